@@ -1,0 +1,17 @@
+// Runs library calls with standard output (and input) redirected to
+// temporary files, so that tests can compare exactly what was written.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace valueio_test {
+
+// What the call wrote to standard output.
+std::string capture_output(const std::function<void()> &call);
+
+// What the call wrote while standard input held exactly input (a file, so
+// not a terminal).
+std::string capture_with_input(const std::string &input, const std::function<void()> &call);
+
+} // namespace valueio_test

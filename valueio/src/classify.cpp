@@ -1,0 +1,79 @@
+#include <cstdio>
+#include <cstring>
+
+#include <valueio/valueio.h>
+
+#include "kinds.hpp"
+
+namespace valueio::detail {
+
+signed char classify(const char *conv) noexcept {
+  if (conv == nullptr)
+    conv = "";
+  if (std::strchr(conv, 'c') != nullptr)
+    return kKindChar;
+  if (std::strchr(conv, 's') != nullptr)
+    return kKindText;
+  // Later letters outrank earlier ones: a floating-point letter beats 'u',
+  // and 'u' beats 'd' and 'i'.
+  int kind = -1;
+  if (std::strpbrk(conv, "di") != nullptr)
+    kind = 4;
+  if (std::strchr(conv, 'u') != nullptr)
+    kind = 5;
+  if (find_real_letter(conv) != nullptr)
+    kind = kKindSingle;
+  if (std::strchr(conv, 'h') != nullptr)
+    kind -= 2;
+  if (std::strpbrk(conv, "lL") != nullptr)
+    kind += kind == kKindSingle ? 1 : 2;
+  return static_cast<signed char>(kind);
+}
+
+const char *find_real_letter(const char *conv) noexcept {
+  return conv == nullptr ? nullptr : std::strpbrk(conv, "eEfFgG");
+}
+
+Argument load_argument(const void *address, int kind) noexcept {
+  Argument a;
+  switch (kind) {
+  case kKindText:
+    a.type = ArgType::Text;
+    a.text = static_cast<const char *>(address);
+    break;
+  case kKindChar: a.integer = load<signed char>(address); break;
+  case 2: a.integer = load<std::int8_t>(address); break;
+  case 3: a.integer = load<std::uint8_t>(address); break;
+  case 4: a.integer = load<std::int16_t>(address); break;
+  case 5:
+    a.type = ArgType::UnsignedInt;
+    a.integer = load<std::uint16_t>(address);
+    break;
+  case 6:
+    a.type = ArgType::Long;
+    a.integer = load<std::int32_t>(address);
+    break;
+  case 7:
+    a.type = ArgType::UnsignedLong;
+    a.integer = load<std::uint32_t>(address);
+    break;
+  case kKindSingle:
+    a.type = ArgType::Double;
+    a.real = load<float>(address);
+    break;
+  default:
+    a.type = ArgType::Double;
+    a.real = load<double>(address);
+    break;
+  }
+  return a;
+}
+
+} // namespace valueio::detail
+
+extern "C" signed char cf(const char *conv) noexcept {
+  const signed char kind = valueio::detail::classify(conv);
+  if (kind < 0)
+    std::fputs("cf ERROR\n", stdout);
+  return kind;
+}

@@ -1,0 +1,41 @@
+// Conversion kinds: classification without the error line, and reading or
+// storing a caller's variable with exactly its kind's width.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "format.hpp"
+
+namespace valueio::detail {
+
+constexpr int kKindChar = 0;
+constexpr int kKindText = 1;
+constexpr int kKindSingle = 8;
+constexpr int kKindDouble = 9;
+
+constexpr bool is_valid_kind(int kind) noexcept { return kind >= 0 && kind <= 9; }
+constexpr bool is_real_kind(int kind) noexcept {
+  return kind == kKindSingle || kind == kKindDouble;
+}
+
+// The kind that the letters of conv give; negative when not recognised.
+signed char classify(const char *conv) noexcept;
+
+// The first floating-point conversion letter of conv, or nullptr.
+const char *find_real_letter(const char *conv) noexcept;
+
+template <class T> T load(const void *address) noexcept {
+  T value;
+  std::memcpy(&value, address, sizeof value);
+  return value;
+}
+
+template <class T> void store(void *address, T value) noexcept {
+  std::memcpy(address, &value, sizeof value);
+}
+
+// The value at address as its kind passes it to the formatter.
+Argument load_argument(const void *address, int kind) noexcept;
+
+} // namespace valueio::detail
