@@ -1,0 +1,54 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "internal.hpp"
+#include "platform/platform.hpp"
+
+namespace platform {
+namespace {
+
+// A closed standard stream would hand its number to the next file opened
+// (the terminal, for the bell), and what was meant for it would land
+// there. Each gets /dev/null instead; standard output gets it read-only,
+// so that writing to it still fails and is reported.
+void keep_standard_streams() {
+  constexpr int kOpenFlags[] = {O_RDONLY, O_RDONLY, O_WRONLY};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+      continue;
+    const int opened = open("/dev/null", kOpenFlags[fd]);
+    if (opened >= 0 && opened != fd)
+      close(opened);
+  }
+}
+
+} // namespace
+
+void start() noexcept {
+  keep_standard_streams();
+  detail::clock_reset();
+  detail::install_signal_handlers();
+}
+
+void finish(int status) noexcept {
+  detail::speaker_close();
+  errno = 0;
+  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int error = errno;
+  const bool closed = std::fclose(stdout) == 0;
+  if (!written || !closed) {
+    const int cause = error != 0 ? error : errno;
+    std::fprintf(stderr, "protractor: cannot write to standard output%s%s\n",
+                 cause != 0 ? ": " : "", cause != 0 ? std::strerror(cause) : "");
+    if (status == EXIT_SUCCESS)
+      status = EXIT_FAILURE;
+  }
+  std::exit(status);
+}
+
+} // namespace platform
