@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Feeds a session's input to the program through a pipe and compares the
+whole transcript, byte for byte, with the expected one beside it."""
+import os
+import subprocess
+import sys
+
+
+def main():
+    program, session = sys.argv[1], sys.argv[2]
+    with open(session + ".in", "rb") as f:
+        given = f.read()
+    with open(session + ".out", "rb") as f:
+        expected = f.read()
+    env = dict(os.environ,
+               ALSA_CONFIG_PATH=os.path.join(os.path.dirname(__file__), "quiet_alsa.conf"))
+    # A session of its own has no controlling terminal, so no bell rings.
+    run = subprocess.run([program], input=given, capture_output=True, env=env,
+                         start_new_session=True, timeout=60)
+    failures = []
+    if run.returncode != 0:
+        failures.append(f"exit status {run.returncode}, expected 0")
+    if run.stderr:
+        failures.append(f"standard error: {run.stderr!r}")
+    if run.stdout != expected:
+        got, want = run.stdout.splitlines(True), expected.splitlines(True)
+        for i, (g, w) in enumerate(zip(got, want)):
+            if g != w:
+                failures.append(f"line {i + 1}: got {g!r}, expected {w!r}")
+                break
+        else:
+            failures.append(f"got {len(got)} lines, expected {len(want)}")
+    for failure in failures:
+        print(f"{os.path.basename(session)}: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

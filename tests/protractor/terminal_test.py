@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Runs the program on a real pseudo-terminal, as a user at a bench would:
+checks the screen set-up, that the menu key is not echoed, the alert's bell
+and delay, and that the terminal's settings are as before after q and
+after Ctrl-C."""
+import fcntl
+import os
+import select
+import signal
+import subprocess
+import sys
+import termios
+import time
+import unittest
+
+PROGRAM = None
+QUIET_ALSA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "quiet_alsa.conf")
+SCREEN_SET_UP = b"\x1b[42m\x1b[93m\x1b[2J\x1b[H"
+
+
+class Session:
+    """The program on the slave side of a fresh pseudo-terminal."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        self.initial = termios.tcgetattr(self.slave)
+        self.output = b""
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
+        self.process = subprocess.Popen([PROGRAM], stdin=self.slave, stdout=self.slave,
+                                        stderr=self.slave, preexec_fn=take_terminal, env=env)
+
+    def read_until(self, text, timeout=10.0):
+        """Reads until text has appeared; returns the time it arrived."""
+        deadline = time.monotonic() + timeout
+        while text not in self.output:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"{text!r} not seen; got {self.output[-300:]!r}")
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                self.output += os.read(self.master, 4096)
+        return time.monotonic()
+
+    def send(self, keys):
+        os.write(self.master, keys)
+        return time.monotonic()
+
+    def wait_for_key_mode(self, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while termios.tcgetattr(self.slave)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the terminal never left canonical mode")
+            time.sleep(0.01)
+
+    def to_first_menu(self):
+        self.read_until(b"[3 in] ? ")
+        self.send(b"\r")
+        self.read_until(b"[0.25 in] ? ")
+        self.send(b"\r")
+        self.read_until(b"[0.22 in] ? ")
+        self.send(b"\r")
+        self.read_until(b"(A,D,Q) ? ")
+        self.wait_for_key_mode()
+
+    def finish(self):
+        status = self.process.wait(timeout=10)
+        settings = termios.tcgetattr(self.slave)
+        os.close(self.master)
+        os.close(self.slave)
+        return status, settings
+
+
+class Terminal(unittest.TestCase):
+    def test_screen_keys_alert_and_quit(self):
+        s = Session()
+        s.to_first_menu()
+        self.assertTrue(s.output.startswith(SCREEN_SET_UP + b"SINEBAR-LIKE PROTRACTOR\r\n\r\n"),
+                        s.output[:80])
+        self.assertIn(b"Angle between pins when closed = 8.9855 deg\r\n", s.output)
+
+        # The menu key is not echoed: only the prompt's line end follows it.
+        mark = len(s.output)
+        s.send(b"a")
+        s.read_until(b"Pin separation [1 in] ? ")
+        self.assertEqual(s.output[mark:], b"\r\nPin separation [1 in] ? ")
+        s.send(b"2\r")
+        s.read_until(b"Angle = 35.0631 deg\r\n")
+        s.read_until(b"(A,D,Q) ? ")
+        s.wait_for_key_mode()
+
+        # A wrong key rings the bell, then answers after the tone's 100 ms.
+        # Those are 100 ms of the millisecond clock, whose start reading can
+        # fall up to 1 ms into its tick.
+        mark = len(s.output)
+        sent = s.send(b"x")
+        answered = s.read_until(b"NOT A VALID OPTION")
+        self.assertGreaterEqual(answered - sent, 0.099)
+        after_key = s.output[mark:]
+        self.assertEqual(after_key.count(b"\x07"), 1, after_key)
+        self.assertLess(after_key.index(b"\x07"), after_key.index(b"NOT A VALID OPTION"))
+        self.assertNotIn(b"x", after_key.replace(b"\x07", b""))
+
+        s.read_until(b"(A,D,Q) ? ")
+        s.wait_for_key_mode()
+        s.send(b"q")
+        status, settings = s.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(settings, s.initial)
+
+    def test_interrupt_at_the_key_prompt_restores_the_terminal(self):
+        s = Session()
+        s.to_first_menu()
+        self.assertNotEqual(termios.tcgetattr(s.slave), s.initial)
+        s.send(b"\x03")
+        status, settings = s.finish()
+        self.assertEqual(status, -signal.SIGINT)
+        self.assertEqual(settings, s.initial)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    unittest.main()
