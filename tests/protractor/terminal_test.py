@@ -3,7 +3,6 @@
 checks the screen set-up, that the menu key is not echoed, the alert's bell
 and delay, and that the terminal's settings are as before after q and
 after Ctrl-C."""
-import fcntl
 import os
 import select
 import signal
@@ -14,25 +13,28 @@ import time
 import unittest
 
 PROGRAM = None
-QUIET_ALSA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "quiet_alsa.conf")
+HERE = os.path.dirname(os.path.abspath(__file__))
+QUIET_ALSA = os.path.join(HERE, "quiet_alsa.conf")
+LAUNCHER = os.path.join(HERE, "job_launcher.py")
+ENDING = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]
 SCREEN_SET_UP = b"\x1b[42m\x1b[93m\x1b[2J\x1b[H"
 
 
 class Session:
-    """The program on the slave side of a fresh pseudo-terminal."""
+    """The program as the foreground job on a fresh pseudo-terminal."""
 
     def __init__(self):
         self.master, self.slave = os.openpty()
         self.initial = termios.tcgetattr(self.slave)
         self.output = b""
-
-        def take_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
+        report_read, report_write = os.pipe()
         env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
-        self.process = subprocess.Popen([PROGRAM], stdin=self.slave, stdout=self.slave,
-                                        stderr=self.slave, preexec_fn=take_terminal, env=env)
+        self.launcher = subprocess.Popen(
+            [sys.executable, LAUNCHER, str(report_write), PROGRAM], stdin=self.slave,
+            stdout=self.slave, stderr=self.slave, pass_fds=(report_write,), env=env)
+        os.close(report_write)
+        self.reports = os.fdopen(report_read)
+        self.pid = int(self.reports.readline())
 
     def read_until(self, text, timeout=10.0):
         """Reads until text has appeared; returns the time it arrived."""
@@ -49,6 +51,9 @@ class Session:
     def send(self, keys):
         os.write(self.master, keys)
         return time.monotonic()
+
+    def signal(self, number):
+        os.kill(self.pid, number)
 
     def wait_for_key_mode(self, timeout=5.0):
         deadline = time.monotonic() + timeout
@@ -68,11 +73,15 @@ class Session:
         self.wait_for_key_mode()
 
     def finish(self):
-        status = self.process.wait(timeout=10)
+        """Waits for the end; returns the exit code (-N for death by signal N)
+        and the terminal's settings afterwards."""
+        report = self.reports.readline()
+        self.launcher.wait(timeout=10)
         settings = termios.tcgetattr(self.slave)
+        self.reports.close()
         os.close(self.master)
         os.close(self.slave)
-        return status, settings
+        return os.waitstatus_to_exitcode(int(report)), settings
 
 
 class Terminal(unittest.TestCase):
@@ -112,13 +121,57 @@ class Terminal(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(settings, s.initial)
 
-    def test_interrupt_at_the_key_prompt_restores_the_terminal(self):
+    def test_interrupt_key_at_the_key_prompt_restores_the_terminal(self):
         s = Session()
         s.to_first_menu()
         self.assertNotEqual(termios.tcgetattr(s.slave), s.initial)
         s.send(b"\x03")
         status, settings = s.finish()
         self.assertEqual(status, -signal.SIGINT)
+        self.assertEqual(settings, s.initial)
+
+    def test_ending_signals_at_the_key_prompt(self):
+        for number in ENDING:
+            with self.subTest(signal=number.name):
+                s = Session()
+                s.to_first_menu()
+                s.signal(number)
+                status, settings = s.finish()
+                self.assertEqual(status, -number)
+                self.assertEqual(settings, s.initial)
+
+    def test_ending_signals_during_the_tone(self):
+        for number in ENDING:
+            with self.subTest(signal=number.name):
+                s = Session()
+                s.to_first_menu()
+                s.send(b"x")
+                s.read_until(b"\x07")  # the bell rings as the tone starts
+                s.signal(number)
+                status, settings = s.finish()
+                self.assertEqual(status, -number)
+                self.assertNotIn(b"NOT A VALID OPTION", s.output)
+                self.assertEqual(settings, s.initial)
+
+    def test_stop_and_continue_at_the_key_prompt(self):
+        s = Session()
+        s.to_first_menu()
+        s.signal(signal.SIGTSTP)
+        self.assertEqual(s.reports.readline(), "stopped\n")
+        self.assertEqual(termios.tcgetattr(s.slave), s.initial)
+        s.signal(signal.SIGCONT)
+        s.wait_for_key_mode()
+        mark = len(s.output)
+        s.send(b"a")
+        s.read_until(b"Pin separation [1 in] ? ")
+        self.assertEqual(s.output[mark:], b"\r\nPin separation [1 in] ? ")
+        s.send(b"2\r")
+        s.read_until(b"Angle = 35.0631 deg\r\n")
+        s.read_until(b"(A,D,Q) ? ")
+        s.wait_for_key_mode()
+        s.send(b"q")
+        status, settings = s.finish()
+        self.assertEqual(status, 0)
         self.assertEqual(settings, s.initial)
 
 

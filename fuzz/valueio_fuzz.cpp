@@ -1,0 +1,130 @@
+// Feeds cf, ndp, vpr and vin arbitrary conversion texts, labels, units,
+// typed lines and value bytes. Each value sits in a heap block of exactly
+// the width its kind allows, so that AddressSanitizer catches any read or
+// write beyond it.
+//
+// Input: 8 bytes of value, then the conversion text, label, unit and typed
+// line, separated by NUL bytes (missing fields are empty).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
+#include <valueio/valueio.h>
+
+namespace {
+
+constexpr std::size_t kValueBytes = 8;
+constexpr std::size_t kConvMax = 40;
+constexpr std::size_t kUnitMax = 34;
+constexpr std::size_t kLineMax = 100;
+constexpr std::size_t kLabelMax = 100;
+
+struct Fields {
+  unsigned char value[kValueBytes] = {};
+  std::string conv, label, unit, line;
+};
+
+Fields split(const std::uint8_t *data, std::size_t size) {
+  Fields f;
+  const std::size_t n = size < kValueBytes ? size : kValueBytes;
+  std::memcpy(f.value, data, n);
+  std::string *fields[] = {&f.conv, &f.label, &f.unit, &f.line};
+  const std::size_t caps[] = {kConvMax, kLabelMax, kUnitMax, kLineMax};
+  std::size_t field = 0;
+  for (std::size_t i = n; i < size && field < 4; ++i) {
+    if (data[i] == 0)
+      ++field;
+    else if (fields[field]->size() < caps[field])
+      fields[field]->push_back(static_cast<char>(data[i]));
+  }
+  return f;
+}
+
+// The width that vpr and vin read and write for a kind (kind 1 aside).
+std::size_t width_of(int kind) {
+  switch (kind) {
+  case 4:
+  case 5: return 2;
+  case 6:
+  case 7:
+  case 8: return 4;
+  case 9: return 8;
+  default: return 1;
+  }
+}
+
+// A heap copy of exactly size bytes of the value.
+unsigned char *block(const unsigned char *value, std::size_t size) {
+  auto *p = static_cast<unsigned char *>(std::malloc(size));
+  std::memcpy(p, value, size < kValueBytes ? size : kValueBytes);
+  return p;
+}
+
+// The value bytes up to their first NUL, as a text in a block of exactly
+// its own length (or of size bytes when size is given).
+char *text_block(const unsigned char *value, std::size_t size = 0) {
+  const std::size_t length = strnlen(reinterpret_cast<const char *>(value), kValueBytes);
+  auto *p = static_cast<char *>(std::malloc(size != 0 ? size : length + 1));
+  std::memcpy(p, value, length);
+  p[length] = '\0';
+  return p;
+}
+
+// Gives vin the typed line on a fresh pipe, with nothing left over from the
+// previous input.
+void feed_standard_input(const std::string &line) {
+  int ends[2];
+  if (pipe(ends) != 0) std::abort();
+  const std::string text = line + "\n";
+  if (write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    std::abort();
+  close(ends[1]);
+  __fpurge(stdin);
+  std::clearerr(stdin);
+  dup2(ends[0], STDIN_FILENO);
+  close(ends[0]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // The calls print a great deal; none of it is looked at.
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  close(null);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const Fields f = split(data, size);
+  const char *conv = f.conv.c_str();
+  const int kind = cf(conv);
+
+  // ndp reads a single for kind 8 and a double for every other kind.
+  unsigned char *real = block(f.value, kind == 8 ? 4 : 8);
+  const int decimals = ndp(real, conv);
+  if (decimals < 0 || decimals > 10) std::abort();
+  std::free(real);
+
+  void *value = kind == 1 ? static_cast<void *>(text_block(f.value))
+                          : static_cast<void *>(block(f.value, width_of(kind)));
+  vpr(f.label.c_str(), value, conv);
+  std::free(value);
+
+  double def;
+  std::memcpy(&def, f.value, sizeof def);
+  void *var = kind == 1 ? static_cast<void *>(text_block(f.value, VALUEIO_TEXT_BUFFER_SIZE))
+                        : static_cast<void *>(block(f.value, width_of(kind)));
+  feed_standard_input(f.line);
+  vin(f.label.c_str(), var, conv, def, f.unit.c_str());
+  std::free(var);
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Long sessions: every pass of 20,000 answers correctly, in constant memory
+and a few seconds; under valgrind no error, no leak and no allocation per
+pass."""
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = None
+SANITIZED = False
+QUIET_ALSA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "quiet_alsa.conf")
+ENV = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA)
+
+# The program's formulas, with its constants, for the default protractor.
+K = 114.59155902616439
+F = 0.017453292519943334
+R, D, S0 = 3.0, 0.25, 0.22
+
+
+def clamp(q):
+    return q if abs(q) < 1 else (1.0 if q > 0 else -1.0)
+
+
+CLOSED = math.asin(clamp(((D + S0) * 0.5) / R)) * K
+
+
+def session(passes):
+    """The input for passes A and D passes, and the result lines they must give."""
+    given, expected = [b"\n\n\n"], []
+    for i in range(passes):
+        if i % 2 == 0:
+            s = (i % 1200) / 100.0 - 6.0
+            given.append(b"a%r\n" % s)
+            theta = math.asin(clamp(((D + s) * 0.5) / R)) * K - CLOSED
+        else:
+            theta = (i % 7200) / 10.0 - 360.0
+            given.append(b"d%r\n" % theta)
+            s = ((R * 2.0) * math.sin(((theta + CLOSED) * 0.5) * F)) - D
+        expected.append("Pin separation = %.4f in\nAngle = %.4f deg\n" % (s, theta))
+    given.append(b"q")
+    return b"".join(given), expected
+
+
+def run_measured(given):
+    """Runs a session; returns its output, peak memory in KiB and seconds."""
+    with tempfile.TemporaryFile() as source, tempfile.TemporaryFile() as sink:
+        source.write(given)
+        source.seek(0)
+        start = time.monotonic()
+        process = subprocess.Popen([PROGRAM], stdin=source, stdout=sink, env=ENV,
+                                   start_new_session=True)
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds = time.monotonic() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        sink.seek(0)
+        return process.returncode, sink.read().decode(), usage.ru_maxrss, seconds
+
+
+class Load(unittest.TestCase):
+    def test_twenty_thousand_passes(self):
+        given, expected = session(20000)
+        status, output, peak, seconds = run_measured(given)
+        self.assertEqual(status, 0)
+        results = re.findall(r"Pin separation = \S+ in\nAngle = \S+ deg\n", output)
+        self.assertEqual(len(results), len(expected))
+        for i, (got, want) in enumerate(zip(results, expected)):
+            self.assertEqual(got, want, f"pass {i + 1}")
+        self.assertLess(seconds, 5.0)
+        _, _, small_peak, _ = run_measured(session(20)[0])
+        self.assertLessEqual(peak, small_peak * 1.05, f"{peak} KiB against {small_peak} KiB")
+
+    @unittest.skipIf(shutil.which("valgrind") is None, "valgrind is not installed")
+    def test_memcheck(self):
+        if SANITIZED:
+            self.skipTest("valgrind cannot run a sanitizer build")
+
+        def memcheck(given):
+            run = subprocess.run(
+                ["valgrind", "--error-exitcode=99", "--leak-check=full",
+                 "--errors-for-leak-kinds=definite,indirect,possible", PROGRAM],
+                input=given, capture_output=True, env=ENV, start_new_session=True, timeout=300)
+            self.assertEqual(run.returncode, 0, run.stderr.decode()[-2000:])
+            return int(re.search(rb"total heap usage: ([\d,]+) allocs", run.stderr)
+                       .group(1).replace(b",", b""))
+
+        few = memcheck(session(20)[0].replace(b"q", b"xq"))
+        many = memcheck(session(2000)[0].replace(b"q", b"xq"))
+        self.assertEqual(few, many)
+
+
+if __name__ == "__main__":
+    PROGRAM = sys.argv.pop(1)
+    if len(sys.argv) > 1 and sys.argv[1] == "--sanitized":
+        SANITIZED = True
+        sys.argv.pop(1)
+    unittest.main()
