@@ -120,11 +120,12 @@ void stop() noexcept {
 }
 
 void close() noexcept {
-  if (stream.pcm == nullptr)
-    return;
-  snd_pcm_close(stream.pcm);
+  if (stream.pcm != nullptr)
+    snd_pcm_close(stream.pcm);
   stream.pcm = nullptr;
   stream.playing = false;
+  // libasound keeps the configuration it parsed until told to let it go.
+  snd_config_update_free_global();
 }
 
 } // namespace platform::detail::alsa
