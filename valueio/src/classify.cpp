@@ -2,33 +2,11 @@
 #include <cstring>
 
 #include <valueio/valueio.h>
+#include <valueio/valueio.hpp>
 
 #include "kinds.hpp"
 
 namespace valueio::detail {
-
-signed char classify(const char *conv) noexcept {
-  if (conv == nullptr)
-    conv = "";
-  if (std::strchr(conv, 'c') != nullptr)
-    return kKindChar;
-  if (std::strchr(conv, 's') != nullptr)
-    return kKindText;
-  // Later letters outrank earlier ones: a floating-point letter beats 'u',
-  // and 'u' beats 'd' and 'i'.
-  int kind = -1;
-  if (std::strpbrk(conv, "di") != nullptr)
-    kind = 4;
-  if (std::strchr(conv, 'u') != nullptr)
-    kind = 5;
-  if (find_real_letter(conv) != nullptr)
-    kind = kKindSingle;
-  if (std::strchr(conv, 'h') != nullptr)
-    kind -= 2;
-  if (std::strpbrk(conv, "lL") != nullptr)
-    kind += kind == kKindSingle ? 1 : 2;
-  return static_cast<signed char>(kind);
-}
 
 const char *find_real_letter(const char *conv) noexcept {
   return conv == nullptr ? nullptr : std::strpbrk(conv, "eEfFgG");
@@ -72,7 +50,7 @@ Argument load_argument(const void *address, int kind) noexcept {
 } // namespace valueio::detail
 
 extern "C" signed char cf(const char *conv) noexcept {
-  const signed char kind = valueio::detail::classify(conv);
+  const auto kind = static_cast<signed char>(valueio::kind_of_text(conv));
   if (kind < 0)
     std::fputs("cf ERROR\n", stdout);
   return kind;

@@ -19,9 +19,6 @@ constexpr bool is_real_kind(int kind) noexcept {
   return kind == kKindSingle || kind == kKindDouble;
 }
 
-// The kind that the letters of conv give; negative when not recognised.
-signed char classify(const char *conv) noexcept;
-
 // The first floating-point conversion letter of conv, or nullptr.
 const char *find_real_letter(const char *conv) noexcept;
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""The documentation against the program: the manual page renders without
+a warning, and the table of common angles in the README and the manual page
+is what the program prints today."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+PROGRAM = None
+SOURCE = None
+ANGLES = [1, 5, 10, 15, 20, 30, 45, 60, 90]
+
+
+def separations():
+    """The pin separation for each angle, from the program through a pipe."""
+    given = b"\n\n\n" + b"".join(b"d%d\n" % a for a in ANGLES) + b"q"
+    env = dict(os.environ, ALSA_CONFIG_PATH=os.path.join(SOURCE, "tests/protractor/quiet_alsa.conf"))
+    out = subprocess.run([PROGRAM], input=given, capture_output=True, env=env, check=True,
+                         start_new_session=True).stdout.decode()
+    return re.findall(r"Pin separation = (\S+) in", out)
+
+
+def read(path):
+    with open(os.path.join(SOURCE, path), encoding="utf-8") as f:
+        return f.read()
+
+
+class Docs(unittest.TestCase):
+    def test_angle_table_matches_the_program(self):
+        values = separations()
+        self.assertEqual(len(values), len(ANGLES))
+        readme = "| Angle | Pin separation |\n|---:|---:|\n" + "".join(
+            f"| {a}° | {s} in |\n" for a, s in zip(ANGLES, values))
+        manual = "Angle    Pin separation\n" + "".join(
+            f"{a:>2} deg   {s} in\n" for a, s in zip(ANGLES, values))
+        self.assertIn(readme, read("README.md"), "README table; the program gives:\n" + readme)
+        self.assertIn(manual, read("docs/protractor.1"), "manual table; the program gives:\n" + manual)
+
+    @unittest.skipIf(shutil.which("groff") is None, "groff is not installed (groff-base)")
+    def test_manual_page_has_no_warnings(self):
+        run = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(SOURCE, "docs/protractor.1")],
+                             capture_output=True)
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(run.stderr, b"")
+
+    @unittest.skipIf(shutil.which("man") is None, "man is not installed (man-db)")
+    def test_manual_page_renders(self):
+        run = subprocess.run(["man", "-l", os.path.join(SOURCE, "docs/protractor.1")],
+                             capture_output=True, env=dict(os.environ, MANWIDTH="80", MANPAGER="cat"))
+        self.assertEqual(run.returncode, 0, run.stderr)
+        text = run.stdout.decode()
+        for heading in ["NAME", "SYNOPSIS", "DESCRIPTION", "MENU", "FORMULAS", "SOUND",
+                        "EXIT STATUS", "EXAMPLES"]:
+            self.assertRegex(text, rf"(?m)^{heading}$")
+
+
+if __name__ == "__main__":
+    PROGRAM, SOURCE = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main()

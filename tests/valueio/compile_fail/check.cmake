@@ -1,0 +1,21 @@
+# Compiles each snippet: fitting.cpp must compile, every other one must fail
+# with the check's own message.
+# Variables: COMPILER, INCLUDE, FOLDER.
+file(GLOB snippets "${FOLDER}/*.cpp")
+foreach(snippet IN LISTS snippets)
+  get_filename_component(name "${snippet}" NAME_WE)
+  execute_process(
+    COMMAND "${COMPILER}" -std=c++20 -fsyntax-only "-I${INCLUDE}" "${snippet}"
+    RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
+  if(name STREQUAL "fitting")
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${name} should compile:\n${errors}")
+    endif()
+  elseif(status EQUAL 0)
+    message(FATAL_ERROR "${name} compiled, but its conversion text does not fit")
+  elseif(NOT errors MATCHES "conversion_text_does_not_fit_the_variable_type")
+    message(FATAL_ERROR "${name} failed for another reason:\n${errors}")
+  else()
+    message(STATUS "${name}: refused as it should be")
+  endif()
+endforeach()

@@ -1,0 +1,6 @@
+#include <valueio/valueio.hpp>
+
+void call() {
+  float f = 0;
+  valueio::print("f", f, "lf");
+}

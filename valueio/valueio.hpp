@@ -1,0 +1,155 @@
+// valueio for C++: print and prompt with the conversion text checked
+// against the variable's type at compile time.
+//
+//   double r = 0;
+//   valueio::prompt("Radius", r, "lf", 3.0, "in");   // compiles
+//   valueio::prompt("Radius", r, "d", 3.0, "in");    // does not: "d" is a 16-bit kind
+//
+// The calls are vpr and vin of <valueio/valueio.h>, which stays the
+// library's interface; see there for what they print and read.
+#ifndef VALUEIO_VALUEIO_HPP
+#define VALUEIO_VALUEIO_HPP
+
+#include <cstdint>
+#include <type_traits>
+
+#include <valueio/valueio.h>
+
+namespace valueio {
+
+namespace detail {
+
+constexpr bool holds(const char *text, char c) noexcept {
+  for (; *text != '\0'; ++text)
+    if (*text == c)
+      return true;
+  return false;
+}
+
+constexpr bool holds_any(const char *text, const char *set) noexcept {
+  for (; *set != '\0'; ++set)
+    if (holds(text, *set))
+      return true;
+  return false;
+}
+
+} // namespace detail
+
+// The conversion kind that cf gives a text, without cf's error line.
+constexpr int kind_of_text(const char *conv) noexcept {
+  if (conv == nullptr)
+    conv = "";
+  if (detail::holds(conv, 'c'))
+    return 0;
+  if (detail::holds(conv, 's'))
+    return 1;
+  // Later letters outrank earlier ones: a floating-point letter beats 'u',
+  // and 'u' beats 'd' and 'i'.
+  int kind = -1;
+  if (detail::holds_any(conv, "di"))
+    kind = 4;
+  if (detail::holds(conv, 'u'))
+    kind = 5;
+  if (detail::holds_any(conv, "eEfFgG"))
+    kind = 8;
+  if (detail::holds(conv, 'h'))
+    kind -= 2;
+  if (detail::holds_any(conv, "lL"))
+    kind += kind == 8 ? 1 : 2;
+  return kind;
+}
+
+// The kind whose width and representation a type has; -1 for none.
+template <class T> constexpr int kind_of_type() noexcept {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, char>)
+    return 0;
+  else if constexpr (std::is_same_v<U, std::int8_t>)
+    return 2;
+  else if constexpr (std::is_same_v<U, std::uint8_t>)
+    return 3;
+  else if constexpr (std::is_same_v<U, std::int16_t>)
+    return 4;
+  else if constexpr (std::is_same_v<U, std::uint16_t>)
+    return 5;
+  else if constexpr (std::is_same_v<U, std::int32_t>)
+    return 6;
+  else if constexpr (std::is_same_v<U, std::uint32_t>)
+    return 7;
+  else if constexpr (std::is_same_v<U, float>)
+    return 8;
+  else if constexpr (std::is_same_v<U, double>)
+    return 9;
+  else
+    return -1;
+}
+
+namespace detail {
+
+// Never defined as constexpr: a call in a constant evaluation stops the
+// compilation, and its name is what the compiler reports.
+inline void conversion_text_does_not_fit_the_variable_type() {}
+
+} // namespace detail
+
+// The types valueio reads and writes: char, 8-, 16- and 32-bit integers,
+// float and double.
+template <class T>
+concept scalar = kind_of_type<T>()
+>= 0;
+
+// A conversion text for a T. Only a text whose kind is T's converts, and
+// the check runs while compiling.
+template <scalar T> class conversion {
+public:
+  consteval conversion(const char *text) : text_(text) { // NOLINT: converts on purpose
+    if (kind_of_text(text) != kind_of_type<T>())
+      detail::conversion_text_does_not_fit_the_variable_type();
+  }
+
+  constexpr const char *text() const noexcept { return text_; }
+
+private:
+  const char *text_;
+};
+
+// A conversion text for a text (kind 1).
+class text_conversion {
+public:
+  consteval text_conversion(const char *text) : text_(text) { // NOLINT: converts on purpose
+    if (kind_of_text(text) != 1)
+      detail::conversion_text_does_not_fit_the_variable_type();
+  }
+
+  constexpr const char *text() const noexcept { return text_; }
+
+private:
+  const char *text_;
+};
+
+// vpr: prints "label = " and the value.
+template <scalar T>
+void print(const char *label, const T &value, std::type_identity_t<conversion<T>> conv) noexcept {
+  vpr(label, &value, conv.text());
+}
+
+inline void print(const char *label, const char *text, text_conversion conv) noexcept {
+  vpr(label, text, conv.text());
+}
+
+// vin: prompts for the variable, with def converted to its type.
+template <scalar T>
+void prompt(const char *label, T &variable, std::type_identity_t<conversion<T>> conv, double def,
+            const char *unit = "") noexcept {
+  vin(label, &variable, conv.text(), def, unit);
+}
+
+// vin for a text buffer: its text is the default.
+inline void prompt(const char *label, char (&buffer)[VALUEIO_TEXT_BUFFER_SIZE],
+                   text_conversion conv) noexcept {
+  vin(label, buffer, conv.text(), 0.0, "");
+}
+
+} // namespace valueio
+
+#endif // VALUEIO_VALUEIO_HPP
