@@ -19,44 +19,74 @@ namespace valueio {
 
 namespace detail {
 
-constexpr bool holds(const char *text, char c) noexcept {
-  for (; *text != '\0'; ++text)
-    if (*text == c)
-      return true;
-  return false;
+// What classification and printing need to know of a conversion text,
+// found in one pass over it.
+struct conversion_summary {
+  bool c = false, s = false, d_or_i = false, u = false, real = false, h = false, l = false;
+  bool percent = false, newline = false;
+  const char *first_real = nullptr; // the first of "eEfFgG"
+  unsigned long length = 0;
+};
+
+constexpr conversion_summary summarize(const char *conv) noexcept {
+  conversion_summary t;
+  const char *p = conv;
+  for (; *p != '\0'; ++p) {
+    switch (*p) {
+    case 'c': t.c = true; break;
+    case 's': t.s = true; break;
+    case 'd':
+    case 'i': t.d_or_i = true; break;
+    case 'u': t.u = true; break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+      if (!t.real)
+        t.first_real = p;
+      t.real = true;
+      break;
+    case 'h': t.h = true; break;
+    case 'l':
+    case 'L': t.l = true; break;
+    case '%': t.percent = true; break;
+    case '\n': t.newline = true; break;
+    default: break;
+    }
+  }
+  t.length = static_cast<unsigned long>(p - conv);
+  return t;
 }
 
-constexpr bool holds_any(const char *text, const char *set) noexcept {
-  for (; *set != '\0'; ++set)
-    if (holds(text, *set))
-      return true;
-  return false;
+// The kind by the letters of a text: 'c' gives 0, else 's' 1; else 'd' or
+// 'i' give 4, 'u' 5 and a floating-point letter 8, each outranking the one
+// before; 'h' subtracts 2; 'l' or 'L' add 1 to exactly 8, and 2 to the rest.
+constexpr int kind_of(const conversion_summary &t) noexcept {
+  if (t.c)
+    return 0;
+  if (t.s)
+    return 1;
+  int kind = -1;
+  if (t.d_or_i)
+    kind = 4;
+  if (t.u)
+    kind = 5;
+  if (t.real)
+    kind = 8;
+  if (t.h)
+    kind -= 2;
+  if (t.l)
+    kind += kind == 8 ? 1 : 2;
+  return kind;
 }
 
 } // namespace detail
 
 // The conversion kind that cf gives a text, without cf's error line.
 constexpr int kind_of_text(const char *conv) noexcept {
-  if (conv == nullptr)
-    conv = "";
-  if (detail::holds(conv, 'c'))
-    return 0;
-  if (detail::holds(conv, 's'))
-    return 1;
-  // Later letters outrank earlier ones: a floating-point letter beats 'u',
-  // and 'u' beats 'd' and 'i'.
-  int kind = -1;
-  if (detail::holds_any(conv, "di"))
-    kind = 4;
-  if (detail::holds(conv, 'u'))
-    kind = 5;
-  if (detail::holds_any(conv, "eEfFgG"))
-    kind = 8;
-  if (detail::holds(conv, 'h'))
-    kind -= 2;
-  if (detail::holds_any(conv, "lL"))
-    kind += kind == 8 ? 1 : 2;
-  return kind;
+  return detail::kind_of(detail::summarize(conv == nullptr ? "" : conv));
 }
 
 // The kind whose width and representation a type has; -1 for none.

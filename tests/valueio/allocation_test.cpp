@@ -1,0 +1,83 @@
+// Counts heap allocations while the library works: none may happen. The
+// program's own malloc family stands in for glibc's and counts each call.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <valueio/valueio.h>
+
+#include "capture.hpp"
+
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+void __libc_free(void *);
+}
+
+namespace {
+long allocations = 0;
+}
+
+extern "C" {
+void *malloc(std::size_t size) {
+  ++allocations;
+  return __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size) {
+  ++allocations;
+  return __libc_calloc(count, size);
+}
+void *realloc(void *p, std::size_t size) {
+  ++allocations;
+  return __libc_realloc(p, size);
+}
+void free(void *p) { __libc_free(p); }
+}
+
+namespace {
+
+void print_everything() {
+  const double doubles[] = {3.0, 0.25, 0.22, 1234567.5, 1.0 / 3, 12345.678, 1e300, 5e-324, -0.0};
+  for (const double d : doubles) {
+    for (const char *conv : {"lf", "le", "lg", "lf deg", "%8.2lf", "%le m"})
+      vpr("x", &d, conv);
+    ndp(&d, "lf");
+    ndp(&d, "le");
+    const float f = static_cast<float>(d);
+    vpr("x", &f, "f");
+    vpr("x", &f, "%8.2f");
+  }
+  const std::int16_t s = -1234;
+  vpr("x", &s, "d");
+  vpr("x", &s, "x"); // refused
+}
+
+TEST(Allocation, PrintingAndPromptingAllocateNothing) {
+  long during = -1;
+  valueio_test::capture_with_input("2.5\n12abc\nname\n", [&] {
+    print_everything(); // standard output gets its buffer here
+    double d = 0;
+    vin("warm", &d, "lf", 1.0, "in");
+    const long before = allocations;
+    print_everything();
+    std::int16_t n = 0;
+    char text[VALUEIO_TEXT_BUFFER_SIZE] = "t";
+    vin("x", &n, "d", 5, "");
+    vin("x", text, "s", 0, "");
+    during = allocations - before;
+  });
+  EXPECT_EQ(during, 0);
+}
+
+TEST(Allocation, TheCounterCounts) {
+  const long before = allocations;
+  void *p = std::malloc(16);
+  std::free(p);
+  EXPECT_EQ(allocations - before, 1);
+}
+
+} // namespace

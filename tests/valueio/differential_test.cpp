@@ -1,0 +1,149 @@
+// The fast decimal count and printing against the plain definition (print
+// with each count, read back, compare), on values chosen where they could
+// part: every magnitude, next to n-decimal numbers, next to the tolerance,
+// and on exact binary ties.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <valueio/valueio.h>
+
+#include "decimals.hpp"
+#include "render.hpp"
+
+#ifndef VALUEIO_DIFFERENTIAL_VALUES
+#define VALUEIO_DIFFERENTIAL_VALUES 1000000
+#endif
+
+namespace {
+
+using namespace valueio::detail;
+
+constexpr long kValues = VALUEIO_DIFFERENTIAL_VALUES;
+
+std::string rendered(const void *value, const char *conv, bool fast) {
+  char text[VALUEIO_VALUE_TEXT_MAX + 1];
+  TextWriter out(text, sizeof text);
+  if (!render_value(out, value, conv, fast))
+    return "(refused)";
+  return text;
+}
+
+// Compares both ways for one value; returns false (after reporting) when
+// they part.
+template <class T> bool agree(T value, bool engineering = false) {
+  constexpr bool single = sizeof(T) == 4;
+  const double v = value;
+  const int fast = decimal_count(v, single, 'f');
+  const int plain = plain_decimal_count(v, single, 'f');
+  const char *conv = single ? "f" : "lf";
+  std::string fast_text = rendered(&value, conv, true);
+  std::string plain_text = rendered(&value, conv, false);
+  if (engineering) {
+    const char *exponent = single ? "e" : "le";
+    fast_text += " | " + rendered(&value, exponent, true);
+    plain_text += " | " + rendered(&value, exponent, false);
+  }
+  if (fast == plain && fast_text == plain_text)
+    return true;
+  ADD_FAILURE() << (single ? "single " : "double ") << std::hexfloat << v << std::defaultfloat
+                << " (" << v << "): count " << fast << " against " << plain << ", text \""
+                << fast_text << "\" against \"" << plain_text << '"';
+  return false;
+}
+
+class Differential : public ::testing::Test {
+protected:
+  std::mt19937_64 random{20261222};
+  double uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random);
+  }
+  long integer(long low, long high) {
+    return std::uniform_int_distribution<long>(low, high)(random);
+  }
+  double sign() { return integer(0, 1) == 0 ? 1.0 : -1.0; }
+
+  // The double nearest to a number with n decimals and up to seven integer
+  // digits.
+  double decimal_number(int n) {
+    const auto digits = static_cast<int>(integer(0, 7));
+    const long top = static_cast<long>(std::pow(10.0, n + digits));
+    return sign() * static_cast<double>(integer(0, top)) / std::pow(10.0, n);
+  }
+
+  template <class T> T nudge(T value, int ulps) {
+    const T toward = ulps < 0 ? -INFINITY : INFINITY;
+    for (int i = 0; i < std::abs(ulps); ++i)
+      value = std::nextafter(value, toward);
+    return value;
+  }
+
+  // Runs count values of each family through agree; stops early after a
+  // handful of failures.
+  template <class T> void run_families(long count) {
+    int failures = 0;
+    long checked = 0;
+    // Engineering notation costs the plain way most; every 16th value will do.
+    auto check = [&](double v) {
+      if (failures < 10 && !agree(static_cast<T>(v), ++checked % 16 == 0))
+        ++failures;
+    };
+    for (long i = 0; i < count; ++i) {
+      // Any magnitude from 1e-12 to 1e15.
+      check(sign() * std::pow(10.0, uniform(-12, 15)));
+      // Within a few ulps of a number with n decimals.
+      const int n = static_cast<int>(integer(0, 9));
+      const int ulps = static_cast<int>(integer(-3, 3));
+      check(nudge(static_cast<T>(decimal_number(n)), ulps));
+      // Next to the tolerance: 1e-9 away from such a number, and anywhere
+      // within one and a half times that.
+      const double edge = decimal_number(n) + sign() * 1e-9;
+      check(nudge(static_cast<T>(edge), ulps));
+      check(decimal_number(n) + sign() * uniform(0, 1.5e-9));
+      // An exact tie at the nth decimal: an odd multiple of 2^-(n+1).
+      const double tie = static_cast<double>(integer(0, 1000000)) +
+                         static_cast<double>(2 * integer(0, 1L << n) + 1) / std::ldexp(1.0, n + 1);
+      check(sign() * tie);
+    }
+  }
+};
+
+TEST_F(Differential, Doubles) { run_families<double>(kValues * 6 / 10 / 5); }
+
+TEST_F(Differential, Singles) { run_families<float>(kValues * 4 / 10 / 5); }
+
+TEST_F(Differential, SpecialValues) {
+  const double values[] = {0.0,
+                           -0.0,
+                           5e-324,
+                           -2.2250738585072014e-308,
+                           0.1,
+                           0.22,
+                           1.0 / 3,
+                           1234567.5,
+                           9007199254740991.0,
+                           9007199254740993.0,
+                           4503599627370495.5,
+                           9.2e9 + 0.5,
+                           9.3e9 + 0.25,
+                           1e18 + 1024,
+                           9.2233720368547748e18,
+                           1.5e300,
+                           INFINITY,
+                           -INFINITY,
+                           NAN,
+                           4194304.000000001,
+                           0.0009765625,
+                           2.0000000005,
+                           999999.9999999995};
+  for (const double v : values) {
+    agree(v, true);
+    agree(static_cast<float>(v), true);
+  }
+}
+
+} // namespace
