@@ -151,6 +151,7 @@ int decimal_count(double value, bool single, char letter) noexcept {
 
 extern "C" int ndp(const void *value, const char *conv) noexcept {
   using namespace valueio::detail;
+  const NearestRounding nearest;
   const signed char kind = cf(conv);
   const char *letter = find_real_letter(conv);
   if (letter == nullptr || value == nullptr)

@@ -2,11 +2,31 @@
 // input: nothing here may overflow or convert out of range.
 #pragma once
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace valueio::detail {
+
+// Arithmetic in the library rounds to nearest, whatever rounding mode the
+// caller has set; the caller's mode is back when the call returns.
+class NearestRounding {
+public:
+  NearestRounding() noexcept : saved_(std::fegetround()) {
+    if (saved_ != FE_TONEAREST)
+      std::fesetround(FE_TONEAREST);
+  }
+  ~NearestRounding() {
+    if (saved_ != FE_TONEAREST)
+      std::fesetround(saved_);
+  }
+  NearestRounding(const NearestRounding &) = delete;
+  NearestRounding &operator=(const NearestRounding &) = delete;
+
+private:
+  int saved_;
+};
 
 // Rounds to the nearest single; beyond the single range gives an infinity.
 inline float to_single(double value) noexcept {

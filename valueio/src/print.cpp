@@ -12,6 +12,7 @@
 #include "format.hpp"
 #include "grouping.hpp"
 #include "kinds.hpp"
+#include "numbers.hpp"
 #include "render.hpp"
 
 namespace {
@@ -156,6 +157,7 @@ bool valueio::detail::render_value(TextWriter &out, const void *value, const cha
 }
 
 extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept {
+  const NearestRounding nearest;
   cf(conv); // for its error line; render_value refuses the same texts
   if (conv == nullptr)
     conv = "";

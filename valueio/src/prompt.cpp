@@ -136,6 +136,7 @@ void prompt_text(char *buffer) noexcept {
 
 extern "C" void vin(const char *label, void *var, const char *conv, double def,
                     const char *unit) noexcept {
+  const NearestRounding nearest;
   if (label == nullptr)
     label = "";
   if (unit == nullptr)
