@@ -72,6 +72,19 @@ class Session:
         self.read_until(b"(A,D,Q) ? ")
         self.wait_for_key_mode()
 
+    def separation_pass(self):
+        """Runs an A pass with the separation 2; returns what followed the
+        key up to the value prompt."""
+        mark = len(self.output)
+        self.send(b"a")
+        self.read_until(b"Pin separation [1 in] ? ")
+        after_key = self.output[mark:]
+        self.send(b"2\r")
+        self.read_until(b"Angle = 35.0631 deg\r\n")
+        self.read_until(b"(A,D,Q) ? ")
+        self.wait_for_key_mode()
+        return after_key
+
     def finish(self):
         """Waits for the end; returns the exit code (-N for death by signal N)
         and the terminal's settings afterwards."""
@@ -93,14 +106,7 @@ class Terminal(unittest.TestCase):
         self.assertIn(b"Angle between pins when closed = 8.9855 deg\r\n", s.output)
 
         # The menu key is not echoed: only the prompt's line end follows it.
-        mark = len(s.output)
-        s.send(b"a")
-        s.read_until(b"Pin separation [1 in] ? ")
-        self.assertEqual(s.output[mark:], b"\r\nPin separation [1 in] ? ")
-        s.send(b"2\r")
-        s.read_until(b"Angle = 35.0631 deg\r\n")
-        s.read_until(b"(A,D,Q) ? ")
-        s.wait_for_key_mode()
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
 
         # A wrong key rings the bell, then answers after the tone's 100 ms.
         # Those are 100 ms of the millisecond clock, whose start reading can
@@ -161,14 +167,7 @@ class Terminal(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(s.slave), s.initial)
         s.signal(signal.SIGCONT)
         s.wait_for_key_mode()
-        mark = len(s.output)
-        s.send(b"a")
-        s.read_until(b"Pin separation [1 in] ? ")
-        self.assertEqual(s.output[mark:], b"\r\nPin separation [1 in] ? ")
-        s.send(b"2\r")
-        s.read_until(b"Angle = 35.0631 deg\r\n")
-        s.read_until(b"(A,D,Q) ? ")
-        s.wait_for_key_mode()
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
         s.send(b"q")
         status, settings = s.finish()
         self.assertEqual(status, 0)
