@@ -9,9 +9,10 @@
  *
  * Output always uses '.' as the decimal point and ',' as the group
  * separator, and input is read the same way, whatever the C locale is.
- * Nothing is allocated, nothing is kept between calls, and no call throws.
- * Everything is written to standard output, so the calls are meant for one
- * thread at a time.
+ * Values round to nearest whatever floating-point rounding mode the caller
+ * has set, and the caller's mode is left as it was. Nothing is allocated,
+ * nothing is kept between calls, and no call throws. Everything is written
+ * to standard output, so the calls are meant for one thread at a time.
  */
 #ifndef VALUEIO_VALUEIO_H
 #define VALUEIO_VALUEIO_H

@@ -69,24 +69,34 @@ std::size_t write_decimal(char *text, uint128 value) noexcept {
 // A value in fixed notation, integer digits grouped, straight from the
 // integer that holds its digits.
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {
-  char digits[48];
-  const std::size_t count = write_decimal(digits, fixed.digits);
+  // At least one digit ahead of the point: the digits of 0.05 are 005.
+  constexpr std::size_t kLead = 10;
+  char digits[kLead + 40];
+  std::memset(digits, '0', kLead);
   const auto decimals = static_cast<std::size_t>(fixed.decimals);
-  const std::size_t zeros = count <= decimals ? decimals + 1 - count : 0;
-  const std::size_t integer_digits = count + zeros - decimals;
-  if (negative)
-    out.put('-');
-  for (std::size_t i = 0; i < integer_digits; ++i) {
-    out.put(i < zeros ? '0' : digits[i - zeros]);
-    const std::size_t left = integer_digits - 1 - i;
-    if (left > 0 && left % 3 == 0)
-      out.put(',');
+  std::size_t count = write_decimal(digits + kLead, fixed.digits);
+  const char *first = digits + kLead;
+  if (count <= decimals) {
+    first -= decimals + 1 - count;
+    count = decimals + 1;
   }
-  if (decimals == 0)
-    return;
-  out.put('.');
-  for (std::size_t i = integer_digits; i < count + zeros; ++i)
-    out.put(i < zeros ? '0' : digits[i - zeros]);
+  const std::size_t integer_digits = count - decimals;
+  // A sign, 39 digits with 12 commas, a point.
+  char text[64];
+  char *p = text;
+  if (negative)
+    *p++ = '-';
+  for (std::size_t i = 0, left = integer_digits; i < integer_digits; ++i) {
+    *p++ = first[i];
+    if (--left > 0 && left % 3 == 0)
+      *p++ = ',';
+  }
+  if (decimals > 0) {
+    *p++ = '.';
+    std::memcpy(p, first + integer_digits, decimals);
+    p += decimals;
+  }
+  out.append(Span{text, static_cast<std::size_t>(p - text)});
 }
 
 // The fast way for a floating-point conversion without '%' whose letter is

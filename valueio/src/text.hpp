@@ -45,8 +45,13 @@ public:
       put(c);
   }
   void append(Span text) noexcept {
-    for (std::size_t i = 0; i < text.size && !overflow_; ++i)
-      put(text.data[i]);
+    if (overflow_ || text.size >= capacity_ - length_) {
+      overflow_ = true;
+      return;
+    }
+    std::memcpy(data_ + length_, text.data, text.size);
+    length_ += text.size;
+    data_[length_] = '\0';
   }
   void append(const char *text) noexcept { append(Span{text, std::strlen(text)}); }
 
