@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstring>
 
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
@@ -7,10 +6,6 @@
 #include "kinds.hpp"
 
 namespace valueio::detail {
-
-const char *find_real_letter(const char *conv) noexcept {
-  return conv == nullptr ? nullptr : std::strpbrk(conv, "eEfFgG");
-}
 
 Argument load_argument(const void *address, int kind) noexcept {
   Argument a;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <valueio/valueio.h>
+#include <valueio/valueio.hpp>
 
 #include "format.hpp"
 #include "kinds.hpp"
@@ -153,7 +154,7 @@ extern "C" int ndp(const void *value, const char *conv) noexcept {
   using namespace valueio::detail;
   const NearestRounding nearest;
   const signed char kind = cf(conv);
-  const char *letter = find_real_letter(conv);
+  const char *letter = conv == nullptr ? nullptr : summarize(conv).first_real;
   if (letter == nullptr || value == nullptr)
     return 0;
   const bool single = kind == kKindSingle;

@@ -19,9 +19,6 @@ constexpr bool is_real_kind(int kind) noexcept {
   return kind == kKindSingle || kind == kKindDouble;
 }
 
-// The first floating-point conversion letter of conv, or nullptr.
-const char *find_real_letter(const char *conv) noexcept;
-
 template <class T> T load(const void *address) noexcept {
   T value;
   std::memcpy(&value, address, sizeof value);

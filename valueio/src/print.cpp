@@ -40,8 +40,7 @@ void build_format(char (&format)[kFormatSize], const char *conv, bool percent) n
 // A floating-point conversion without '%' keeps only its first
 // floating-point letter and what follows it, and prints with the value's
 // decimal count.
-Conversion decimal_conversion(double value, bool single, const char *conv, bool fast) noexcept {
-  const char *letter = find_real_letter(conv);
+Conversion decimal_conversion(double value, bool single, const char *letter, bool fast) noexcept {
   Conversion c;
   c.letter = *letter;
   c.precision =
@@ -144,7 +143,7 @@ bool valueio::detail::render_value(TextWriter &out, const void *value, const cha
   char format[kFormatSize];
   Conversion c;
   if (decimal) {
-    c = decimal_conversion(argument.real, kind == kKindSingle, conv, fast);
+    c = decimal_conversion(argument.real, kind == kKindSingle, summary.first_real, fast);
   } else {
     build_format(format, conv, summary.percent);
     if (!parse_format(format, c) || !fits(c, argument.type))
