@@ -11,13 +11,15 @@
  * separator, and input is read the same way, whatever the C locale is.
  * Values round to nearest whatever floating-point rounding mode the caller
  * has set, and the caller's mode is left as it was. Nothing is allocated,
- * nothing is kept between calls, and no call throws. Everything is written
- * to standard output, so the calls are meant for one thread at a time.
+ * nothing is kept between calls, and no call throws. cf, ndp, vpr and vin
+ * use standard input and output, the valueio_ calls the streams they are
+ * given; the calls are meant for one thread at a time.
  */
 #ifndef VALUEIO_VALUEIO_H
 #define VALUEIO_VALUEIO_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 /* No call throws; C++ callers may rely on it. */
@@ -46,11 +48,27 @@ extern "C" {
  * discarded. */
 #define VALUEIO_LINE_MAX 39
 
+/* Characters of one line that the prompt echoes when its input is not a
+ * terminal: twice the longest line a terminal takes (4,095 characters on
+ * Linux), so a typed line is echoed whole, while an endless line cannot
+ * flood the output. The rest of the line is still read (and discarded)
+ * without echo. */
+#define VALUEIO_ECHO_MAX 8192
+
 /* The longest unit that vin shows after its default. */
 #define VALUEIO_UNIT_MAX 34
 
 /* The size in bytes of a caller's text buffer for conversion kind 1. */
 #define VALUEIO_TEXT_BUFFER_SIZE 40
+
+/*
+ * Results
+ */
+#define VALUEIO_DEFAULT 0     /* prompt: no value typed, the default was stored */
+#define VALUEIO_TYPED 1       /* prompt: a typed value was stored */
+#define VALUEIO_END 2         /* prompt: end of input before a line; the default was stored */
+#define VALUEIO_REFUSED (-1)  /* the call was refused: nothing read, nothing written */
+#define VALUEIO_IO_ERROR (-2) /* a read or write failed; ferror() on the stream tells which */
 
 /*
  * Conversion kinds, as cf returns them:
@@ -89,6 +107,10 @@ signed char cf(const char *conv) VALUEIO_NOEXCEPT;
  * The value is read as a float when cf(conv) is 8 and as a double for
  * every other kind. Infinities and NaN give 10. A conv without any of
  * "eEfFgG", and a NULL value, give 0 without reading the value.
+ *
+ * ndp classifies conv with cf, so an unrecognised conv (a negative kind,
+ * which never holds one of "eEfFgG") prints cf's line "cf ERROR" and
+ * gives 0.
  */
 int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
@@ -166,12 +188,32 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
 size_t valueio_scan_number(const char *text, double *value) VALUEIO_NOEXCEPT;
 
 /*
- * vin: prompt for a value and store it in *var.
+ * valueio_read: read text as the prompt reads a typed line, into *var, a
+ * variable of var_size bytes.
  *
- * Prints the label, " [", the default as vpr prints it with an empty label,
- * then " unit] ? " (or "] ? " for an empty or NULL unit), flushes standard
- * output, and reads one line from standard input. When the line holds a
- * value of the kind's form it is stored, otherwise the default is:
+ * The line is the text up to its first newline (or its end), without a
+ * carriage return ending it, and only its first VALUEIO_LINE_MAX
+ * characters count. It is scanned as valueio_prompt scans a line.
+ * Returns 1 when a value was stored, and 0 when the line holds none (for
+ * kind 1: when it is empty); *var is then untouched, there being no
+ * default. Prints nothing.
+ *
+ * Returns VALUEIO_REFUSED and touches nothing when text, var or conv is
+ * NULL, when cf(conv) would be negative, or when var_size is not the width
+ * of the kind: 1 for kinds 0, 2 and 3, 2 for 4 and 5, 4 for 6, 7 and 8,
+ * 8 for 9, and VALUEIO_TEXT_BUFFER_SIZE for kind 1. So a double read with
+ * "lf s" (a text, kind 1) is refused instead of overrunning it.
+ */
+int valueio_read(const char *text, void *var, size_t var_size, const char *conv) VALUEIO_NOEXCEPT;
+
+/*
+ * valueio_prompt: prompt on out for a value read from in, and store it in
+ * *var, a variable of var_size bytes.
+ *
+ * Writes the label, " [", the default as vpr prints it with an empty label,
+ * then " unit] ? " (or "] ? " for an empty unit), flushes out, and reads
+ * one line from in. When the line holds a value of the kind's form it is
+ * stored, otherwise the default is:
  *   - kind 0: the first character of the line;
  *   - kinds 2 to 7: blanks, an optional sign and decimal digits, reduced
  *     modulo 2^width ("0x1F" reads 0, "70000" stores 4464 for kind 5);
@@ -184,21 +226,77 @@ size_t valueio_scan_number(const char *text, double *value) VALUEIO_NOEXCEPT;
  * single range: an infinity).
  *
  * Kind 1: var is a buffer of VALUEIO_TEXT_BUFFER_SIZE bytes holding the
- * default text; prints label, " [", that text and "] ? ", and a non-empty
+ * default text; writes label, " [", that text and "] ? ", and a non-empty
  * line replaces the text. def and unit are not used. At most
  * VALUEIO_TEXT_BUFFER_SIZE bytes of the buffer are ever read or written.
  *
  * Only the first VALUEIO_LINE_MAX characters of a line count; the rest is
- * read and discarded. A carriage return ending the line is dropped. End of
- * input counts as an empty line.
+ * read and discarded. A carriage return ending the line is dropped.
  *
- * When standard input is not a terminal, the line read (all of it, without
- * a final carriage return) and a newline are written to standard output,
- * as a console would have echoed them.
+ * When in is not a terminal, the line read (without a final carriage
+ * return) and a newline are written to out, as a terminal would have
+ * echoed them; only the line's first VALUEIO_ECHO_MAX characters are, and
+ * out is flushed there. When out is a terminal, control bytes show in
+ * caret notation, as a terminal with echoctl shows them: 0x00 to 0x1F as
+ * ^@ to ^_ (ESC as ^[, BEL as ^G, an inner carriage return as ^M) and DEL
+ * as ^?, so that a line cannot drive the screen. A tab, which only moves
+ * the cursor, is written as it is, and so are bytes from 0x80 up: they
+ * carry the UTF-8 of the characters people type. To a pipe or a file
+ * every byte is written as read.
  *
- * Prints "VIN ERROR" on a line, reads nothing and leaves *var untouched
- * when cf(conv) is negative, when the unit is longer than
- * VALUEIO_UNIT_MAX, or when var is NULL.
+ * End of input ends the line; the characters before it count. When in is
+ * a terminal, an end of input (Ctrl-D) counts as Enter: a newline, which
+ * the terminal does not echo, is written to out, and in's end-of-file mark
+ * is cleared, so that the next prompt reads the keyboard again. Anywhere
+ * else, an end of input before any character of the line gives
+ * VALUEIO_END.
+ *
+ * Returns:
+ *   VALUEIO_TYPED     a typed value was stored;
+ *   VALUEIO_DEFAULT   the line held no value: the default was stored
+ *                     (kind 1: the text stays);
+ *   VALUEIO_END       end of input before a line, not on a terminal: the
+ *                     default was stored;
+ *   VALUEIO_IO_ERROR  a write to out failed, and the prompt stopped at once
+ *                     (the rest of the line stays unread), or a read of in
+ *                     failed other than at its end (in's error mark stays
+ *                     set): the default was stored;
+ *   VALUEIO_REFUSED   nothing was read or written and *var is untouched:
+ *                     in, out, var or conv is NULL, cf(conv) would be
+ *                     negative, var_size is not the kind's width (as for
+ *                     valueio_read), the unit is longer than
+ *                     VALUEIO_UNIT_MAX (kinds other than 1), or vpr would
+ *                     refuse to print the default with conv.
+ * A NULL label or unit counts as empty.
+ */
+int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var_size,
+                   const char *conv, double def, const char *unit) VALUEIO_NOEXCEPT;
+
+/*
+ * The prompt and the read with the variable's address and size taken from
+ * the variable itself, so that a conversion text of another kind is
+ * refused instead of overrunning it:
+ *   double t;
+ *   VALUEIO_PROMPT("Time", t, "lf s", 1.0, "");  refused: "lf s" is a text
+ * VALUEIO_PROMPT prompts on standard output for a line of standard input.
+ */
+#define VALUEIO_PROMPT(label, var, conv, def, unit)                                                \
+  valueio_prompt(stdin, stdout, (label), &(var), sizeof(var), (conv), (def), (unit))
+#define VALUEIO_READ(text, var, conv) valueio_read((text), &(var), sizeof(var), (conv))
+
+/*
+ * vin: valueio_prompt on standard input and output, for a variable of the
+ * kind's width (for kind 1, a buffer of VALUEIO_TEXT_BUFFER_SIZE bytes).
+ * It returns nothing: after it, ferror(stdin) and ferror(stdout) tell of
+ * a failed read or write.
+ *
+ * Where valueio_prompt would refuse, vin prints error lines instead:
+ *   - when cf(conv) is negative, when the unit is longer than
+ *     VALUEIO_UNIT_MAX, or when var is NULL: the label, " [", cf's line
+ *     "cf ERROR" when cf(conv) is negative, then the line "VIN ERROR".
+ *     Nothing is read and *var is untouched;
+ *   - when vpr refuses the default: vpr's line "vpr ERROR" stands where
+ *     the default would, and the prompt goes on.
  */
 void vin(const char *label, void *var, const char *conv, double def,
          const char *unit) VALUEIO_NOEXCEPT;

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <valueio/valueio.h>
+#include <valueio/valueio.hpp>
 
 #include "kinds.hpp"
 #include "numbers.hpp"
+#include "render.hpp"
 #include "scan.hpp"
 #include "text.hpp"
 
@@ -17,6 +19,27 @@ using namespace valueio::detail;
 
 constexpr std::size_t kClosingSize = 40;
 constexpr std::size_t kLineSize = VALUEIO_LINE_MAX + 1;
+constexpr std::size_t kValueTextSize = VALUEIO_VALUE_TEXT_MAX + 1;
+constexpr const char *kOpening = " [";
+constexpr const char *kTextClosing = "] ? ";
+constexpr char kCaret = '^';
+constexpr unsigned char kDelete = 0x7F;
+// A control byte shows as the caret and the byte with this bit flipped:
+// ESC as ^[, BEL as ^G, DEL as ^?.
+constexpr unsigned char kCaretFlip = 0x40;
+
+std::size_t width_of(int kind) noexcept {
+  switch (kind) {
+  case kKindText: return VALUEIO_TEXT_BUFFER_SIZE;
+  case 4:
+  case 5: return 2;
+  case 6:
+  case 7:
+  case kKindSingle: return 4;
+  case kKindDouble: return 8;
+  default: return 1;
+  }
+}
 
 // What follows the default: " unit] ? ", or "] ? " without a unit.
 bool build_closing(char (&closing)[kClosingSize], const char *unit) noexcept {
@@ -29,50 +52,141 @@ bool build_closing(char (&closing)[kClosingSize], const char *unit) noexcept {
   return out.ok() && std::strlen(unit) <= VALUEIO_UNIT_MAX;
 }
 
-// Reads one line into line, keeping its first characters and discarding
-// the rest, so that nothing of it reaches the next read. A carriage return
-// just before the end of the line is dropped. Off a terminal the line is
-// echoed as a console would have shown it.
-void read_line(char (&line)[kLineSize]) noexcept {
-  std::fflush(stdout);
-  const bool echo = isatty(fileno(stdin)) == 0;
-  std::size_t length = 0;
-  bool carriage_return = false;
-  auto keep = [&](char c) {
-    if (length < VALUEIO_LINE_MAX)
-      line[length++] = c;
-    if (echo)
-      std::fputc(c, stdout);
-  };
-  int c;
-  while ((c = std::getc(stdin)) != EOF && c != '\n') {
-    if (carriage_return)
-      keep('\r');
-    carriage_return = c == '\r';
-    if (!carriage_return)
-      keep(static_cast<char>(c));
+// Writes to the prompt's stream. After the first failed write nothing more
+// is written, so that the caller can stop at once. Some streams report a
+// failed unbuffered write only through their error mark, which is looked
+// at too unless it was set before.
+class Output {
+public:
+  explicit Output(std::FILE *stream) noexcept
+      : stream_(stream), marked_before_(std::ferror(stream) != 0) {}
+
+  bool write(const char *data, std::size_t size) noexcept {
+    if (ok_ && size > 0)
+      ok_ = std::fwrite(data, 1, size, stream_) == size && (marked_before_ || !marked());
+    return ok_;
   }
-  line[length] = '\0';
-  if (echo)
-    std::fputc('\n', stdout);
+  bool write(const char *text) noexcept { return write(text, std::strlen(text)); }
+  bool put(char c) noexcept {
+    if (ok_)
+      ok_ = std::fputc(static_cast<unsigned char>(c), stream_) != EOF &&
+            (marked_before_ || !marked());
+    return ok_;
+  }
+  bool flush() noexcept {
+    if (ok_)
+      ok_ = std::fflush(stream_) == 0;
+    return ok_;
+  }
+  bool ok() const noexcept { return ok_; }
+  std::FILE *stream() const noexcept { return stream_; }
+
+private:
+  bool marked() const noexcept { return std::ferror(stream_) != 0; }
+
+  std::FILE *stream_;
+  bool marked_before_;
+  bool ok_ = true;
+};
+
+bool is_terminal(std::FILE *stream) noexcept { return isatty(fileno(stream)) == 1; }
+
+// The echo of a line read off a terminal, as the terminal would have shown
+// it. To a terminal, control bytes show in caret notation (as with stty
+// echoctl), so that a piped line cannot drive the screen; a tab moves the
+// cursor only and shows as itself, and bytes from 0x80 up are the UTF-8
+// of the characters people type. Elsewhere every byte is written as read.
+// Only the first VALUEIO_ECHO_MAX characters are echoed.
+class Echo {
+public:
+  Echo(Output &out, bool on, bool caret) noexcept : out_(out), on_(on), caret_(caret) {}
+
+  // False when the write failed.
+  bool operator()(char c) noexcept {
+    if (!on_ || count_ == VALUEIO_ECHO_MAX)
+      return true;
+    ++count_;
+    const auto byte = static_cast<unsigned char>(c);
+    const bool control = (byte < 0x20 && c != '\t') || byte == kDelete;
+    if (caret_ && control) {
+      const char shown[] = {kCaret, static_cast<char>(byte ^ kCaretFlip)};
+      out_.write(shown, sizeof shown);
+    } else {
+      out_.put(c);
+    }
+    // At the cap the rest goes unechoed: flushing here shows a failed
+    // write even while an endless line is still being read.
+    return count_ < VALUEIO_ECHO_MAX ? out_.ok() : out_.flush();
+  }
+
+private:
+  Output &out_;
+  bool on_;
+  bool caret_;
+  std::size_t count_ = 0;
+};
+
+// Collects a line as the prompt keeps it: a carriage return just before
+// the end of the line is dropped, and only the first VALUEIO_LINE_MAX
+// characters count. Every character of the line, beyond the cut too, is
+// handed to the sink (the echo).
+class LineBuilder {
+public:
+  template <class Sink> bool add(char c, Sink &sink) noexcept {
+    if (carriage_return_ && !keep('\r', sink))
+      return false;
+    carriage_return_ = c == '\r';
+    return carriage_return_ || keep(c, sink);
+  }
+  const char *text() noexcept {
+    line_[length_] = '\0';
+    return line_;
+  }
+
+private:
+  template <class Sink> bool keep(char c, Sink &sink) noexcept {
+    if (length_ < VALUEIO_LINE_MAX)
+      line_[length_++] = c;
+    return sink(c);
+  }
+
+  char line_[kLineSize];
+  std::size_t length_ = 0;
+  bool carriage_return_ = false;
+};
+
+enum class LineEnd { Newline, EndOfInput, ReadError, WriteError };
+
+// Reads one line from in into line, echoing it to out when in is not a
+// terminal (a terminal echoes it itself). On a terminal an end of input
+// (Ctrl-D) ends the line as Enter would: its newline, which the terminal
+// does not echo, is written, and the end-of-file mark is cleared so that
+// the next read waits for the keyboard again.
+LineEnd read_line(std::FILE *in, Output &out, LineBuilder &line) noexcept {
+  const bool keyboard = is_terminal(in);
+  Echo echo(out, !keyboard, !keyboard && is_terminal(out.stream()));
+  bool any = false;
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') {
+    any = true;
+    if (!line.add(static_cast<char>(c), echo))
+      return LineEnd::WriteError;
+  }
+  const bool read_error = c == EOF && std::ferror(in) != 0;
+  const bool end = c == EOF && !read_error;
+  if (end && keyboard)
+    std::clearerr(in);
+  if ((!keyboard || end) && !out.put('\n'))
+    return LineEnd::WriteError;
+  if (read_error)
+    return LineEnd::ReadError;
+  return end && !any && !keyboard ? LineEnd::EndOfInput : LineEnd::Newline;
 }
 
 // A scalar of any kind but 1, as raw bytes of the kind's width.
 struct Scalar {
   alignas(double) unsigned char bytes[sizeof(double)] = {};
 };
-
-std::size_t width_of(int kind) noexcept {
-  switch (kind) {
-  case 4:
-  case 5: return 2;
-  case 6:
-  case 7:
-  case kKindSingle: return 4;
-  case kKindDouble: return 8;
-  default: return 1;
-  }
-}
 
 // The low bits of an integer, as many as the kind holds.
 Scalar integer_scalar(std::uint32_t bits, int kind) noexcept {
@@ -122,17 +236,124 @@ bool scan(const char *line, int kind, Scalar &s) noexcept {
   return true;
 }
 
-void prompt_text(char *buffer) noexcept {
-  const std::size_t shown = strnlen(buffer, VALUEIO_TEXT_BUFFER_SIZE);
-  std::fwrite(buffer, 1, shown, stdout);
-  std::fputs("] ? ", stdout);
-  char line[kLineSize];
-  read_line(line);
-  if (line[0] != '\0')
-    std::memcpy(buffer, line, std::strlen(line) + 1);
+// Stores what the line gives into var (of the kind's width): the value
+// typed, else the default (kind 1: the buffer's text stays). True when a
+// typed value was stored.
+bool store_line(const char *line, void *var, int kind, const Scalar &fallback) noexcept {
+  if (kind == kKindText) {
+    if (line[0] == '\0')
+      return false;
+    std::memcpy(var, line, std::strlen(line) + 1);
+    return true;
+  }
+  Scalar typed;
+  const bool stored = scan(line, kind, typed);
+  std::memcpy(var, (stored ? typed : fallback).bytes, width_of(kind));
+  return stored;
+}
+
+// The text between the brackets, as vpr prints the value with an empty
+// label: the value text up to its first zero byte, then a newline when
+// conv holds one and the text does not. False when vpr would refuse it.
+bool render_default(TextWriter &shown, bool &newline, const Scalar &value,
+                    const char *conv) noexcept {
+  if (!render_value(shown, value.bytes, conv))
+    return false;
+  shown.truncate(strnlen(shown.data(), shown.length()));
+  newline = std::strchr(conv, '\n') != nullptr && std::strchr(shown.data(), '\n') == nullptr;
+  return true;
+}
+
+// What a prompt does with a default that the printer refuses: valueio_prompt
+// refuses the call, vin shows vpr's error line in its place.
+enum class Refused { Call, ShowError };
+
+struct Request {
+  const char *label;
+  void *var;
+  int kind;
+  const char *conv;
+  double def;
+  const char *unit;
+};
+
+// The prompt once its arguments are known to be sound (kind, var, unit).
+int prompt(std::FILE *in, std::FILE *out, const Request &r, Refused unprintable) noexcept {
+  char closing[kClosingSize];
+  build_closing(closing, r.unit);
+  const Scalar fallback = convert_default(r.def, r.kind);
+  char shown_text[kValueTextSize];
+  TextWriter shown(shown_text, sizeof shown_text);
+  bool newline = false;
+  if (r.kind == kKindText) {
+    shown.append(Span{static_cast<const char *>(r.var),
+                      strnlen(static_cast<const char *>(r.var), VALUEIO_TEXT_BUFFER_SIZE)});
+  } else if (!render_default(shown, newline, fallback, r.conv)) {
+    if (unprintable == Refused::Call)
+      return VALUEIO_REFUSED;
+    shown.truncate(0);
+    shown.append("vpr ERROR\n");
+  }
+  Output output(out);
+  output.write(r.label);
+  output.write(kOpening);
+  output.write(shown.data(), shown.length());
+  if (newline)
+    output.put('\n');
+  output.write(r.kind == kKindText ? kTextClosing : closing);
+  LineBuilder line;
+  const LineEnd end = output.flush() ? read_line(in, output, line) : LineEnd::WriteError;
+  if (end == LineEnd::Newline && store_line(line.text(), r.var, r.kind, fallback))
+    return VALUEIO_TYPED;
+  if (r.kind != kKindText && end != LineEnd::Newline)
+    std::memcpy(r.var, fallback.bytes, width_of(r.kind));
+  switch (end) {
+  case LineEnd::Newline: return VALUEIO_DEFAULT;
+  case LineEnd::EndOfInput: return VALUEIO_END;
+  default: return VALUEIO_IO_ERROR;
+  }
+}
+
+// Whether a prompt with these arguments is refused before anything happens.
+bool is_refused(int kind, const void *var, const char *unit) noexcept {
+  char closing[kClosingSize];
+  return !is_valid_kind(kind) || var == nullptr ||
+         (kind != kKindText && !build_closing(closing, unit));
 }
 
 } // namespace
+
+extern "C" int valueio_read(const char *text, void *var, size_t var_size,
+                            const char *conv) noexcept {
+  const int kind = valueio::kind_of_text(conv);
+  if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
+    return VALUEIO_REFUSED;
+  const NearestRounding nearest;
+  LineBuilder line;
+  auto ignore = [](char) { return true; };
+  for (const char *p = text; *p != '\0' && *p != '\n'; ++p)
+    line.add(*p, ignore);
+  const char *typed = line.text();
+  if (kind == kKindText)
+    return store_line(typed, var, kind, Scalar{}) ? 1 : 0;
+  Scalar value;
+  if (!scan(typed, kind, value))
+    return 0;
+  std::memcpy(var, value.bytes, width_of(kind));
+  return 1;
+}
+
+extern "C" int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var_size,
+                              const char *conv, double def, const char *unit) noexcept {
+  const int kind = valueio::kind_of_text(conv);
+  if (unit == nullptr)
+    unit = "";
+  if (in == nullptr || out == nullptr || is_refused(kind, var, unit) || var_size != width_of(kind))
+    return VALUEIO_REFUSED;
+  const NearestRounding nearest;
+  return prompt(in, out, {label == nullptr ? "" : label, var, kind, conv, def, unit},
+                Refused::Call);
+}
 
 extern "C" void vin(const char *label, void *var, const char *conv, double def,
                     const char *unit) noexcept {
@@ -141,25 +362,13 @@ extern "C" void vin(const char *label, void *var, const char *conv, double def,
     label = "";
   if (unit == nullptr)
     unit = "";
-  std::fputs(label, stdout);
-  std::fputs(" [", stdout);
-  char closing[kClosingSize];
-  const bool closing_fits = build_closing(closing, unit);
-  const signed char kind = cf(conv);
-  if (!is_valid_kind(kind) || var == nullptr || (kind != kKindText && !closing_fits)) {
+  const int kind = valueio::kind_of_text(conv);
+  if (is_refused(kind, var, unit)) {
+    std::fputs(label, stdout);
+    std::fputs(kOpening, stdout);
+    cf(conv); // for its error line, when conv is not recognised
     std::fputs("VIN ERROR\n", stdout);
     return;
   }
-  if (kind == kKindText) {
-    prompt_text(static_cast<char *>(var));
-    return;
-  }
-  const Scalar fallback = convert_default(def, kind);
-  vpr("", fallback.bytes, conv);
-  std::fputs(closing, stdout);
-  char line[kLineSize];
-  read_line(line);
-  Scalar typed;
-  const Scalar &chosen = scan(line, kind, typed) ? typed : fallback;
-  std::memcpy(var, chosen.bytes, width_of(kind));
+  prompt(stdin, stdout, {label, var, kind, conv, def, unit}, Refused::ShowError);
 }
