@@ -71,11 +71,12 @@ const char *skip_blanks(const char *p) noexcept {
   return p;
 }
 
-// The end of the decimal form at p: digits with at most one point, one
-// digit at least, then an exponent when digits follow its letter and sign.
-// p itself when there is no such form.
-const char *decimal_end(const char *p) noexcept {
-  const char *end = skip_digits(p);
+// The end of the decimal form at p, whose leading digits end at
+// digits_end: digits with at most one point, one digit at least, then an
+// exponent when digits follow its letter and sign. p itself when there is
+// no such form.
+const char *decimal_end(const char *p, const char *digits_end) noexcept {
+  const char *end = digits_end;
   bool has_digit = end != p;
   if (*end == '.') {
     const char *fraction_end = skip_digits(end + 1);
@@ -148,9 +149,9 @@ struct Fraction {
   double magnitude = 0.0;
 };
 
-Fraction scan_fraction(const char *p) noexcept {
+// first_end: the end of the digits at p.
+Fraction scan_fraction(const char *p, const char *first_end) noexcept {
   Fraction f;
-  const char *first_end = skip_digits(p);
   if (first_end == p)
     return f;
   const char *whole_end = p; // "N/D" has no whole number
@@ -193,14 +194,15 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
 std::size_t scan_real(const char *text, double &value) noexcept {
   const char *p = skip_space(text);
   const bool negative = take_sign(p);
-  const Fraction fraction = scan_fraction(p);
+  const char *digits_end = skip_digits(p);
+  const Fraction fraction = scan_fraction(p, digits_end);
   double magnitude = fraction.magnitude;
   const char *end = fraction.end;
   if (fraction.begun) {
     if (!fraction.read)
       return 0;
   } else {
-    end = decimal_end(p);
+    end = decimal_end(p, digits_end);
     // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
     if (end == p || *end == '/')
       return 0;
