@@ -260,7 +260,8 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  *   VALUEIO_IO_ERROR  a write to out failed, and the prompt stopped at once
  *                     (the rest of the line stays unread), or a read of in
  *                     failed other than at its end (in's error mark stays
- *                     set): the default was stored;
+ *                     set; a read interrupted by a signal is retried): the
+ *                     default was stored;
  *   VALUEIO_REFUSED   nothing was read or written and *var is untouched:
  *                     in, out, var or conv is NULL, cf(conv) would be
  *                     negative, var_size is not the kind's width (as for

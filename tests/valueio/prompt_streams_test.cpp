@@ -8,8 +8,13 @@
 #include <memory>
 #include <string>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -430,6 +435,41 @@ TEST(PromptStreams, ReadErrorIsNotTheEnd) {
   EXPECT_EQ(v, 1);
   EXPECT_NE(std::ferror(in), 0);
   EXPECT_EQ(contents(out), "x [1] ? \n");
+  std::fclose(in);
+  std::fclose(out);
+}
+
+void on_signal(int) {}
+
+TEST(PromptStreams, InterruptedReadGoesOn) {
+  struct sigaction action {};
+  action.sa_handler = on_signal; // no SA_RESTART: a blocked read fails with EINTR
+  struct sigaction saved {};
+  sigaction(SIGUSR1, &action, &saved);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::FILE *in = fdopen(fds[0], "r");
+  std::FILE *out = std::tmpfile();
+  double v = -99;
+  int status = 0;
+  std::atomic<bool> done{false};
+  std::thread asking([&] {
+    status = valueio_prompt(in, out, "x", &v, sizeof v, "lf", 1, "");
+    done = true;
+  });
+  // Signals while the read waits; none may end the prompt.
+  for (int i = 0; i < 20; ++i) {
+    pthread_kill(asking.native_handle(), SIGUSR1);
+    usleep(5000);
+  }
+  EXPECT_FALSE(done);
+  ASSERT_EQ(write(fds[1], "4\n", 2), 2);
+  asking.join();
+  EXPECT_EQ(status, VALUEIO_TYPED);
+  EXPECT_EQ(v, 4);
+  EXPECT_EQ(std::ferror(in), 0);
+  sigaction(SIGUSR1, &saved, nullptr);
+  close(fds[1]);
   std::fclose(in);
   std::fclose(out);
 }

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +158,19 @@ private:
 
 enum class LineEnd { Newline, EndOfInput, ReadError, WriteError };
 
+// The next character of in. A read interrupted by a signal whose handler
+// does not restart it is no failure: it is read again, unless in carried
+// an error mark already (which must stay).
+int next_char(std::FILE *in, bool marked_before) noexcept {
+  for (;;) {
+    errno = 0;
+    const int c = std::getc(in);
+    if (c != EOF || errno != EINTR || marked_before || std::ferror(in) == 0)
+      return c;
+    std::clearerr(in);
+  }
+}
+
 // Reads one line from in into line, echoing it to out when in is not a
 // terminal (a terminal echoes it itself). On a terminal an end of input
 // (Ctrl-D) ends the line as Enter would: its newline, which the terminal
@@ -165,9 +179,10 @@ enum class LineEnd { Newline, EndOfInput, ReadError, WriteError };
 LineEnd read_line(std::FILE *in, Output &out, LineBuilder &line) noexcept {
   const bool keyboard = is_terminal(in);
   Echo echo(out, !keyboard, !keyboard && is_terminal(out.stream()));
+  const bool marked_before = std::ferror(in) != 0;
   bool any = false;
   int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') {
+  while ((c = next_char(in, marked_before)) != EOF && c != '\n') {
     any = true;
     if (!line.add(static_cast<char>(c), echo))
       return LineEnd::WriteError;
