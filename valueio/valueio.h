@@ -163,7 +163,8 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
  * prompt reads one for kinds 8 and 9, into *value. Returns how many
  * characters it took, leading white space included; 0, with *value
  * untouched, when text begins with no number (also for a NULL text or
- * value). The number is, after white space and an optional sign:
+ * value). The number is, after white space (blanks, tabs, newlines, '\v',
+ * '\f', '\r') and an optional sign:
  *   - decimal: digits with at most one point, one digit at least, then
  *     optionally 'e' or 'E', an optional sign and digits ("1e" takes the
  *     1 alone). Only this form counts: "inf", "nan" and "0x10" are not
@@ -268,7 +269,8 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  *                     valueio_read), the unit is longer than
  *                     VALUEIO_UNIT_MAX (kinds other than 1), or vpr would
  *                     refuse to print the default with conv.
- * A NULL label or unit counts as empty.
+ * For kind 1, "the default was stored" means the text stays. A NULL label
+ * or unit counts as empty.
  */
 int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var_size,
                    const char *conv, double def, const char *unit) VALUEIO_NOEXCEPT;
