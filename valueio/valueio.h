@@ -17,6 +17,8 @@
 #ifndef VALUEIO_VALUEIO_H
 #define VALUEIO_VALUEIO_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 /* No call throws; C++ callers may rely on it. */
 #define VALUEIO_NOEXCEPT noexcept
@@ -135,6 +137,35 @@ int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
 void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
 /*
+ * valueio_scan_number: read the real number at the start of text, as the
+ * prompt reads one for kinds 8 and 9, into *value. Returns how many
+ * characters it took, leading white space included; 0, with *value
+ * untouched, when text begins with no number (also for a NULL text or
+ * value). The number is, after white space and an optional sign:
+ *   - decimal: digits with at most one point, one digit at least, then
+ *     optionally 'e' or 'E', an optional sign and digits ("1e" takes the
+ *     1 alone). Only this form counts: "inf", "nan" and "0x10" are not
+ *     numbers, though "0x10" begins with one, the 0;
+ *   - a fraction "N/D", or a whole number with a fraction "W-N/D" or
+ *     "W N/D" (one or more spaces or tabs between W and N), where W, N and
+ *     D are runs of decimal digits: "3/16" is 0.1875, "1-3/16" and
+ *     "1 3/16" 1.1875, "-1-3/16" -1.1875 (the sign covers the whole).
+ * Whatever follows the number is not taken: "3/16 in" takes 4 characters,
+ * and "1-", "1 /2", "1-3" and "1 3" read 1. But a '/' is never dropped
+ * silently, since the numerator alone would be a wrong value; these hold
+ * no number at all:
+ *   - a missing or zero denominator: "1/", "1-3/", "3/0", "1 3/00";
+ *   - a denominator running on into '/' or '.': "3/16/2", "3/16.5";
+ *   - a decimal followed at once by '/': "1.5/2", ".5/2", "1e3/2";
+ *   - a W, N or D beyond the double range (more than 308 digits).
+ * A fraction is correctly rounded when W * D + N is below 2^53 (always,
+ * for what fits a typed line); beyond, it is W + N / D in doubles. A
+ * decimal beyond the double range gives an infinity or a zero of its
+ * sign. No rounding mode or locale affects the result.
+ */
+size_t valueio_scan_number(const char *text, double *value) VALUEIO_NOEXCEPT;
+
+/*
  * vin: prompt for a value and store it in *var.
  *
  * Prints the label, " [", the default as vpr prints it with an empty label,
@@ -144,11 +175,9 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
  *   - kind 0: the first character of the line;
  *   - kinds 2 to 7: blanks, an optional sign and decimal digits, reduced
  *     modulo 2^width ("0x1F" reads 0, "70000" stores 4464 for kind 5);
- *   - kinds 8 and 9: blanks, an optional sign, digits with at most one
- *     point, an optional exponent ("1e" reads 1). Only this decimal form
- *     counts: "inf", "nan" and hexadecimal keep the default. A number
- *     beyond the type's range gives an infinity of its sign; kind 8 rounds
- *     through a double.
+ *   - kinds 8 and 9: a number as valueio_scan_number reads it, decimal
+ *     or fraction ("3/16 in" stores 0.1875, "3/0" keeps the default);
+ *     kind 8 rounds it through a double.
  * The default is converted to the kind's type first: truncated toward zero
  * with its low bits kept for kinds 0 and 2 to 7 (NaN and infinities give
  * 0; 1e19 for kind 7 gives 2313682944), rounded for kind 8 (beyond the

@@ -126,6 +126,10 @@ TEST(Prompt, IntegerLinesAndDefaults) {
       {"hd", "200", 5, -56},
       {"ld", "4294967297", 5, 1},
       {"lu", "99999999999999999999999", 5, 4135583743},
+      // Fractions are for the real kinds only.
+      {"d", "3/16", 5, 3},
+      {"d", "1-3/16", 5, 1},
+      {"lu", "-1 3/16", 5, 4294967295},
       // Defaults: truncated toward zero, then their low bits.
       {"d", "", 2.9, 2},
       {"d", "", -2.9, -2},
@@ -175,6 +179,14 @@ TEST(Prompt, RealLines) {
       {"", 7},
       {"e5", 7},
       {"+-1", 7},
+      // Fractions, with what follows ignored; no denominator keeps the default.
+      {"3/16 in", 0.1875},
+      {"1-3/16", 1.1875},
+      {" 1 3/16\t", 1.1875},
+      {"-1-3/16", -1.1875},
+      {"3/0", 7},
+      {"1-3/", 7},
+      {"1.5/2", 7},
   };
   for (const Case &c : cases) {
     double v = 0;
@@ -195,6 +207,7 @@ TEST(Prompt, SingleRoundsThroughADouble) {
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"0.1", 0, 0.1f},
+      {"1/3", 0, 0.3333333432674408f},
       // Just below a halfway point between singles: a direct conversion
       // gives the lower single, the double in between rounds to even.
       {"1.0000001788139343", 0, 1.0000002384185791f},

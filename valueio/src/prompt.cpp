@@ -110,7 +110,7 @@ bool scan(const char *line, int kind, Scalar &s) noexcept {
   }
   if (is_real_kind(kind)) {
     double value = 0.0;
-    if (!scan_real(line, value))
+    if (scan_real(line, value) == 0)
       return false;
     s = real_scalar(value, kind);
     return true;

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <limits>
 
+#include <valueio/valueio.h>
+
+#include "numbers.hpp"
+
 #include "text.hpp"
 
 namespace valueio::detail {
@@ -59,6 +63,119 @@ bool is_too_large(const char *number, const char *end) noexcept {
   return magnitude > 0;
 }
 
+bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+const char *skip_blanks(const char *p) noexcept {
+  while (is_blank(*p))
+    ++p;
+  return p;
+}
+
+// The end of the decimal form at p: digits with at most one point, one
+// digit at least, then an exponent when digits follow its letter and sign.
+// p itself when there is no such form.
+const char *decimal_end(const char *p) noexcept {
+  const char *end = skip_digits(p);
+  bool has_digit = end != p;
+  if (*end == '.') {
+    const char *fraction_end = skip_digits(end + 1);
+    has_digit = has_digit || fraction_end != end + 1;
+    end = fraction_end;
+  }
+  if (!has_digit)
+    return p;
+  if (*end == 'e' || *end == 'E') {
+    const char *exponent = end + 1;
+    take_sign(exponent);
+    if (is_digit(*exponent))
+      end = skip_digits(exponent);
+  }
+  return end;
+}
+
+double decimal_magnitude(const char *number, const char *end) noexcept {
+  double magnitude = 0.0;
+  const auto r = std::from_chars(number, end, magnitude);
+  if (r.ec == std::errc::result_out_of_range)
+    magnitude = is_too_large(number, end) ? std::numeric_limits<double>::infinity() : 0.0;
+  return magnitude;
+}
+
+// Whole numbers below this are exact in a double, and so are sums and
+// products that stay below it.
+constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+
+// A whole number of a fraction: exact while below kExactLimit, and always
+// rounded to the nearest double.
+struct Whole {
+  std::uint64_t exact = 0;
+  bool is_exact = true;
+  double rounded = 0.0;
+};
+
+// The digits in [begin, end) (none: zero); false beyond the double range.
+bool read_whole(const char *begin, const char *end, Whole &whole) noexcept {
+  std::uint64_t n = 0;
+  for (const char *p = begin; p < end && n < kExactLimit; ++p)
+    n = n * 10 + static_cast<unsigned>(*p - '0');
+  whole.exact = n;
+  whole.is_exact = n < kExactLimit;
+  if (begin == end)
+    return true;
+  return std::from_chars(begin, end, whole.rounded).ec == std::errc{};
+}
+
+// whole + numerator / denominator, rounded once when whole * denominator +
+// numerator is exact.
+double fraction_value(const Whole &whole, const Whole &numerator,
+                      const Whole &denominator) noexcept {
+  const std::uint64_t d = denominator.exact;
+  if (whole.is_exact && numerator.is_exact && denominator.is_exact &&
+      whole.exact <= (kExactLimit - 1 - numerator.exact) / d)
+    return static_cast<double>(whole.exact * d + numerator.exact) / static_cast<double>(d);
+  return whole.rounded + numerator.rounded / denominator.rounded;
+}
+
+// A fraction at p, after the sign: "N/D", "W-N/D" or "W N/D" (blanks being
+// spaces or tabs), each part a run of decimal digits. begun tells whether
+// p starts one (digits, then '/' or a whole number's separator, digits and
+// '/'); read whether it gives a value: not when the denominator is missing
+// or zero, runs on into '/' or '.', or a part is beyond the double range.
+struct Fraction {
+  bool begun = false;
+  bool read = false;
+  const char *end = nullptr;
+  double magnitude = 0.0;
+};
+
+Fraction scan_fraction(const char *p) noexcept {
+  Fraction f;
+  const char *first_end = skip_digits(p);
+  if (first_end == p)
+    return f;
+  const char *whole_end = p; // "N/D" has no whole number
+  const char *numerator = p;
+  const char *numerator_end = first_end;
+  if (*first_end != '/') {
+    numerator = *first_end == '-' ? first_end + 1 : skip_blanks(first_end);
+    numerator_end = skip_digits(numerator);
+    if (numerator == first_end || numerator_end == numerator || *numerator_end != '/')
+      return f;
+    whole_end = first_end;
+  }
+  f.begun = true;
+  const char *denominator = numerator_end + 1;
+  f.end = skip_digits(denominator);
+  if (f.end == denominator || *f.end == '/' || *f.end == '.')
+    return f;
+  Whole w, n, d;
+  if (!read_whole(p, whole_end, w) || !read_whole(numerator, numerator_end, n) ||
+      !read_whole(denominator, f.end, d) || d.rounded == 0.0)
+    return f;
+  f.read = true;
+  f.magnitude = fraction_value(w, n, d);
+  return f;
+}
 } // namespace
 
 bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
@@ -73,32 +190,31 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
   return true;
 }
 
-bool scan_real(const char *line, double &value) noexcept {
-  const char *p = skip_space(line);
+std::size_t scan_real(const char *text, double &value) noexcept {
+  const char *p = skip_space(text);
   const bool negative = take_sign(p);
-  const char *number = p;
-  const char *integer_end = skip_digits(p);
-  const char *end = integer_end;
-  bool has_digit = integer_end != number;
-  if (*end == '.') {
-    const char *fraction_end = skip_digits(end + 1);
-    has_digit = has_digit || fraction_end != end + 1;
-    end = fraction_end;
+  const Fraction fraction = scan_fraction(p);
+  double magnitude = fraction.magnitude;
+  const char *end = fraction.end;
+  if (fraction.begun) {
+    if (!fraction.read)
+      return 0;
+  } else {
+    end = decimal_end(p);
+    // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
+    if (end == p || *end == '/')
+      return 0;
+    magnitude = decimal_magnitude(p, end);
   }
-  if (!has_digit)
-    return false;
-  if (*end == 'e' || *end == 'E') {
-    const char *exponent = end + 1;
-    take_sign(exponent);
-    if (is_digit(*exponent))
-      end = skip_digits(exponent);
-  }
-  double magnitude = 0.0;
-  const auto r = std::from_chars(number, end, magnitude);
-  if (r.ec == std::errc::result_out_of_range)
-    magnitude = is_too_large(number, end) ? std::numeric_limits<double>::infinity() : 0.0;
   value = negative ? -magnitude : magnitude;
-  return true;
+  return static_cast<std::size_t>(end - text);
 }
 
 } // namespace valueio::detail
+
+extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
+  if (text == nullptr || value == nullptr)
+    return 0;
+  const valueio::detail::NearestRounding nearest;
+  return valueio::detail::scan_real(text, *value);
+}

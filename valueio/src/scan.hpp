@@ -1,6 +1,7 @@
 // Reading values out of a typed line, in the C locale's decimal forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace valueio::detail {
@@ -9,10 +10,12 @@ namespace valueio::detail {
 // 2^64 (and so modulo every narrower width). False when no digit follows.
 bool scan_integer(const char *line, std::uint64_t &bits) noexcept;
 
-// Blanks, an optional sign, digits with at most one point (one digit at
-// least), then an optional exponent. Beyond the double range the result is
-// an infinity or a zero of the number's sign. False when there is no such
-// number at the start of the line.
-bool scan_real(const char *line, double &value) noexcept;
+// The real number at the start of text, in the forms that the header's
+// valueio_scan_number lists (the decimal form and the fractions 3/16,
+// 1-3/16 and 1 3/16). Returns how many characters it took, leading blanks
+// included; 0 when text begins with no such number, and value is then left
+// as it was. Beyond the double range a decimal gives an infinity or a zero
+// of its sign.
+std::size_t scan_real(const char *text, double &value) noexcept;
 
 } // namespace valueio::detail

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// Reading typed texts without a stream: the number scanner that the
+// prompt and the protractor's options share, and valueio_read.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <valueio/valueio.h>
+
+namespace {
+
+constexpr double kUntouched = -777.0;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct NumberCase {
+  const char *text;
+  std::size_t taken; // 0: no number
+  double value;
+};
+
+const NumberCase kNumbers[] = {
+    // Fractions and whole numbers with fractions.
+    {"3/16", 4, 0.1875},
+    {"1-3/16", 6, 1.1875},
+    {"1 3/16", 6, 1.1875},
+    {"-1-3/16", 7, -1.1875},
+    {"-1 3/16", 7, -1.1875},
+    {"-3/16", 5, -0.1875},
+    {"+1 3/16", 7, 1.1875},
+    {"1\t3/16", 6, 1.1875},
+    {"1  \t 3/16", 9, 1.1875},
+    {"  3/16 in", 6, 0.1875},
+    {"3/16in", 4, 0.1875},
+    {"12 3/4 in", 6, 12.75},
+    {"003/016", 7, 0.1875},
+    {"5/4", 3, 1.25},
+    {"1-5/4", 5, 2.25},
+    {"0/5", 3, 0.0},
+    {"1/3", 3, 1.0 / 3.0},
+    {"3/16,", 4, 0.1875},
+    // The decimal form, unchanged.
+    {"1e3", 3, 1000},
+    {".5", 2, 0.5},
+    {"5.", 2, 5},
+    {"1e", 1, 1},
+    {"2e+", 1, 2},
+    {"-.5e-1", 6, -0.05},
+    {" \t+3.25x", 7, 3.25},
+    {"1,234", 1, 1},
+    {"1.2.3", 3, 1.2},
+    {"0x10", 1, 0},
+    {"1e400", 5, kInf},
+    {"-1e400", 6, -kInf},
+    {"1e-400", 6, 0},
+    {"4.9e-324", 8, 4.9e-324},
+    // A whole number whose separator leads to no fraction stands alone.
+    {"1-", 1, 1},
+    {"1 /2", 1, 1},
+    {"1-3", 1, 1},
+    {"1 3", 1, 1},
+    {"1 3 in", 1, 1},
+    {"1 - 3/16", 1, 1},
+    {"1- 3/16", 1, 1},
+    {"1 -3/16", 1, 1},
+    {"1--3/16", 1, 1},
+    {"1 3.5/16", 1, 1},
+    {"1\n3/16", 1, 1},
+    {"1.5-1/2", 3, 1.5},
+    {"1.5 1/2", 3, 1.5},
+    // No number.
+    {"", 0, 0},
+    {"   ", 0, 0},
+    {"-", 0, 0},
+    {"+-1", 0, 0},
+    {"- 1", 0, 0},
+    {".", 0, 0},
+    {"e5", 0, 0},
+    {"inf", 0, 0},
+    {"nan", 0, 0},
+    {"/2", 0, 0},
+    {"1/", 0, 0},
+    {"1/x", 0, 0},
+    {"1/ 2", 0, 0},
+    {"1/-2", 0, 0},
+    {"1-3/", 0, 0},
+    {"1 3/", 0, 0},
+    {"3/0", 0, 0},
+    {"3/0 in", 0, 0},
+    {"1 3/00", 0, 0},
+    {"-1-3/0", 0, 0},
+    {"0/0", 0, 0},
+    {"3/16/2", 0, 0},
+    {"3/16.5", 0, 0},
+    {"1.5/2", 0, 0},
+    {".5/2", 0, 0},
+    {"5./2", 0, 0},
+    {"1e3/2", 0, 0},
+};
+
+TEST(ScanNumber, FormsAndWhatTheyTake) {
+  for (const NumberCase &c : kNumbers) {
+    double value = kUntouched;
+    EXPECT_EQ(valueio_scan_number(c.text, &value), c.taken) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.taken == 0 ? kUntouched : c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(ScanNumber, SignOfZeroFollowsTheText) {
+  for (const char *text : {"-0/5", "-0 0/5", "-0-0/1", "-0", "-1e-400"}) {
+    double value = 1;
+    EXPECT_NE(valueio_scan_number(text, &value), 0u) << text;
+    EXPECT_TRUE(value == 0 && std::signbit(value)) << text;
+  }
+}
+
+TEST(ScanNumber, NullArgumentsTakeNothing) {
+  double value = kUntouched;
+  EXPECT_EQ(valueio_scan_number(nullptr, &value), 0u);
+  EXPECT_EQ(value, kUntouched);
+  EXPECT_EQ(valueio_scan_number("3/16", nullptr), 0u);
+}
+
+// W + N/D written out in decimal by long division, far enough that the
+// nearest double of the text is the nearest double of the fraction (no
+// fraction with a denominator this small lies that close to a point
+// halfway between doubles), then read by the C library.
+double nearest_by_long_division(std::uint64_t w, std::uint64_t n, std::uint64_t d) {
+  std::string text = std::to_string(w + n / d) + ".";
+  std::uint64_t remainder = n % d;
+  for (int i = 0; i < 60; ++i) {
+    remainder *= 10;
+    text += static_cast<char>('0' + remainder / d);
+    remainder %= d;
+  }
+  return std::strtod(text.c_str(), nullptr);
+}
+
+void expect_nearest(std::uint64_t w, std::uint64_t n, std::uint64_t d, bool whole) {
+  const double expected = nearest_by_long_division(whole ? w : 0, n, d);
+  const std::string fraction = std::to_string(n) + "/" + std::to_string(d);
+  const std::string wn = std::to_string(w);
+  const std::string texts[] = {whole ? wn + "-" + fraction : fraction,
+                               whole ? "-" + wn + " " + fraction : "-" + fraction};
+  for (std::size_t i = 0; i < 2; ++i) {
+    double value = 0;
+    ASSERT_EQ(valueio_scan_number(texts[i].c_str(), &value), texts[i].size()) << texts[i];
+    ASSERT_EQ(value, i == 0 ? expected : -expected) << texts[i];
+  }
+}
+
+TEST(ScanNumber, FractionsAreTheNearestDouble) {
+  for (std::uint64_t d = 1; d <= 64; ++d)
+    for (std::uint64_t n = 0; n <= 70; ++n) {
+      expect_nearest(0, n, d, false);
+      for (std::uint64_t w = 0; w <= 12; ++w)
+        expect_nearest(w, n, d, true);
+    }
+  std::mt19937_64 random(12);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t d = 1 + random() % 1000000;
+    const std::uint64_t n = random() % (3 * d);
+    const std::uint64_t w = random() % 1000000000;
+    expect_nearest(w, n, d, true);
+    expect_nearest(0, n, d, false);
+  }
+}
+
+TEST(ScanNumber, PartsBeyondTheDoubleRange) {
+  const std::string digits308 = "1" + std::string(307, '0'); // 1e307
+  const std::string digits309 = "1" + std::string(308, '0'); // 1e308, still a double
+  const std::string digits310 = "9" + std::string(309, '0'); // 9e309: beyond
+  double value = kUntouched;
+  const std::string fits = digits309 + "/" + digits308;
+  EXPECT_EQ(valueio_scan_number(fits.c_str(), &value), fits.size());
+  EXPECT_DOUBLE_EQ(value, 10.0);
+  for (const std::string &text : {digits310 + "/3", "3/" + digits310, digits310 + " 1/3"}) {
+    value = kUntouched;
+    EXPECT_EQ(valueio_scan_number(text.c_str(), &value), 0u) << text.size();
+    EXPECT_EQ(value, kUntouched);
+  }
+  // Beyond 2^53 a whole number with a fraction is still close.
+  value = 0;
+  EXPECT_EQ(valueio_scan_number("123456789012345678901234567890 1/4", &value), 34u);
+  EXPECT_DOUBLE_EQ(value, 1.2345678901234568e29);
+}
+
+} // namespace
