@@ -2,6 +2,8 @@
 #include "stack_search.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <numeric>
 
 namespace protractor {
@@ -9,6 +11,15 @@ namespace {
 
 constexpr std::uint16_t kNone = 0xFFFF;
 constexpr std::size_t kWordBits = 64;
+
+// Eight flags of 0 or 1, one per byte, as the eight low bits of a byte
+// (the first flag lowest): the multiply gathers them into the top byte.
+static_assert(std::endian::native == std::endian::little, "flags are packed little-endian");
+std::uint64_t pack_eight(const std::uint8_t *flags) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, flags, sizeof bytes);
+  return (bytes * 0x0102040810204080u) >> 56;
+}
 
 } // namespace
 
@@ -39,35 +50,51 @@ StackSearch::StackSearch(const std::vector<std::int64_t> &sizes) : original_(siz
   std::stable_sort(original_.begin(), original_.end(), [&](std::size_t a, std::size_t b) {
     return sizes[a] < sizes[b] || (sizes[a] == sizes[b] && a > b);
   });
-  std::size_t bits = 0;
+  std::size_t words = 0;
   for (const std::size_t i : original_) {
     sizes_.push_back(sizes[i]);
     total_ += sizes[i];
     reach_.push_back(total_);
-    first_bit_.push_back(bits);
-    bits += static_cast<std::size_t>(total_) + 1;
+    first_word_.push_back(words);
+    words += static_cast<std::size_t>(total_) / kWordBits + 1;
   }
-  taken_.assign((bits + kWordBits - 1) / kWordBits, 0);
-  fewest_.assign(static_cast<std::size_t>(total_) + 1, kNone);
-  fewest_[0] = 0;
-  // The 0/1 knapsack for the fewest blocks, one block at a time; sums are
-  // visited downwards so that fewest_[s - w] still excludes this block.
+  taken_.assign(words, 0);
+  build_tables();
+}
+
+// The 0/1 knapsack for the fewest blocks, one block at a time, from one
+// buffer into the other so that the loop over the sums has no carried
+// dependence; the taken flags are then packed into the layer's bits.
+void StackSearch::build_tables() {
+  const std::size_t width = static_cast<std::size_t>(total_) + 1;
+  std::vector<std::uint16_t> before(width, kNone), after(width, kNone);
+  std::vector<std::uint8_t> flags(width + kWordBits, 0); // zero past each layer's reach
+  before[0] = 0;
   for (std::size_t k = 0; k < sizes_.size(); ++k) {
     const auto w = static_cast<std::size_t>(sizes_[k]);
-    const std::size_t base = first_bit_[k];
-    for (auto s = static_cast<std::size_t>(reach_[k]); s >= w; --s) {
-      const unsigned with = fewest_[s - w] + 1u; // above kNone when s - w has no stack
-      if (with <= fewest_[s]) {
-        fewest_[s] = static_cast<std::uint16_t>(with);
-        taken_[(base + s) / kWordBits] |= std::uint64_t{1} << ((base + s) % kWordBits);
-      }
+    const auto reach = static_cast<std::size_t>(reach_[k]);
+    const std::uint16_t *from = before.data();
+    std::uint16_t *to = after.data();
+    std::uint8_t *flag = flags.data();
+    std::copy(from, from + w, to);
+    std::fill(flag, flag + w, 0); // flags of earlier layers below w
+    for (std::size_t s = w; s <= reach; ++s) {
+      const unsigned with = from[s - w] + 1u; // above kNone when s - w has no stack
+      const bool take = with <= from[s];
+      to[s] = take ? static_cast<std::uint16_t>(with) : from[s];
+      flag[s] = take;
     }
+    std::uint64_t *bits = &taken_[first_word_[k]];
+    for (std::size_t s = 0; s <= reach; s += 8)
+      bits[s / kWordBits] |= pack_eight(flag + s) << (s % kWordBits);
+    before.swap(after);
   }
+  fewest_ = std::move(before);
 }
 
 bool StackSearch::taken(std::size_t layer, std::int64_t sum) const {
-  const std::size_t bit = first_bit_[layer] + static_cast<std::size_t>(sum);
-  return (taken_[bit / kWordBits] >> (bit % kWordBits)) & 1u;
+  const auto s = static_cast<std::size_t>(sum);
+  return (taken_[first_word_[layer] + s / kWordBits] >> (s % kWordBits)) & 1u;
 }
 
 StackResult StackSearch::find(std::int64_t target) const {

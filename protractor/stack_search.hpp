@@ -52,14 +52,16 @@ public:
   std::int64_t total() const { return total_; }
 
 private:
+  void build_tables();
   bool taken(std::size_t layer, std::int64_t sum) const;
 
-  std::vector<std::int64_t> sizes_;   // ascending
-  std::vector<std::size_t> original_; // the caller's index of each size
-  std::vector<std::int64_t> reach_;   // the sum of sizes_[0..k]
-  std::vector<std::size_t> first_bit_;
+  std::vector<std::int64_t> sizes_;     // ascending
+  std::vector<std::size_t> original_;   // the caller's index of each size
+  std::vector<std::int64_t> reach_;     // the sum of sizes_[0..k]
+  std::vector<std::size_t> first_word_; // of each layer in taken_
   // Bit (k, s): the fewest blocks among sizes_[0..k] that make s include
-  // sizes_[k] (ties taken). One layer per block, over the sums 0..reach_[k].
+  // sizes_[k] (ties taken). One layer per block, over the sums 0..reach_[k],
+  // each starting on a word.
   std::vector<std::uint64_t> taken_;
   std::vector<std::uint16_t> fewest_; // over the whole set; kNone where none
   std::int64_t total_ = 0;
