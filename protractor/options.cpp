@@ -339,6 +339,13 @@ equally short stacks the one with the largest largest block, then the
 largest next block, and so on. The stack angle is the opening that the stack
 really sets.
 
+Examples:
+  protractor -a 30 -p 1-1/2          the separation for 30 deg, and the
+                                     opening for 1 1/2 in
+  protractor --csv -t 0:90:0.5       a table for a spreadsheet
+  protractor --mm -b M112 -a 30      in millimetres, with the stack of blocks
+  protractor -d 3/16 -b 81           the dialogue on 3/16 in pins, with stacks
+
 Exit status: 0 when done, 1 when the output cannot be written, 2 for a
 wrong command line.
 )";
