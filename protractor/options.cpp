@@ -2,6 +2,7 @@
 #include "options.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -48,11 +49,14 @@ struct Collected {
 
 std::string printed(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string printed(const char *format, ...) {
-  char text[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_list again;
+  va_copy(again, args);
+  std::string text(static_cast<std::size_t>(std::vsnprintf(nullptr, 0, format, args)), '\0');
   va_end(args);
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
   return text;
 }
 
@@ -65,30 +69,37 @@ const char *long_name(int id) {
 
 // "--radius '0': " and the rest: the option and the value it was given.
 std::string value_error(int id, const char *text, const std::string &what) {
-  return printed("--%s '%s': %s", long_name(id), text, what.c_str());
+  std::string shown(text);
+  for (char &c : shown)
+    if (static_cast<unsigned char>(c) < ' ')
+      c = '?'; // the message stays one line
+  return printed("--%s '%s': %s", long_name(id), shown.c_str(), what.c_str());
 }
 
 // An unknown long option, or an abbreviation of more than one.
 std::string unknown_long_option(const char *argument) {
   const std::string name = std::string(argument + 2).substr(0, std::strcspn(argument + 2, "="));
   std::string matches;
+  int count = 0;
   for (const option &o : kLongOptions)
-    if (o.name != nullptr && std::strncmp(o.name, name.c_str(), name.size()) == 0)
+    if (o.name != nullptr && std::strncmp(o.name, name.c_str(), name.size()) == 0) {
       matches += printed(" '--%s'", o.name);
-  if (!name.empty() && matches.find(' ', 1) != std::string::npos)
+      ++count;
+    }
+  if (!name.empty() && count > 1)
     return printed("option '--%s' is ambiguous; possibilities:%s", name.c_str(), matches.c_str());
   return printed("unrecognized option '%s'", argument);
 }
 
 std::string getopt_error(int result, char **argv) {
-  const char *argument = argv[optind - 1];
-  const bool long_form = std::strncmp(argument, "--", 2) == 0;
-  if (result == ':')
-    return long_form ? printed("option '--%s' requires an argument", long_name(optopt))
-                     : printed("option requires an argument -- '%c'", optopt);
-  if (long_form && optopt == 0)
-    return unknown_long_option(argument);
-  if (long_form)
+  if (result == ':') // the option is the last argument, and its value missing
+    return std::strncmp(argv[optind - 1], "--", 2) == 0
+               ? printed("option '--%s' requires an argument", long_name(optopt))
+               : printed("option requires an argument -- '%c'", optopt);
+  if (optopt == 0)
+    return unknown_long_option(argv[optind - 1]);
+  // A known option can only fail as a long one given a value.
+  if (optopt > CHAR_MAX || std::strchr(kShortOptions + 1, optopt) != nullptr)
     return printed("option '--%s' doesn't allow an argument", long_name(optopt));
   return printed("invalid option -- '%c'", optopt);
 }
