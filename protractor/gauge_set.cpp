@@ -95,6 +95,13 @@ bool read_size(std::string_view text, std::int64_t &digits, int &decimals) {
   return any_digit && digits > 0;
 }
 
+std::vector<std::int64_t> steps_of(const GaugeSet &set) {
+  std::vector<std::int64_t> steps;
+  for (const std::int64_t size : set.sizes)
+    steps.push_back(size / set.resolution);
+  return steps;
+}
+
 // Brings every size to the finest count of decimals and finds the step.
 SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
   std::vector<std::int64_t> digits(texts.size());
@@ -115,10 +122,7 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
   }
   if (made.sizes.empty())
     return SetProblem::no_blocks;
-  std::vector<std::int64_t> steps;
-  for (const std::int64_t size : made.sizes)
-    steps.push_back(size / made.resolution);
-  if (!StackSearch::accepts(steps))
+  if (!StackSearch::accepts(steps_of(made)))
     return SetProblem::too_large;
   made.texts = std::move(texts);
   set = std::move(made);
@@ -153,7 +157,7 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
     if (!read_size(size, digits, decimals)) {
       reading.problem = SetProblem::bad_line;
       reading.line = number;
-      reading.text = line;
+      reading.text = size;
       return reading;
     }
     texts.emplace_back(size);
@@ -162,14 +166,7 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
   return reading;
 }
 
-GaugeBlocks::GaugeBlocks(GaugeSet set)
-    : set_(std::move(set)), steps_([this] {
-        std::vector<std::int64_t> steps;
-        for (const std::int64_t size : set_.sizes)
-          steps.push_back(size / set_.resolution);
-        return steps;
-      }()),
-      search_(steps_) {}
+GaugeBlocks::GaugeBlocks(GaugeSet set) : set_(std::move(set)), search_(steps_of(set_)) {}
 
 double GaugeBlocks::steps_length(std::int64_t steps) const {
   // The exact count of 10^-decimals, divided once: correctly rounded.
@@ -182,7 +179,6 @@ GaugeStack GaugeBlocks::stack_for(double length) const {
   const double steps = length * static_cast<double>(kPowersOfTen[set_.decimals]) /
                        static_cast<double>(set_.resolution);
   std::int64_t target = 0;
-  stack.length = 0;
   if (steps > static_cast<double>(search_.total()) + 1) {
     target = search_.total() + 1; // beyond the set, however far
     stack.length = length;

@@ -46,7 +46,7 @@ enum class SetProblem {
 struct SetReading {
   SetProblem problem = SetProblem::none;
   std::size_t line = 0; // of a bad line, from 1
-  std::string text;     // the bad line
+  std::string text;     // the bad line, without blanks around it or a comment
 };
 
 // A set file: one block size per line in the unit, blank lines and '#'
@@ -83,8 +83,7 @@ private:
   double steps_length(std::int64_t steps) const;
 
   GaugeSet set_;
-  std::vector<std::int64_t> steps_; // each block's size in steps
-  StackSearch search_;
+  StackSearch search_; // over each block's size in steps
 };
 
 } // namespace protractor

@@ -69,11 +69,7 @@ const char *long_name(int id) {
 
 // "--radius '0': " and the rest: the option and the value it was given.
 std::string value_error(int id, const char *text, const std::string &what) {
-  std::string shown(text);
-  for (char &c : shown)
-    if (static_cast<unsigned char>(c) < ' ')
-      c = '?'; // the message stays one line
-  return printed("--%s '%s': %s", long_name(id), shown.c_str(), what.c_str());
+  return printed("--%s '%s': %s", long_name(id), text, what.c_str());
 }
 
 // An unknown long option, or an abbreviation of more than one.
@@ -361,11 +357,7 @@ Exit status: 0 when done, 1 when the output cannot be written, 2 for a
 wrong command line.
 )";
 
-} // namespace
-
-void print_help(std::FILE *out) { std::fputs(kHelp, out); }
-
-bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &message) {
+bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
   Collected c;
   if (!collect(argc, argv, c, message))
     return false;
@@ -388,6 +380,19 @@ bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &m
   if (!read_questions(c, geometry, line.unit, line.questions, message))
     return false;
   return c.blocks == nullptr || load_blocks(c.blocks, line.unit, line.blocks, message);
+}
+
+} // namespace
+
+void print_help(std::FILE *out) { std::fputs(kHelp, out); }
+
+bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &message) {
+  if (parse(argc, argv, line, message))
+    return true;
+  for (char &c : message)
+    if (static_cast<unsigned char>(c) < ' ')
+      c = '?'; // control characters of a value or a file: the message stays one line
+  return false;
 }
 
 } // namespace protractor
