@@ -20,8 +20,9 @@ enum class AnswerFormat { table, csv };
 //          under a row "  Gauge blocks 4.000 + 0.1001 = 4.1001 in (2 blocks)"
 //          with "  Stack angle  <deg> deg", or "  Gauge blocks none: <why>";
 //   csv:   "angle_deg,separation_in" and rows "30.0000,1.7521"; with blocks
-//          ",stack_in,stack_angle_deg,blocks" and "...,4.3301,29.0017,4.000+0.3301",
-//          the three left empty where there is no stack.
+//          ",stack_in,stack_angle_deg,blocks" and rows such as
+//          "90.5353,4.3301,4.3301,90.5353,4.000+0.130+0.1001+0.100", the
+//          three left empty where there is no stack.
 // "in" becomes "mm" in millimetres.
 void print_answers(std::FILE *out, const std::vector<Answer> &answers, Unit unit,
                    AnswerFormat format, const GaugeBlocks *blocks);
