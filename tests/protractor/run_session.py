@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Feeds a session's input to the program through a pipe and compares the
-whole transcript, byte for byte, with the expected one beside it."""
+whole transcript, byte for byte, with the expected one beside it. A .args
+file beside them, when there is one, holds the command line's arguments
+(split as a shell would)."""
 import os
+import shlex
 import subprocess
 import sys
 
@@ -12,10 +15,14 @@ def main():
         given = f.read()
     with open(session + ".out", "rb") as f:
         expected = f.read()
+    arguments = []
+    if os.path.exists(session + ".args"):
+        with open(session + ".args", encoding="utf-8") as f:
+            arguments = shlex.split(f.read())
     env = dict(os.environ,
                ALSA_CONFIG_PATH=os.path.join(os.path.dirname(__file__), "quiet_alsa.conf"))
     # A session of its own has no controlling terminal, so no bell rings.
-    run = subprocess.run([program], input=given, capture_output=True, env=env,
+    run = subprocess.run([program, *arguments], input=given, capture_output=True, env=env,
                          start_new_session=True, timeout=60)
     failures = []
     if run.returncode != 0:

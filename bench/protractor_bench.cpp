@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The protractor's answer mode and gauge-block search: the 0 to 90 deg
+// table by 0.01 deg (9,001 rows) computed and printed, plain and as CSV;
+// the same table with a stack from the 81 set on every row, the set's
+// tables built in each run; and the M112 set's tables and single targets.
+// Output goes to /dev/null.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "answer_output.hpp"
+#include "answers.hpp"
+#include "gauge_set.hpp"
+
+namespace {
+
+using namespace protractor;
+
+const std::vector<Question> kWholeTable = {
+    {Question::table, 0.0, {0.0, 90.0, 0.01}},
+};
+
+struct NullOutput {
+  std::FILE *file = std::fopen("/dev/null", "w");
+  ~NullOutput() { std::fclose(file); }
+};
+
+GaugeSet builtin(const char *name) {
+  GaugeSet set;
+  builtin_gauge_set(name, set);
+  return set;
+}
+
+void table(benchmark::State &state, AnswerFormat format) {
+  const NullOutput out;
+  const PinGeometry geometry = make_geometry(default_dimensions(Unit::inch));
+  for (auto _ : state) {
+    const auto answers = answer_all(geometry, kWholeTable, nullptr);
+    print_answers(out.file, answers, Unit::inch, format, nullptr);
+    std::fflush(out.file);
+  }
+  state.SetItemsProcessed(state.iterations() * 9001);
+}
+
+void BM_Table9001Rows(benchmark::State &state) { table(state, AnswerFormat::table); }
+void BM_Table9001RowsCsv(benchmark::State &state) { table(state, AnswerFormat::csv); }
+
+// What `protractor -t 0:90:0.01 -b 81` does after reading its options.
+void BM_Table9001RowsWith81Set(benchmark::State &state) {
+  const NullOutput out;
+  const PinGeometry geometry = make_geometry(default_dimensions(Unit::inch));
+  for (auto _ : state) {
+    const GaugeBlocks blocks(builtin("81"));
+    const auto answers = answer_all(geometry, kWholeTable, &blocks);
+    print_answers(out.file, answers, Unit::inch, AnswerFormat::table, &blocks);
+    std::fflush(out.file);
+  }
+  state.SetItemsProcessed(state.iterations() * 9001);
+}
+
+void BM_PrepareM112(benchmark::State &state) {
+  for (auto _ : state) {
+    const GaugeBlocks blocks(builtin("M112"));
+    benchmark::DoNotOptimize(&blocks);
+  }
+}
+
+// One stack per iteration, the targets spread over the whole set and
+// beyond (0 to 950 mm by a step that is no multiple of the set's).
+void BM_M112SingleTarget(benchmark::State &state) {
+  const GaugeBlocks blocks(builtin("M112"));
+  double length = 0;
+  for (auto _ : state) {
+    const GaugeStack stack = blocks.stack_for(length);
+    benchmark::DoNotOptimize(stack.blocks.data());
+    length = length < 950 ? length + 0.3717 : 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_Table9001Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table9001RowsCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table9001RowsWith81Set)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareM112)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_M112SingleTarget)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// The command line, GNU style: what the run is to do, with every value
+// read and checked before anything is printed.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer_output.hpp"
+#include "answers.hpp"
+#include "gauge_set.hpp"
+#include "units.hpp"
+
+namespace protractor {
+
+struct CommandLine {
+  enum Action { dialogue, answers, help, version } action = dialogue;
+  Unit unit = Unit::inch;
+  Dimensions dimensions = default_dimensions(Unit::inch); // given, or the unit's defaults
+  AnswerFormat format = AnswerFormat::table;
+  std::vector<Question> questions; // in the order given
+  std::optional<GaugeBlocks> blocks;
+};
+
+// Reads argv. On a usage error returns false, with message set to its one
+// line, without the program's name ("--radius '0': must be above 0").
+bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &message);
+
+// The text of --help.
+void print_help(std::FILE *out);
+
+} // namespace protractor

@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+// The gauge-block sets and the stack search, against searches of the
+// test's own: every subset of a small set, and for the built-in sets a
+// plain recurrence over the blocks for the fewest count.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gauge_set.hpp"
+#include "stack_search.hpp"
+
+namespace {
+
+using protractor::GaugeBlocks;
+using protractor::GaugeSet;
+using protractor::NoStack;
+using protractor::SetProblem;
+using protractor::StackSearch;
+using protractor::Unit;
+
+GaugeSet builtin(const char *name) {
+  GaugeSet set;
+  EXPECT_TRUE(protractor::builtin_gauge_set(name, set)) << name;
+  return set;
+}
+
+std::vector<std::int64_t> steps_of(const GaugeSet &set) {
+  std::vector<std::int64_t> steps;
+  for (const std::int64_t size : set.sizes)
+    steps.push_back(size / set.resolution);
+  return steps;
+}
+
+TEST(GaugeSets, BuiltinSetsHoldTheirBlocks) {
+  // Totals worked out from the series by hand, e.g. for 81:
+  // 9 x 0.1005 + 49 x 0.125 + 19 x 0.5 + (1 + 2 + 3 + 4) = 26.5295 in.
+  const struct {
+    const char *name;
+    std::size_t count;
+    Unit unit;
+    double step;      // the resolution, in the unit
+    double total;     // all the blocks, in the unit
+    const char *text; // one block as written
+  } sets[] = {
+      {"81", 81, Unit::inch, 0.0001, 26.5295, "0.1001"},
+      {"M87", 87, Unit::millimetre, 0.001, 715.295, "1.49"},
+      {"M103", 103, Unit::millimetre, 0.005, 924.755, "24.5"},
+      {"M112", 112, Unit::millimetre, 0.0005, 933.7955, "1.0005"},
+  };
+  for (const auto &s : sets) {
+    const GaugeSet set = builtin(s.name);
+    const double scale = std::pow(10.0, set.decimals);
+    EXPECT_EQ(set.sizes.size(), s.count) << s.name;
+    EXPECT_EQ(set.texts.size(), s.count) << s.name;
+    EXPECT_EQ(set.unit, s.unit) << s.name;
+    EXPECT_DOUBLE_EQ(static_cast<double>(set.resolution) / scale, s.step) << s.name;
+    const std::int64_t total = std::accumulate(set.sizes.begin(), set.sizes.end(), std::int64_t{0});
+    EXPECT_EQ(total, std::llround(s.total * scale)) << s.name;
+    EXPECT_NE(std::find(set.texts.begin(), set.texts.end(), s.text), set.texts.end()) << s.name;
+  }
+  GaugeSet unknown;
+  EXPECT_FALSE(protractor::builtin_gauge_set("M88", unknown));
+}
+
+// The fewest blocks for each sum 0..limit, by the recurrence over the
+// blocks one at a time: fewest[i][s] uses blocks i.. only. kNever where no
+// subset makes s.
+constexpr int kNever = 1 << 20;
+
+std::vector<int> fewest_by_recurrence(const std::vector<std::int64_t> &sizes, std::int64_t limit) {
+  const auto width = static_cast<std::size_t>(limit) + 1;
+  std::vector<int> next(width, kNever), here(width);
+  next[0] = 0;
+  for (std::size_t i = sizes.size(); i-- > 0;) {
+    for (std::size_t s = 0; s < width; ++s) {
+      const auto w = static_cast<std::size_t>(sizes[i]);
+      here[s] = next[s];
+      if (s >= w && next[s - w] + 1 < here[s])
+        here[s] = next[s - w] + 1;
+    }
+    std::swap(here, next);
+  }
+  return next;
+}
+
+// The stack is made of distinct blocks of the set that sum to target,
+// largest first.
+void expect_valid_stack(const std::vector<std::int64_t> &sizes,
+                        const std::vector<std::size_t> &blocks, std::int64_t target,
+                        const char *name) {
+  std::int64_t sum = 0;
+  std::vector<bool> used(sizes.size(), false);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_LT(blocks[i], sizes.size()) << name;
+    ASSERT_FALSE(used[blocks[i]]) << name << " uses block " << blocks[i] << " twice";
+    used[blocks[i]] = true;
+    sum += sizes[blocks[i]];
+    if (i > 0) {
+      EXPECT_GE(sizes[blocks[i - 1]], sizes[blocks[i]]) << name << ": not largest first";
+    }
+  }
+  EXPECT_EQ(sum, target) << name;
+}
+
+TEST(StackSearch, FewestBlocksMatchTheRecurrenceForEveryTargetOfEachSet) {
+  // Every target from 0 to the limit, in steps: 6 in of the 81 set, and
+  // 20 to 60 mm of the metric ones.
+  const struct {
+    const char *name;
+    std::int64_t limit;
+  } sets[] = {{"81", 60000}, {"M87", 40000}, {"M103", 12000}, {"M112", 60000}};
+  for (const auto &s : sets) {
+    const std::vector<std::int64_t> sizes = steps_of(builtin(s.name));
+    const StackSearch search(sizes);
+    const std::vector<int> fewest = fewest_by_recurrence(sizes, s.limit);
+    int unreachable = 0;
+    for (std::int64_t target = 1; target <= s.limit; ++target) {
+      const auto found = search.find(target);
+      const int expected = fewest[static_cast<std::size_t>(target)];
+      if (expected == kNever) {
+        ++unreachable;
+        EXPECT_NE(found.missing, NoStack::none) << s.name << " " << target;
+        EXPECT_TRUE(found.blocks.empty());
+        continue;
+      }
+      ASSERT_EQ(found.missing, NoStack::none) << s.name << " " << target;
+      ASSERT_EQ(found.blocks.size(), static_cast<std::size_t>(expected)) << s.name << " " << target;
+      expect_valid_stack(sizes, found.blocks, target, s.name);
+    }
+    EXPECT_GT(unreachable, 0) << s.name; // the small ones below the smallest block, at least
+  }
+}
+
+TEST(StackSearch, EndsOfTheRange) {
+  const std::vector<std::int64_t> sizes = steps_of(builtin("81"));
+  const StackSearch search(sizes);
+  const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+  EXPECT_EQ(search.find(total).blocks.size(), sizes.size()); // every block
+  EXPECT_EQ(search.find(total + 1).missing, NoStack::above_set);
+  EXPECT_EQ(search.find(0).missing, NoStack::below_smallest);
+  EXPECT_EQ(search.find(-5).missing, NoStack::below_smallest);
+  EXPECT_EQ(search.find(499).missing, NoStack::below_smallest); // 0.0499 in
+  // 0.0501 in: only the 0.100x blocks end in a ten-thousandth, and each is
+  // longer than that.
+  EXPECT_EQ(search.find(501).missing, NoStack::not_representable);
+}
+
+// Every subset of a small set: the fewest count, and among those the stack
+// whose sizes, largest first, compare greatest; equal sizes taken in the
+// order listed.
+std::vector<std::size_t> best_of_all_subsets(const std::vector<std::int64_t> &sizes,
+                                             std::int64_t target) {
+  std::vector<std::size_t> best;
+  std::vector<std::int64_t> best_sizes;
+  bool found = false;
+  for (std::uint32_t subset = 0; subset < (1u << sizes.size()); ++subset) {
+    std::vector<std::size_t> blocks;
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      if (subset & (1u << i)) {
+        blocks.push_back(i);
+        sum += sizes[i];
+      }
+    if (sum != target || blocks.empty())
+      continue;
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<std::int64_t> these;
+    for (const std::size_t b : blocks)
+      these.push_back(sizes[b]);
+    const bool better = !found || blocks.size() < best.size() ||
+                        (blocks.size() == best.size() &&
+                         (these > best_sizes || (these == best_sizes && blocks < best)));
+    if (better) {
+      best = blocks;
+      best_sizes = these;
+      found = true;
+    }
+  }
+  return best;
+}
+
+TEST(StackSearch, TieRuleMatchesEverySubsetOfASmallSetWithDuplicates) {
+  const std::vector<std::int64_t> sizes = {5, 3, 7, 5, 2, 11, 3, 3, 9, 1, 5, 20, 14};
+  const StackSearch search(sizes);
+  const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+  for (std::int64_t target = 1; target <= total; ++target) {
+    const std::vector<std::size_t> expected = best_of_all_subsets(sizes, target);
+    const auto found = search.find(target);
+    EXPECT_EQ(found.blocks, expected) << "target " << target;
+    EXPECT_EQ(found.missing == NoStack::none, !expected.empty()) << "target " << target;
+  }
+}
+
+std::vector<std::string> stack_texts(const GaugeBlocks &blocks, double length) {
+  std::vector<std::string> texts;
+  for (const std::size_t b : blocks.stack_for(length).blocks)
+    texts.push_back(blocks.set().texts[b]);
+  return texts;
+}
+
+TEST(GaugeBlocks, WorkedExampleAndRounding) {
+  const GaugeBlocks inch(builtin("81"));
+  // 4.3301: the last digit needs a 0.100x block; 3 blocks cannot make it
+  // (4.23 is no block pair, and 0.100x + 0.100y ends in .2011 or more,
+  // leaving 4.129), so 4 is the fewest; 4.000 + 0.130 is the largest start.
+  const std::vector<std::string> worked = {"4.000", "0.130", "0.1001", "0.100"};
+  EXPECT_EQ(stack_texts(inch, 4.3301), worked);
+  EXPECT_EQ(inch.blocks_text(inch.stack_for(4.3301).blocks, " + "),
+            "4.000 + 0.130 + 0.1001 + 0.100");
+  const struct {
+    const char *set;
+    double length, rounded;
+  } roundings[] = {
+      {"81", 4.33006, 4.3301}, {"81", 4.33014, 4.3301},     {"M103", 2.0024, 2.0},
+      {"M103", 2.0026, 2.005}, {"M112", 30.00074, 30.0005}, {"M87", 12.3456, 12.346},
+  };
+  for (const auto &r : roundings) {
+    const GaugeBlocks blocks(builtin(r.set));
+    const auto stack = blocks.stack_for(r.length);
+    EXPECT_EQ(stack.length, r.rounded) << r.set << " " << r.length;
+    ASSERT_EQ(stack.missing, NoStack::none) << r.set << " " << r.length;
+  }
+  EXPECT_EQ(inch.stack_for(0.00004).missing, NoStack::below_smallest); // rounds to 0
+  EXPECT_EQ(inch.stack_for(-1).missing, NoStack::below_smallest);
+  EXPECT_EQ(inch.stack_for(26.52955).missing, NoStack::above_set);
+  EXPECT_EQ(inch.stack_for(1e300).missing, NoStack::above_set);
+  EXPECT_EQ(inch.stack_for(0.0501).missing, NoStack::not_representable);
+  EXPECT_EQ(inch.step_decimals(), 4);
+  EXPECT_EQ(GaugeBlocks(builtin("M87")).step_decimals(), 3);
+  EXPECT_EQ(GaugeBlocks(builtin("M103")).step_decimals(), 3);
+}
+
+TEST(GaugeSets, SetFiles) {
+  std::istringstream file("# my blocks\n\n0.500\n0.25   # worn\r\n  1\n0.25\n\t\n.75\n");
+  GaugeSet set;
+  const auto reading = protractor::read_gauge_set(file, Unit::millimetre, set);
+  ASSERT_EQ(reading.problem, SetProblem::none);
+  EXPECT_EQ(set.unit, Unit::millimetre);
+  EXPECT_EQ(set.texts, (std::vector<std::string>{"0.500", "0.25", "1", "0.25", ".75"}));
+  EXPECT_EQ(set.decimals, 3);
+  EXPECT_EQ(set.resolution, 250); // 0.25
+  const GaugeBlocks blocks(set);
+  // Two 0.25 blocks make 0.5, but the 0.500 block alone is fewer.
+  EXPECT_EQ(stack_texts(blocks, 0.5), (std::vector<std::string>{"0.500"}));
+  EXPECT_EQ(stack_texts(blocks, 1.5), (std::vector<std::string>{"1", "0.500"}));
+  EXPECT_EQ(stack_texts(blocks, 2.75),
+            (std::vector<std::string>{"1", ".75", "0.500", "0.25", "0.25"})); // all of them
+  EXPECT_EQ(blocks.stack_for(3).missing, NoStack::above_set);
+}
+
+TEST(GaugeSets, BadSetFiles) {
+  const struct {
+    const char *file;
+    SetProblem problem;
+    std::size_t line;
+  } files[] = {
+      {"0.1\nabc\n", SetProblem::bad_line, 2},
+      {"0.1\n\n# x\n1.2.3\n", SetProblem::bad_line, 4},
+      {"-1\n", SetProblem::bad_line, 1},
+      {"0\n", SetProblem::bad_line, 1},
+      {"0.000\n", SetProblem::bad_line, 1},
+      {"1e3\n", SetProblem::bad_line, 1},
+      {"3/16\n", SetProblem::bad_line, 1},
+      {"1 2\n", SetProblem::bad_line, 1},
+      {".\n", SetProblem::bad_line, 1},
+      {"0.1234567\n", SetProblem::bad_line, 1}, // 7 decimals
+      {"1234567\n", SetProblem::bad_line, 1},   // 7 whole digits
+      {"", SetProblem::no_blocks, 0},
+      {"# only a comment\n\n", SetProblem::no_blocks, 0},
+      {"999999\n0.000001\n", SetProblem::too_large, 0}, // 10^12 steps
+  };
+  for (const auto &f : files) {
+    std::istringstream in(f.file);
+    GaugeSet set;
+    const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+    EXPECT_EQ(reading.problem, f.problem) << f.file;
+    EXPECT_EQ(reading.line, f.line) << f.file;
+  }
+  std::string many;
+  for (std::size_t i = 0; i <= StackSearch::kMaxBlocks; ++i)
+    many += "1\n";
+  std::istringstream in(many);
+  GaugeSet set;
+  EXPECT_EQ(protractor::read_gauge_set(in, Unit::inch, set).problem, SetProblem::too_large);
+}
+
+} // namespace

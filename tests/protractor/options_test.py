@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""The command line end to end: each usage error as its exact line with
+status 2 and nothing on standard output; answers checked against the
+formulas worked out here; the CSV form; tables; millimetres; fractions; and
+gauge-block stacks checked block by block against the sets written out here.
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from decimal import Decimal
+from fractions import Fraction
+
+PROGRAM = None
+VERSION = None
+QUIET_ALSA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "quiet_alsa.conf")
+
+# The program's constants: degrees of full angle per radian of half angle,
+# and radians per degree.
+K = 114.59155902616439
+F = 0.017453292519943334
+INCH = (3.0, 0.25, 0.22)
+MM = (76.2, 6.35, 5.588)
+
+
+def clamp(q):
+    if abs(q) < 1:
+        return q
+    return 1.0 if q > 0 else -1.0
+
+
+def closed(r, d, s0):
+    return math.asin(clamp(((d + s0) * 0.5) / r)) * K
+
+
+def angle_for(separation, r, d, s0):
+    return math.asin(clamp(((d + separation) * 0.5) / r)) * K - closed(r, d, s0)
+
+
+def separation_for(angle, r, d, s0):
+    return (r * 2.0) * math.sin(((angle + closed(r, d, s0)) * 0.5) * F) - d
+
+
+def four(value):
+    return "%.4f" % value
+
+
+def run(*args, cwd=None, stdout=subprocess.PIPE):
+    env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA)
+    return subprocess.run([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=stdout,
+                          stderr=subprocess.PIPE, cwd=cwd, env=env, start_new_session=True,
+                          timeout=60)
+
+
+def csv_lines(*args):
+    result = run("--csv", *args)
+    assert result.returncode == 0 and result.stderr == b"", result
+    return result.stdout.decode().splitlines()
+
+
+def series(first, last, step, decimals):
+    """Block texts from first to last by step, written with the decimals."""
+    count = int((Decimal(last) - Decimal(first)) / Decimal(step)) + 1
+    return [f"{Decimal(first) + i * Decimal(step):.{decimals}f}" for i in range(count)]
+
+
+SETS = {
+    "81": ("in", series("0.1001", "0.1009", "0.0001", 4) + series("0.101", "0.149", "0.001", 3)
+           + series("0.050", "0.950", "0.050", 3) + series("1", "4", "1", 3)),
+    "M112": ("mm", ["1.0005"] + series("1.001", "1.009", "0.001", 3)
+             + series("1.01", "1.49", "0.01", 2) + series("0.5", "24.5", "0.5", 1)
+             + series("25", "100", "25", 0)),
+}
+STEPS = {"81": Decimal("0.0001"), "M112": Decimal("0.0005")}
+
+
+class UsageErrors(unittest.TestCase):
+    CASES = [
+        (["-r", "0"], "--radius '0': must be above 0"),
+        (["--radius=-3"], "--radius '-3': must be above 0"),
+        (["-r", "abc"], "--radius 'abc': not a number"),
+        (["-r", "3 in"], "--radius '3 in': not a number"),
+        (["-r", ""], "--radius '': not a number"),
+        (["-r", "inf"], "--radius 'inf': not a number"),
+        (["-r", "3/0"], "--radius '3/0': not a number"),
+        (["-r", "1e999"], "--radius '1e999': not a finite number"),
+        (["-d", "-0.1"], "--diameter '-0.1': must not be below 0"),
+        (["-s", "-1/8"], "--closed-separation '-1/8': must not be below 0"),
+        (["-s", "6"], "--closed-separation '6': above 5.7500 in, 2R - D"),
+        (["-d", "6"], "--diameter '6': above 5.7800 in, 2R - S0"),
+        (["-r", "0.15", "-s", "0.1"], "--radius '0.15': below 0.1750 in, (D + S0) / 2"),
+        (["--mm", "-r", "5"], "--radius '5': below 5.9690 mm, (D + S0) / 2"),
+        (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0145 deg"),
+        (["-a", "-9"], "--angle '-9': outside the openings -8.9855 to 171.0145 deg"),
+        (["-a", "nan"], "--angle 'nan': not a number"),
+        (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0145 deg"),
+        (["-p", "5.76"], "--separation '5.76': outside the separations -0.2500 to 5.7500 in"),
+        (["-p", "-0.26"], "--separation '-0.26': outside the separations -0.2500 to 5.7500 in"),
+        (["--mm", "-p", "150"],
+         "--separation '150': outside the separations -6.3500 to 146.0500 mm"),
+        (["-t", "0:90"], "--table '0:90': not FROM:TO:STEP"),
+        (["-t", "0:90:1:2"], "--table '0:90:1:2': not FROM:TO:STEP"),
+        (["-t", "0:x:1"], "--table '0:x:1': 'x' is not a finite number"),
+        (["-t", "0::1"], "--table '0::1': '' is not a finite number"),
+        (["-t", "0:90:0"], "--table '0:90:0': STEP must be above 0"),
+        (["-t", "0:90:-1"], "--table '0:90:-1': STEP must be above 0"),
+        (["-t", "90:0:1"], "--table '90:0:1': FROM is above TO"),
+        (["-t", "0:200:1"],
+         "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0145 deg"),
+        (["-t", "0:100:0.001"], "--table '0:100:0.001': more than 100000 rows"),
+        (["-x"], "invalid option -- 'x'"),
+        (["--mm", "-xa", "1"], "invalid option -- 'x'"),
+        (["--help=1"], "option '--help' doesn't allow an argument"),
+        (["-a", "1\n2"], "--angle '1?2': not a number"),
+        (["--foo"], "unrecognized option '--foo'"),
+        (["--foo=1"], "unrecognized option '--foo=1'"),
+        (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv'"),
+        (["-r"], "option requires an argument -- 'r'"),
+        (["--radius"], "option '--radius' requires an argument"),
+        (["--mm=1"], "option '--mm' doesn't allow an argument"),
+        (["--csv"], "option '--csv' needs an answer: --angle, --separation or --table"),
+        (["extra"], "unexpected argument 'extra'"),
+        (["-a", "30", "extra"], "unexpected argument 'extra'"),
+        (["-b", "M87", "-a", "1"], "--blocks 'M87': a millimetre set, for lengths in mm (--mm)"),
+        (["--mm", "-b", "81"], "--blocks '81': an inch set, for lengths in inches (without --mm)"),
+        (["-b", "no-such.set"], "--blocks 'no-such.set': cannot read: No such file or directory"),
+        (["-b", "bad.set", "-a", "1"], "--blocks 'bad.set': line 4: '0.1x' is not a block size"),
+        (["-b", "empty.set"], "--blocks 'empty.set': no block sizes"),
+        (["-b", "."], "--blocks '.': cannot read: Is a directory"),
+    ]
+
+    def test_each_error_is_one_line_and_status_2(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "bad.set"), "w") as f:
+                f.write("# blocks\n0.1001\n\n0.1x\n")
+            with open(os.path.join(folder, "empty.set"), "w") as f:
+                f.write("# nothing yet\n")
+            for args, line in self.CASES:
+                with self.subTest(args=args):
+                    result = run(*args, cwd=folder)
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr.decode(),
+                                     f"protractor: {line}\nTry 'protractor --help'.\n")
+
+
+class HelpAndVersion(unittest.TestCase):
+    def test_help(self):
+        for args in (["--help"], ["-h"], ["-a", "30", "-h"]):
+            result = run(*args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            text = result.stdout.decode()
+            self.assertTrue(text.startswith("Usage: protractor [OPTION]...\n"), text)
+            for option in ["--radius", "--diameter", "--closed-separation", "--mm", "--angle",
+                           "--separation", "--table", "--csv", "--blocks", "--help", "--version"]:
+                self.assertIn(option, text)
+
+    def test_version_is_the_projects(self):
+        for args in (["--version"], ["-V"]):
+            result = run(*args)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assertEqual(result.stdout.decode(), f"protractor {VERSION}\n")
+
+
+class Answers(unittest.TestCase):
+    def test_csv_rows_in_the_order_given(self):
+        lines = csv_lines("-a", "30", "-p", "1", "-t", "0:1:0.5", "-a", "-8.9855", "-p", "5.75")
+        expected = ["angle_deg,separation_in",
+                    f"30.0000,{four(separation_for(30, *INCH))}",
+                    f"{four(angle_for(1, *INCH))},1.0000"]
+        expected += [f"{four(a)},{four(separation_for(a, *INCH))}" for a in (0, 0.5, 1)]
+        expected += [f"-8.9855,{four(separation_for(-8.9855, *INCH))}",
+                     f"{four(angle_for(5.75, *INCH))},5.7500"]
+        self.assertEqual(lines, expected)
+        self.assertEqual(lines[1], "30.0000,1.7521")  # the README's table
+
+    def test_plain_table_is_aligned_under_its_header(self):
+        result = run("-a", "30", "-p", "1", "-a", "-1")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "Angle (deg)  Pin separation (in)")
+        rows = [(30, separation_for(30, *INCH)), (angle_for(1, *INCH), 1), (-1, separation_for(-1, *INCH))]
+        self.assertEqual(lines[1:], [f"{four(a):>11}  {four(s):>19}" for a, s in rows])
+
+    def test_protractor_options_and_fractions(self):
+        r, d, s0 = 3.5, 3 / 16, float(Fraction(17, 16))
+        lines = csv_lines("-r", "3 1/2", "--diameter=3/16", "-s", "1-1/16", "-p", "1-1/2",
+                          "-a", "-1-1/2", "-p", "-3/32")
+        self.assertEqual(lines[1:], [f"{four(angle_for(1.5, r, d, s0))},1.5000",
+                                     f"-1.5000,{four(separation_for(-1.5, r, d, s0))}",
+                                     f"{four(angle_for(-0.09375, r, d, s0))},-0.0938"])
+
+    def test_the_last_of_a_repeated_dimension_counts(self):
+        self.assertEqual(csv_lines("-r", "2", "-r", "4", "-a", "10")[1],
+                         f"10.0000,{four(separation_for(10, 4.0, 0.25, 0.22))}")
+
+    def test_millimetres(self):
+        lines = csv_lines("--mm", "-a", "30", "-p", "25.4", "-a", "0")
+        self.assertEqual(lines[0], "angle_deg,separation_mm")
+        self.assertEqual(lines[1:], [f"30.0000,{four(separation_for(30, *MM))}",
+                                     f"{four(angle_for(25.4, *MM))},25.4000",
+                                     "0.0000,5.5880"])
+        # The same protractor as the inch defaults: 25.4 times the inches.
+        self.assertAlmostEqual(float(lines[1].split(",")[1]) / 25.4, 1.7521, places=4)
+        self.assertEqual(lines[2].split(",")[0], "15.0639")
+        plain = run("--mm", "-a", "30").stdout.decode().splitlines()
+        self.assertEqual(plain[0], "Angle (deg)  Pin separation (mm)")
+
+
+class Tables(unittest.TestCase):
+    def rows(self, spec):
+        return [line.split(",") for line in csv_lines("-t", spec)[1:]]
+
+    def test_full_table_rows_and_values(self):
+        rows = self.rows("0:90:0.01")
+        self.assertEqual(len(rows), 9001)
+        self.assertEqual(rows[-1], ["90.0000", "4.3119"])
+        for i, (angle, separation) in enumerate(rows):
+            a = 90.0 if i == 9000 else i * 0.01
+            self.assertEqual((angle, separation), (four(a), four(separation_for(a, *INCH))))
+
+    def test_last_row(self):
+        cases = [
+            ("0:1:0.3", ["0.0000", "0.3000", "0.6000", "0.9000"]),  # 1 is not reached
+            ("0:0.3:0.1", ["0.0000", "0.1000", "0.2000", "0.3000"]),  # 3 x 0.1 lands on 0.3
+            ("1:1:5", ["1.0000"]),
+            ("-2:2:4", ["-2.0000", "2.0000"]),
+            ("0:1/2:1/8", ["0.0000", "0.1250", "0.2500", "0.3750", "0.5000"]),
+        ]
+        for spec, angles in cases:
+            with self.subTest(spec=spec):
+                self.assertEqual([row[0] for row in self.rows(spec)], angles)
+
+    def test_the_row_limit_itself_is_allowed(self):
+        self.assertEqual(len(self.rows("0:99.999:0.001")), 100000)
+
+    def test_output_that_cannot_be_written(self):
+        with open("/dev/full", "wb") as full:
+            result = run("-t", "0:90:0.01", stdout=full)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "protractor: cannot write to standard output: No space left on device\n")
+
+
+class GaugeBlocks(unittest.TestCase):
+    def check_stack_row(self, row, set_name, dimensions):
+        """A CSV row's stack against the set and the formulas."""
+        angle, separation, stack, stack_angle, blocks = row
+        unit, texts = SETS[set_name]
+        step = STEPS[set_name]
+        target = (Decimal(separation) / step).quantize(Decimal(1)) * step
+        used = blocks.split("+")
+        available = list(texts)
+        for block in used:
+            self.assertIn(block, available, row)  # from the set, each block once
+            available.remove(block)
+        self.assertEqual([Decimal(b) for b in used], sorted((Decimal(b) for b in used), reverse=True))
+        self.assertEqual(sum(Decimal(b) for b in used), target, row)
+        self.assertEqual(stack, f"{target:.4f}")
+        self.assertEqual(stack_angle, four(angle_for(float(target), *dimensions)))
+        return used
+
+    def test_csv_columns(self):
+        lines = csv_lines("-b", "81", "-p", "4.3301", "-a", "30", "-t", "10:20:0.37", "-p", "0.0501",
+                          "-p", "0.04")
+        self.assertEqual(lines[0], "angle_deg,separation_in,stack_in,stack_angle_deg,blocks")
+        rows = [line.split(",") for line in lines[1:]]
+        self.assertEqual(self.check_stack_row(rows[0], "81", INCH), ["4.000", "0.130", "0.1001", "0.100"])
+        for row in rows[1:-2]:
+            self.check_stack_row(row, "81", INCH)
+        self.assertEqual(rows[-2][2:], ["", "", ""])  # no combination makes 0.0501
+        self.assertEqual(rows[-1][2:], ["", "", ""])  # below the smallest block
+
+    def test_millimetre_set(self):
+        rows = [line.split(",") for line in csv_lines("--mm", "-b", "M112", "-t", "0:90:7.5")[1:]]
+        self.assertEqual(len(rows), 13)
+        for row in rows:
+            self.check_stack_row(row, "M112", MM)
+
+    def test_plain_lines(self):
+        result = run("-b", "81", "-r", "20", "-p", "4.3301", "-p", "0.0501", "-p", "0.04", "-p", "27")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines()
+        r = (20.0, 0.25, 0.22)
+        self.assertEqual(lines[2:4], [
+            "  Gauge blocks 4.000 + 0.130 + 0.1001 + 0.100 = 4.3301 in (4 blocks)",
+            f"  Stack angle  {four(angle_for(4.3301, *r))} deg"])
+        self.assertEqual(lines[5], "  Gauge blocks none: no combination makes 0.0501 in")
+        self.assertEqual(lines[7], "  Gauge blocks none: shorter than the smallest block")
+        self.assertEqual(lines[9], "  Gauge blocks none: longer than all the blocks together")
+
+    def test_set_file_with_duplicates_and_comments(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "mine.set"), "w") as f:
+                f.write("# my own blocks\n0.5\n\n0.5   # the second one\n0.25\r\n1.000\n")
+            result = run("--csv", "-b", "mine.set", "-p", "1.25", "-p", "2.25", "-p", "0.75",
+                         cwd=folder)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            rows = [line.split(",")[4] for line in result.stdout.decode().splitlines()[1:]]
+            self.assertEqual(rows, ["1.000+0.25", "1.000+0.5+0.5+0.25", "0.5+0.25"])
+
+
+if __name__ == "__main__":
+    PROGRAM, VERSION = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main()
