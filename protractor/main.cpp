@@ -25,8 +25,11 @@ struct Protractor {
 
 void set_up(Protractor &p) {
   vin("Radius on which pins are mounted", &p.radius, "lf", 3.0, "in");
+  platform::check_streams();
   vin("Pin diameter", &p.diameter, "lf", 0.25, "in");
+  platform::check_streams();
   vin("Pin separation when protractor is closed", &p.closed_separation, "lf", 0.22, "in");
+  platform::check_streams();
   p.closed = closed_angle(p.radius, p.diameter, p.closed_separation);
   std::printf("\nAngle between pins when closed = %.4lf deg\n\n", p.closed);
   // Until the first A or D pass the protractor stands closed.
@@ -43,9 +46,11 @@ void show_menu() {
 void run_choice(Protractor &p, char key) {
   if (key == 'a') {
     vin("Pin separation", &p.separation, "lf", 1.0, "in");
+    platform::check_streams();
     p.angle = angle_from_separation(p.radius, p.diameter, p.closed, p.separation);
   } else if (key == 'd') {
     vin("Angle", &p.angle, "lf", 15.0, "deg");
+    platform::check_streams();
     p.separation = separation_from_angle(p.radius, p.diameter, p.closed, p.angle);
   } else {
     tone(kAlertHz, kAlertMs);
@@ -66,10 +71,8 @@ int main() {
   for (;;) {
     show_menu();
     const int code = getkey("(A,D,Q) ? ");
-    // Output that can no longer be written ends the run rather than going
-    // on unseen.
-    if (std::ferror(stdout) != 0)
-      platform::finish(EXIT_FAILURE);
+    // A stream that fails ends the run rather than going on unseen.
+    platform::check_streams();
     // The end of input ends the run as Q does.
     if (code == EOF)
       break;
