@@ -49,6 +49,19 @@ def stty(fd):
     return subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, check=True).stdout
 
 
+def read_to_the_end(master):
+    """What a pseudo-terminal's master still holds once every slave is closed."""
+    output = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: nothing more, and no writer left
+            return output
+        if not chunk:
+            return output
+        output += chunk
+
+
 def process_state(pid):
     """"T" while stopped; None once the process has ended."""
     try:
@@ -179,11 +192,13 @@ class Session:
         while report == "stopped":
             report = self.report()
         self.launcher.wait(timeout=10)
-        while self.pump(0):
-            pass  # the program's last words
         settings = termios.tcgetattr(self.slave)
         self.final_stty = stty(self.slave)
-        for fd in (self.reports, self.commands, self.master, self.slave):
+        # With the last slave closed, the master gives all that is left,
+        # then an error.
+        os.close(self.slave)
+        self.output += read_to_the_end(self.master)
+        for fd in (self.reports, self.commands, self.master):
             os.close(fd)
         return os.waitstatus_to_exitcode(int(report)), settings
 
@@ -400,15 +415,7 @@ class Terminal(unittest.TestCase):
         os.close(slave)
         process.stdin.write(b"\n\n\na2\n")
         process.stdin.close()
-        output = b""
-        while True:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:  # every writer has gone
-                break
-            if not chunk:
-                break
-            output += chunk
+        output = read_to_the_end(master)
         os.close(master)
         self.assertEqual(process.wait(timeout=10), 0)
         self.assertEqual(process.stderr.read(), b"")
