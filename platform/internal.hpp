@@ -24,6 +24,10 @@ void speaker_resume_from_signal() noexcept;
 // Signal handling, installed by start().
 void install_signal_handlers() noexcept;
 
+// Puts the terminal's own colours back through standard output, when the
+// screen set-up changed them; before the process ends.
+void screen_reset_colours() noexcept;
+
 // Starts clock_ms at 0.
 void clock_reset() noexcept;
 

@@ -8,26 +8,44 @@
 namespace platform {
 
 // Process: call once at start. Keeps standard streams on their numbers,
-// starts the clock, and installs the handlers that put the terminal and
-// speaker right when a signal ends or stops the program.
+// starts the clock, and installs the signal handlers. Every catchable signal
+// whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGSEGV, ..., the real-time signals) puts the terminal's settings
+// and colours back and silences the speaker, then ends the process by that
+// same signal. SIGTSTP, SIGTTIN and SIGTTOU do the same before the stop;
+// SIGCONT, in the foreground, sets key mode, the colours and the key prompt
+// again. Signals that the parent ignored stay ignored. SIGKILL and SIGSTOP
+// cannot be caught.
 void start() noexcept;
 
-// Flushes and closes the standard streams and ends the process with the
-// status. A failed write turns status 0 into 1, with one line on standard
-// error.
+// Puts the terminal's colours back, flushes and closes the standard
+// streams and ends the process with the status. A failed write turns
+// status 0 into 1, with one line on standard error.
 [[noreturn]] void finish(int status) noexcept;
+
+// Ends the run with status 1 when a read of standard input failed (one
+// line on standard error: "protractor: cannot read standard input:
+// <reason>") or a write of standard output failed (as finish reports it).
+// The end of input is no failure. Called after every value prompt and
+// every key read.
+void check_streams() noexcept;
 
 // Text screen. Colours are numbers of the standard 16-colour PC palette
 // (2 green, 14 yellow). All of these write nothing when standard output is
-// not a terminal, so that files and pipes get no escape codes.
+// not a terminal, so that files and pipes get no escape codes. With NO_COLOR
+// set (not empty) or TERM=dumb no colour is set; with TERM=dumb the screen
+// is not cleared either.
 void screen_set_text_mode() noexcept;
 void screen_set_background(int colour) noexcept;
 void screen_set_foreground(int colour) noexcept;
 void screen_clear() noexcept;
 
 // Keyboard: one byte from standard input, without echo and without waiting
-// for Enter when it is a terminal; EOF at the end of input.
-int key_read() noexcept;
+// for Enter when it is a terminal; EOF at the end of input or on a read
+// error (ferror(stdin) tells which). prompt is the text standing on the
+// screen while the key is awaited (or null): after a stop, on continue, it
+// is shown again at the start of its line.
+int key_read(const char *prompt = nullptr) noexcept;
 
 // Milliseconds since start(), wrapping as a signed 32-bit value.
 std::int32_t clock_ms() noexcept;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "internal.hpp"
@@ -27,6 +28,17 @@ void keep_standard_streams() {
   }
 }
 
+// The stream keeps only the mark of a failed read, not its reason. A
+// failure that lasts (a directory, a hung-up terminal) gives the reason
+// again; a read is tried only when it cannot block.
+int read_failure_reason(int saved) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  unsigned char byte = 0;
+  if (poll(&input, 1, 0) > 0 && read(STDIN_FILENO, &byte, 1) < 0)
+    return errno;
+  return saved;
+}
+
 } // namespace
 
 void start() noexcept {
@@ -35,8 +47,21 @@ void start() noexcept {
   detail::install_signal_handlers();
 }
 
+void check_streams() noexcept {
+  const int saved = errno;
+  if (std::ferror(stdin) != 0) {
+    const int reason = read_failure_reason(saved);
+    std::fprintf(stderr, "protractor: cannot read standard input%s%s\n", reason != 0 ? ": " : "",
+                 reason != 0 ? std::strerror(reason) : "");
+    finish(EXIT_FAILURE);
+  }
+  if (std::ferror(stdout) != 0)
+    finish(EXIT_FAILURE);
+}
+
 void finish(int status) noexcept {
   detail::speaker_close();
+  detail::screen_reset_colours();
   errno = 0;
   const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   const int error = errno;

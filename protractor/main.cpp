@@ -39,9 +39,11 @@ struct Dialogue {
   const protractor::GaugeBlocks *blocks; // null without --blocks
 };
 
-// Every value the dialogue asks for comes through here.
+// Every value the dialogue asks for comes through here; a failed read or
+// write ends the run at once.
 void ask(const char *label, double &value, double def, const char *unit) {
   vin(label, &value, "lf", def, unit);
+  platform::check_streams();
 }
 
 void set_up(Protractor &p, const Dialogue &d) {
@@ -99,10 +101,8 @@ void run_dialogue(const CommandLine &line) {
   for (;;) {
     show_menu();
     const int code = getkey("(A,D,Q) ? ");
-    // Output that can no longer be written ends the run rather than going
-    // on unseen.
-    if (std::ferror(stdout) != 0)
-      platform::finish(EXIT_FAILURE);
+    // A stream that fails ends the run rather than going on unseen.
+    platform::check_streams();
     // The end of input ends the run as Q does.
     if (code == EOF)
       break;

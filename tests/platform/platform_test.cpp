@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,22 @@ namespace {
 using valueio_test::capture_output;
 using valueio_test::capture_with_input;
 
+// The reading is checked against real time taken around it, so that a
+// slow or busy machine can only widen the bounds, never break them.
 TEST(Platform, ClockCountsMillisecondsFromStart) {
+  using std::chrono::steady_clock;
+  const auto ms_since = [](steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - t).count();
+  };
+  const auto before_start = steady_clock::now();
   platform::start();
-  const auto real_start = std::chrono::steady_clock::now();
-  const std::int32_t first = platform::clock_ms();
-  EXPECT_GE(first, 0);
-  EXPECT_LT(first, 50);
-  while (platform::clock_ms() - first < 20) {}
-  const auto real = std::chrono::steady_clock::now() - real_start;
-  EXPECT_GE(real, std::chrono::milliseconds(19));
-  EXPECT_LT(real, std::chrono::milliseconds(500));
+  const auto after_start = steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto slept = ms_since(after_start);
+  const std::int32_t reading = platform::clock_ms();
+  const auto since_start = ms_since(before_start);
+  EXPECT_GE(reading, slept - 1);       // no slower than real time (less a tick)
+  EXPECT_LE(reading, since_start + 1); // no faster
 }
 
 TEST(Platform, ScreenWritesNothingOffATerminal) {

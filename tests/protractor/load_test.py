@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Long sessions: every pass of 20,000 answers correctly, in constant memory
-and a few seconds; under valgrind no error, no leak and no allocation per
+and a few processor seconds; under valgrind no error, no leak and no allocation per
 pass."""
 import math
 import os
@@ -9,7 +9,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 PROGRAM = None
@@ -48,18 +47,19 @@ def session(passes):
 
 
 def run_measured(given):
-    """Runs a session; returns its output, peak memory in KiB and seconds."""
+    """Runs a session; returns its output, peak memory in KiB and the
+    processor seconds it used, which a busy machine barely changes where
+    wall-clock time can grow without bound."""
     with tempfile.TemporaryFile() as source, tempfile.TemporaryFile() as sink:
         source.write(given)
         source.seek(0)
-        start = time.monotonic()
         process = subprocess.Popen([PROGRAM], stdin=source, stdout=sink, env=ENV,
                                    start_new_session=True)
         _, status, usage = os.wait4(process.pid, 0)
-        seconds = time.monotonic() - start
         process.returncode = os.waitstatus_to_exitcode(status)
         sink.seek(0)
-        return process.returncode, sink.read().decode(), usage.ru_maxrss, seconds
+        return (process.returncode, sink.read().decode(), usage.ru_maxrss,
+                usage.ru_utime + usage.ru_stime)
 
 
 class Load(unittest.TestCase):

@@ -1,5 +1,5 @@
-// A port layer that records every access, with the clock reading at the
-// time, in place of the emulated timer and speaker.
+// A port layer that records every access, and a clock that the test sets,
+// in place of the emulated timer and speaker and the real clock.
 #include "recording_ports.hpp"
 
 #include <platform/platform.hpp>
@@ -8,21 +8,31 @@ namespace recording {
 
 std::vector<PortAccess> accesses;
 std::uint8_t gate = 0;
+Clock clock;
 
 } // namespace recording
 
 namespace platform {
 
 void port_out(std::uint16_t port, std::uint8_t value) noexcept {
-  recording::accesses.push_back({clock_ms(), true, port, value});
+  recording::accesses.push_back({recording::clock.readings, true, port, value});
   if (port == 0x61)
     recording::gate = value;
 }
 
 std::uint8_t port_in(std::uint16_t port) noexcept {
   const std::uint8_t value = port == 0x61 ? recording::gate : 0xFF;
-  recording::accesses.push_back({clock_ms(), false, port, value});
+  recording::accesses.push_back({recording::clock.readings, false, port, value});
   return value;
+}
+
+std::int32_t clock_ms() noexcept {
+  auto &c = recording::clock;
+  const std::int32_t reading = c.now;
+  c.now = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.now) +
+                                    static_cast<std::uint32_t>(c.step));
+  ++c.readings;
+  return reading;
 }
 
 } // namespace platform

@@ -6,7 +6,7 @@
 namespace recording {
 
 struct PortAccess {
-  std::int32_t ms;
+  int readings; // clock readings taken before the access
   bool out;
   std::uint16_t port;
   std::uint8_t value;
@@ -15,7 +15,16 @@ struct PortAccess {
   }
 };
 
+// The millisecond clock, under the test's control: each reading returns
+// now, then moves it on by step (wrapping as the 32-bit clock does).
+struct Clock {
+  std::int32_t now = 0;
+  std::int32_t step = 1;
+  int readings = 0;
+};
+
 extern std::vector<PortAccess> accesses;
 extern std::uint8_t gate; // what port 0x61 holds
+extern Clock clock;
 
 } // namespace recording

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Runs the program on a real pseudo-terminal, as a user at a bench would:
-checks the screen set-up, that the menu key is not echoed, the alert's bell
-and delay, and that the terminal's settings are as before after q and
-after Ctrl-C."""
+checks the screen set-up and its colours, that the menu key is not echoed,
+the alert's bell and delay, and that the terminal is left as it was found
+after q, after every signal that ends the program, and across stops and
+continues of every kind, floods of them included."""
 import os
+import random
+import re
 import select
 import signal
 import subprocess
 import sys
 import termios
+import threading
 import time
 import unittest
 
@@ -16,51 +20,147 @@ PROGRAM = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 QUIET_ALSA = os.path.join(HERE, "quiet_alsa.conf")
 LAUNCHER = os.path.join(HERE, "job_launcher.py")
+
+# Every catchable signal whose default action ends the process.
 ENDING = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]
-SCREEN_SET_UP = b"\x1b[42m\x1b[93m\x1b[2J\x1b[H"
+FATAL = ENDING + [
+    signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGPIPE, signal.SIGXCPU,
+    signal.SIGXFSZ, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPWR, signal.SIGIO,
+    signal.SIGSTKFLT, signal.SIGABRT, signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE,
+    signal.SIGILL, signal.SIGSYS, signal.SIGTRAP, signal.SIGRTMIN, signal.SIGRTMAX]
+
+SET_COLOURS = b"\x1b[42m\x1b[93m"  # green background, yellow text
+RESET_COLOURS = b"\x1b[0m"
+CLEAR = b"\x1b[2J\x1b[H"
+TITLE = b"SINEBAR-LIKE PROTRACTOR\r\n\r\n"
+KEY_PROMPT = b"(A,D,Q) ? "
+SHOWN_AGAIN = b"\r" + KEY_PROMPT  # at the start of its line, after a continue
+SGR = re.compile(rb"\x1b\[[0-9;]*m")
+
+# Bounds of the floods; each ends after a few seconds at most.
+STORM_PAIRS = 200000
+STORM_SECONDS = 3.0
+TYPED_AHEAD_ROUNDS = 50
+PASSES_PER_ROUND = 30
+TYPED_AHEAD_SPREAD = 0.002  # seconds, about the time the passes of a round take
+
+
+def stty(fd):
+    return subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, check=True).stdout
+
+
+def read_to_the_end(master):
+    """What a pseudo-terminal's master still holds once every slave is closed."""
+    output = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: nothing more, and no writer left
+            return output
+        if not chunk:
+            return output
+        output += chunk
+
+
+def process_state(pid):
+    """"T" while stopped; None once the process has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
+    return None if state in ("Z", "X") else state
 
 
 class Session:
-    """The program as the foreground job on a fresh pseudo-terminal."""
+    """The program as the foreground job on a fresh pseudo-terminal, under
+    a stand-in shell."""
 
-    def __init__(self):
+    def __init__(self, env=None, ignored=()):
         self.master, self.slave = os.openpty()
         self.initial = termios.tcgetattr(self.slave)
+        self.initial_stty = stty(self.slave)
         self.output = b""
         report_read, report_write = os.pipe()
-        env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
+        command_read, self.commands = os.pipe()
+        environment = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
+        environment.pop("NO_COLOR", None)
+        environment.update(env or {})
+        ignore = ",".join(str(int(n)) for n in ignored) or "-"
         self.launcher = subprocess.Popen(
-            [sys.executable, LAUNCHER, str(report_write), PROGRAM], stdin=self.slave,
-            stdout=self.slave, stderr=self.slave, pass_fds=(report_write,), env=env)
+            [sys.executable, LAUNCHER, str(report_write), str(command_read), ignore, PROGRAM],
+            stdin=self.slave, stdout=self.slave, stderr=self.slave,
+            pass_fds=(report_write, command_read), env=environment)
         os.close(report_write)
-        self.reports = os.fdopen(report_read)
-        self.pid = int(self.reports.readline())
+        os.close(command_read)
+        self.reports, self.report_text = report_read, b""
+        self.pid = int(self.report())
 
-    def read_until(self, text, timeout=10.0):
-        """Reads until text has appeared; returns the time it arrived."""
+    def report(self, timeout=10.0):
+        """The launcher's next line: the pid, "stopped" or the wait status."""
         deadline = time.monotonic() + timeout
-        while text not in self.output:
+        while b"\n" not in self.report_text:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.reports], [], [], max(left, 0))
+            if not ready:
+                raise AssertionError("the launcher reported nothing")
+            self.report_text += os.read(self.reports, 4096)
+        line, self.report_text = self.report_text.split(b"\n", 1)
+        return line.decode()
+
+    def pump(self, timeout):
+        """Reads what the program has written, waiting at most timeout."""
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if ready:
+            self.output += os.read(self.master, 65536)
+        return bool(ready)
+
+    def read_until(self, text, since=0, count=1, timeout=10.0):
+        """Reads until text has appeared count times after since; returns
+        the time it arrived."""
+        deadline = time.monotonic() + timeout
+        while self.output.count(text, since) < count:
             left = deadline - time.monotonic()
             if left <= 0:
                 raise AssertionError(f"{text!r} not seen; got {self.output[-300:]!r}")
-            ready, _, _ = select.select([self.master], [], [], left)
-            if ready:
-                self.output += os.read(self.master, 4096)
+            self.pump(left)
         return time.monotonic()
 
     def send(self, keys):
         os.write(self.master, keys)
-        return time.monotonic()
 
     def signal(self, number):
         os.kill(self.pid, number)
 
-    def wait_for_key_mode(self, timeout=5.0):
+    def shell(self, command):
+        os.write(self.commands, command.encode() + b"\n")
+
+    def in_key_mode(self):
+        return not termios.tcgetattr(self.slave)[3] & termios.ICANON
+
+    def wait_for_key_mode(self, timeout=10.0):
         deadline = time.monotonic() + timeout
-        while termios.tcgetattr(self.slave)[3] & termios.ICANON:
+        while not self.in_key_mode():
             if time.monotonic() > deadline:
                 raise AssertionError("the terminal never left canonical mode")
-            time.sleep(0.01)
+            self.pump(0.01)
+
+    def settle(self, timeout=10.0):
+        """After a flood: waits until the program runs in key mode again.
+        The kernel discards a pending SIGCONT when a stop is raised, so a
+        continue that lands while the program is on its way to a stop can
+        be lost; a job left stopped is continued again, as a user would
+        type fg."""
+        deadline = time.monotonic() + timeout
+        while (state := process_state(self.pid)) == "T" or not self.in_key_mode():
+            if state is None:
+                status, _ = self.finish()
+                raise AssertionError(f"the program ended with {status}")
+            if time.monotonic() > deadline:
+                raise AssertionError("the program did not come back to key mode")
+            if state == "T":
+                self.signal(signal.SIGCONT)
+            self.pump(0.01)
 
     def to_first_menu(self):
         self.read_until(b"[3 in] ? ")
@@ -69,7 +169,7 @@ class Session:
         self.send(b"\r")
         self.read_until(b"[0.22 in] ? ")
         self.send(b"\r")
-        self.read_until(b"(A,D,Q) ? ")
+        self.read_until(KEY_PROMPT)
         self.wait_for_key_mode()
 
     def separation_pass(self):
@@ -77,32 +177,45 @@ class Session:
         key up to the value prompt."""
         mark = len(self.output)
         self.send(b"a")
-        self.read_until(b"Pin separation [1 in] ? ")
+        self.read_until(b"Pin separation [1 in] ? ", since=mark)
         after_key = self.output[mark:]
         self.send(b"2\r")
-        self.read_until(b"Angle = 35.0631 deg\r\n")
-        self.read_until(b"(A,D,Q) ? ")
+        self.read_until(b"Angle = 35.0631 deg\r\n", since=mark)
+        self.read_until(KEY_PROMPT, since=mark)
         self.wait_for_key_mode()
         return after_key
 
     def finish(self):
         """Waits for the end; returns the exit code (-N for death by signal N)
         and the terminal's settings afterwards."""
-        report = self.reports.readline()
+        report = self.report()
+        while report == "stopped":
+            report = self.report()
         self.launcher.wait(timeout=10)
         settings = termios.tcgetattr(self.slave)
-        self.reports.close()
-        os.close(self.master)
+        self.final_stty = stty(self.slave)
+        # With the last slave closed, the master gives all that is left,
+        # then an error.
         os.close(self.slave)
+        self.output += read_to_the_end(self.master)
+        for fd in (self.reports, self.commands, self.master):
+            os.close(fd)
         return os.waitstatus_to_exitcode(int(report)), settings
 
 
 class Terminal(unittest.TestCase):
+    def quit_and_check(self, s):
+        s.send(b"q")
+        status, settings = s.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(settings, s.initial)
+        self.assertEqual(s.final_stty, s.initial_stty)
+        self.assertTrue(s.output.endswith(b"\r\n" + RESET_COLOURS), s.output[-40:])
+
     def test_screen_keys_alert_and_quit(self):
         s = Session()
         s.to_first_menu()
-        self.assertTrue(s.output.startswith(SCREEN_SET_UP + b"SINEBAR-LIKE PROTRACTOR\r\n\r\n"),
-                        s.output[:80])
+        self.assertTrue(s.output.startswith(SET_COLOURS + CLEAR + TITLE), s.output[:80])
         self.assertIn(b"Angle between pins when closed = 8.9855 deg\r\n", s.output)
 
         # The menu key is not echoed: only the prompt's line end follows it.
@@ -110,22 +223,21 @@ class Terminal(unittest.TestCase):
 
         # A wrong key rings the bell, then answers after the tone's 100 ms.
         # Those are 100 ms of the millisecond clock, whose start reading can
-        # fall up to 1 ms into its tick.
+        # fall up to 1 ms into its tick. The time is taken before the key
+        # goes, so a slow machine can only make the wait look longer.
         mark = len(s.output)
-        sent = s.send(b"x")
-        answered = s.read_until(b"NOT A VALID OPTION")
+        sent = time.monotonic()
+        s.send(b"x")
+        answered = s.read_until(b"NOT A VALID OPTION", since=mark)
         self.assertGreaterEqual(answered - sent, 0.099)
         after_key = s.output[mark:]
         self.assertEqual(after_key.count(b"\x07"), 1, after_key)
         self.assertLess(after_key.index(b"\x07"), after_key.index(b"NOT A VALID OPTION"))
         self.assertNotIn(b"x", after_key.replace(b"\x07", b""))
 
-        s.read_until(b"(A,D,Q) ? ")
+        s.read_until(KEY_PROMPT, since=mark)
         s.wait_for_key_mode()
-        s.send(b"q")
-        status, settings = s.finish()
-        self.assertEqual(status, 0)
-        self.assertEqual(settings, s.initial)
+        self.quit_and_check(s)
 
     def test_interrupt_key_at_the_key_prompt_restores_the_terminal(self):
         s = Session()
@@ -136,8 +248,8 @@ class Terminal(unittest.TestCase):
         self.assertEqual(status, -signal.SIGINT)
         self.assertEqual(settings, s.initial)
 
-    def test_ending_signals_at_the_key_prompt(self):
-        for number in ENDING:
+    def test_fatal_signals_at_the_key_prompt(self):
+        for number in FATAL:
             with self.subTest(signal=number.name):
                 s = Session()
                 s.to_first_menu()
@@ -145,9 +257,10 @@ class Terminal(unittest.TestCase):
                 status, settings = s.finish()
                 self.assertEqual(status, -number)
                 self.assertEqual(settings, s.initial)
+                self.assertTrue(s.output.endswith(KEY_PROMPT + RESET_COLOURS), s.output[-40:])
 
     def test_ending_signals_during_the_tone(self):
-        for number in ENDING:
+        for number in ENDING + [signal.SIGALRM, signal.SIGSEGV]:
             with self.subTest(signal=number.name):
                 s = Session()
                 s.to_first_menu()
@@ -159,19 +272,157 @@ class Terminal(unittest.TestCase):
                 self.assertNotIn(b"NOT A VALID OPTION", s.output)
                 self.assertEqual(settings, s.initial)
 
+    def test_signals_the_parent_ignored_stay_ignored(self):
+        ignored = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGTSTP]
+        s = Session(ignored=ignored)
+        s.to_first_menu()
+        for number in ignored:
+            s.signal(number)
+        # A signal that were not ignored would have ended or stopped the
+        # program before it read this key.
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
     def test_stop_and_continue_at_the_key_prompt(self):
         s = Session()
         s.to_first_menu()
         s.signal(signal.SIGTSTP)
-        self.assertEqual(s.reports.readline(), "stopped\n")
+        self.assertEqual(s.report(), "stopped")
         self.assertEqual(termios.tcgetattr(s.slave), s.initial)
+        s.read_until(KEY_PROMPT + RESET_COLOURS)  # the colours go before the stop
+        mark = len(s.output)
         s.signal(signal.SIGCONT)
         s.wait_for_key_mode()
+        # The colours come back, and the screen says again what is awaited.
+        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
         self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
-        s.send(b"q")
-        status, settings = s.finish()
-        self.assertEqual(status, 0)
-        self.assertEqual(settings, s.initial)
+        self.quit_and_check(s)
+
+    def test_stop_signal_then_continue_in_the_foreground(self):
+        s = Session()
+        s.to_first_menu()
+        s.signal(signal.SIGSTOP)
+        self.assertEqual(s.report(), "stopped")
+        # No handler sees SIGSTOP; the shell puts its own settings back.
+        termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)
+        mark = len(s.output)
+        s.signal(signal.SIGCONT)
+        s.wait_for_key_mode()
+        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+        # Key mode is back: a acts at once, without Enter.
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
+    def test_suspend_key_then_background_then_foreground(self):
+        s = Session()
+        s.to_first_menu()
+        s.send(b"\x1a")  # Ctrl-Z
+        self.assertEqual(s.report(), "stopped")
+        mark = len(s.output)
+        s.shell("bg")
+        # In the background the program's key read stops it (SIGTTIN); by
+        # then its continue handler has run, and must have left the shell's
+        # terminal alone.
+        self.assertEqual(s.report(), "stopped")
+        self.assertEqual(termios.tcgetattr(s.slave), s.initial)
+        self.assertEqual(stty(s.slave), s.initial_stty)
+        s.shell("fg")
+        s.wait_for_key_mode()
+        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+        self.assertEqual(s.output.count(SHOWN_AGAIN, mark), 1)  # not for the background
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
+    def test_storm_of_stops_and_continues_at_the_key_prompt(self):
+        s = Session()
+        s.to_first_menu()
+
+        def storm():
+            deadline = time.monotonic() + STORM_SECONDS
+            try:
+                for pair in range(STORM_PAIRS):
+                    if pair % 1000 == 0 and time.monotonic() > deadline:
+                        break
+                    s.signal(signal.SIGTSTP)
+                    s.signal(signal.SIGCONT)
+            except ProcessLookupError:
+                pass  # the program has died: settle() says how
+
+        sender = threading.Thread(target=storm)
+        sender.start()
+        while sender.is_alive():
+            s.pump(0.01)  # each continue shows the prompt again
+        sender.join()
+        s.settle()
+        mark = len(s.output)
+        s.send(b"a2\r")
+        s.read_until(b"Angle = 35.0631 deg\r\n", since=mark)
+        s.read_until(KEY_PROMPT, since=mark)
+        s.wait_for_key_mode()
+        self.quit_and_check(s)
+
+    def test_stops_during_typed_ahead_passes(self):
+        s = Session()
+        s.to_first_menu()
+        delays = random.Random(9)
+        for round in range(1, TYPED_AHEAD_ROUNDS + 1):
+            s.send(b"a2\r" * PASSES_PER_ROUND)
+            time.sleep(delays.uniform(0, TYPED_AHEAD_SPREAD))  # somewhere in the passes
+            s.signal(signal.SIGTSTP)
+            self.assertEqual(s.report(), "stopped")
+            s.signal(signal.SIGCONT)
+            s.read_until(b"Angle = 35.0631 deg\r\n", count=round * PASSES_PER_ROUND)
+        self.assertNotIn(b"NOT A VALID OPTION", s.output)
+        s.settle()
+        self.quit_and_check(s)
+
+    def test_colours_and_clear_follow_the_environment(self):
+        rows = [  # environment, colours set, screen cleared
+            ({}, True, True),
+            ({"NO_COLOR": ""}, True, True),
+            ({"NO_COLOR": "1"}, False, True),
+            ({"TERM": "dumb"}, False, False),
+        ]
+        for env, colours, clear in rows:
+            with self.subTest(env=env):
+                s = Session(env)
+                s.to_first_menu()
+                s.signal(signal.SIGTSTP)
+                self.assertEqual(s.report(), "stopped")
+                mark = len(s.output)
+                s.signal(signal.SIGCONT)
+                s.read_until(SHOWN_AGAIN, since=mark)
+                s.wait_for_key_mode()
+                s.send(b"q")
+                status, _ = s.finish()
+                self.assertEqual(status, 0)
+                start = (SET_COLOURS if colours else b"") + (CLEAR if clear else b"") + TITLE
+                self.assertTrue(s.output.startswith(start), s.output[:60])
+                # Set at the start, reset before the stop, set on continue,
+                # reset at the end.
+                expected = [b"\x1b[42m", b"\x1b[93m", RESET_COLOURS, b"\x1b[42m", b"\x1b[93m",
+                            RESET_COLOURS] if colours else []
+                self.assertEqual(SGR.findall(s.output), expected)
+                if not clear:
+                    self.assertNotIn(b"\x1b", s.output)
+
+    def test_colours_reset_at_the_end_of_piped_input(self):
+        master, slave = os.openpty()
+        env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
+        env.pop("NO_COLOR", None)
+        process = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=slave,
+                                   stderr=subprocess.PIPE, env=env, start_new_session=True)
+        os.close(slave)
+        process.stdin.write(b"\n\n\na2\n")
+        process.stdin.close()
+        output = read_to_the_end(master)
+        os.close(master)
+        self.assertEqual(process.wait(timeout=10), 0)
+        self.assertEqual(process.stderr.read(), b"")
+        process.stderr.close()
+        self.assertTrue(output.startswith(SET_COLOURS + CLEAR + TITLE), output[:60])
+        self.assertIn(b"Angle = 35.0631 deg", output)
+        self.assertTrue(output.endswith(KEY_PROMPT + b"\r\n" + RESET_COLOURS), output[-40:])
 
 
 if __name__ == "__main__":

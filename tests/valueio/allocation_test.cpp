@@ -73,10 +73,14 @@ TEST(Allocation, PrintingAndPromptingAllocateNothing) {
   EXPECT_EQ(during, 0);
 }
 
+// Called through pointers the compiler cannot see through, so that it
+// cannot drop the malloc and free pair as unused.
+void *(*volatile allocate)(std::size_t) = std::malloc;
+void (*volatile release)(void *) = std::free;
+
 TEST(Allocation, TheCounterCounts) {
   const long before = allocations;
-  void *p = std::malloc(16);
-  std::free(p);
+  release(allocate(16));
   EXPECT_EQ(allocations - before, 1);
 }
 
