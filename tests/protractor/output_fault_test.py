@@ -65,10 +65,12 @@ class StreamFaults(unittest.TestCase):
             chunk = os.read(process.stdout.fileno(), 4096)
             self.assertNotEqual(chunk, b"", shown)
             shown += chunk
-        os.close(master)  # the key read now fails (EIO)
+        # The key read now fails with EIO, or, once the kernel has hung the
+        # terminal up, sees the end of input: which comes first is a race.
+        os.close(master)
         _, error = process.communicate(timeout=HANG)
-        self.assertEqual(process.returncode, 1)
-        self.assertEqual(error.decode(), READ_FAILURE + os.strerror(errno.EIO) + "\n")
+        outcome = (process.returncode, error.decode())
+        self.assertIn(outcome, [(1, READ_FAILURE + os.strerror(errno.EIO) + "\n"), (0, "")])
 
 
 if __name__ == "__main__":
