@@ -3,20 +3,18 @@
 # Builds the examples against an installed valueio four ways (CMake and
 # pkg-config, each with the static and the shared library), runs each with
 # a typed answer and compares what it prints.
-# Usage: build_examples.sh PREFIX SOURCE_DIR  (PREFIX /usr for the packages)
+# Usage: build_examples.sh PREFIX LIBDIR SOURCE_DIR
+#   (/usr /usr/lib/<multiarch> for the packages)
 # CC, CXX, CFLAGS, CXXFLAGS, LDFLAGS are honoured.
 set -euo pipefail
 prefix=$1
-examples=$2/examples
+export PKG_CONFIG_PATH="$2/pkgconfig"
+export LD_LIBRARY_PATH="$2"
+examples=$3/examples
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-export LD_LIBRARY_PATH="$prefix/lib"
 cc=${CC:-gcc}
 cxx=${CXX:-g++}
-cflags=${CFLAGS:-}
-# A sanitized C++ archive, linked by a C driver, needs the sanitizers' C++ part.
-[[ $cflags == *-fsanitize* && $cc == *clang* ]] && cflags+=" -fsanitize-link-c++-runtime"
 
 # 2.5 in is 63.5 mm; steps of 0.25 in.
 length_expected=$(printf 'Length [1 in] ? 2.5\nLength = 63.5 mm\nvalueio 1.1.0')
@@ -31,7 +29,7 @@ check() {
   [ "$got" = "$steps_expected" ] || { printf '%s: steps printed:\n%s\n' "$1" "$got"; exit 1; }
 }
 
-# linked_to PROGRAM: whether it loads the shared library.
+# loads_shared PROGRAM: whether it loads the shared library.
 loads_shared() { readelf -d "$1" | grep -q 'NEEDED.*\[libvalueio\.so\.1\]'; }
 
 for target in static shared; do
@@ -46,7 +44,7 @@ loads_shared "$work/cmake-shared/length" || { echo "valueio::shared did not link
 for pc in valueio valueio-static; do
   mkdir "$work/$pc"
   # shellcheck disable=SC2046,SC2086
-  $cc $cflags "$examples/length.c" $(pkg-config --cflags --libs $pc) ${LDFLAGS:-} -o "$work/$pc/length"
+  $cc ${CFLAGS:-} "$examples/length.c" $(pkg-config --cflags --libs $pc) ${LDFLAGS:-} -o "$work/$pc/length"
   # shellcheck disable=SC2046,SC2086
   $cxx -std=c++20 ${CXXFLAGS:-} "$examples/steps.cpp" $(pkg-config --cflags --libs $pc) ${LDFLAGS:-} \
     -o "$work/$pc/steps"

@@ -13,28 +13,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
 cc=${CC:-gcc}
 cxx=${CXX:-g++}
-cflags=${CFLAGS:-}
-[[ $cflags == *-fsanitize* && $cc == *clang* ]] && cflags+=" -fsanitize-link-c++-runtime"
 
 fail() { echo "$*"; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# lib, or lib/<multiarch> for a build configured for /usr.
+lib=$(cd "$prefix" && dirname "$(find . -name libvalueio.a)")
+lib=${lib#./}
 for file in bin/protractor share/man/man1/protractor.1.gz share/man/man3/valueio.3.gz \
-  lib/libvalueio.a "lib/libvalueio.so.$version" include/valueio/valueio.h \
-  include/valueio/valueio.hpp include/valueio/version.h lib/pkgconfig/valueio.pc \
-  lib/pkgconfig/valueio-static.pc lib/cmake/valueio/valueioConfig.cmake \
-  lib/cmake/valueio/valueioConfigVersion.cmake; do
+  "$lib/libvalueio.a" "$lib/libvalueio.so.$version" include/valueio/valueio.h \
+  include/valueio/valueio.hpp include/valueio/version.h "$lib/pkgconfig/valueio.pc" \
+  "$lib/pkgconfig/valueio-static.pc" "$lib/cmake/valueio/valueioConfig.cmake" \
+  "$lib/cmake/valueio/valueioConfigVersion.cmake" share/doc/protractor/copyright \
+  share/doc/libvalueio1/changelog.Debian.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-[ "$(readlink "$prefix/lib/libvalueio.so")" = libvalueio.so.1 ] || fail "no link libvalueio.so -> libvalueio.so.1"
-[ "$(readlink "$prefix/lib/libvalueio.so.1")" = "libvalueio.so.$version" ] || fail "no link libvalueio.so.1"
-readelf -d "$prefix/lib/libvalueio.so.1" | grep -q 'SONAME.*\[libvalueio\.so\.1\]' || fail "soname is not libvalueio.so.1"
+lib=$prefix/$lib
+[ "$(readlink "$lib/libvalueio.so")" = libvalueio.so.1 ] || fail "no link libvalueio.so -> libvalueio.so.1"
+[ "$(readlink "$lib/libvalueio.so.1")" = "libvalueio.so.$version" ] || fail "no link libvalueio.so.1"
+readelf -d "$lib/libvalueio.so.1" | grep -q 'SONAME.*\[libvalueio\.so\.1\]' || fail "soname is not libvalueio.so.1"
 
 # Each function the header declares, and nothing else, is exported.
 declared=$(perl -0777 -ne 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g; s{^\s*#(?:[^\n]*\\\n)*[^\n]*}{}gm;
   print "$1\n" while /\b(\w+)\s*\([^()]*\)\s*(?:VALUEIO_NOEXCEPT\s*)?;/g' \
   "$prefix/include/valueio/valueio.h" | sort)
-exported=$(nm -D --defined-only "$prefix/lib/libvalueio.so.1" | awk '{print $3}' | sort)
+exported=$(nm -D --defined-only "$lib/libvalueio.so.1" | awk '{print $3}' | sort)
 [ -n "$declared" ] && [ "$declared" = "$exported" ] ||
   fail "$(printf 'the exported names differ from the declared ones:\n%s' \
     "$(diff <(echo "$declared") <(echo "$exported") || true)")"
@@ -46,7 +49,7 @@ done
 expected=$(printf 'x = 1,234,567.5\n%s %s' "$version" "$version")
 run() {
   local got
-  got=$(LD_LIBRARY_PATH="$prefix/lib" "$2") || fail "$1: the consumer failed"
+  got=$(LD_LIBRARY_PATH="$lib" "$2") || fail "$1: the consumer failed"
   [ "$got" = "$expected" ] || fail "$(printf '%s consumer printed:\n%s' "$1" "$got")"
 }
 
@@ -54,17 +57,17 @@ consumer=$source_dir/tests/package/consumer
 for language in C CXX; do
   for target in valueio static shared; do
     dir=$work/cmake-$language-$target
-    CFLAGS=$cflags cmake -S "$consumer" -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" \
+    cmake -S "$consumer" -B "$dir" -DCMAKE_PREFIX_PATH="$prefix" \
       -DLANGUAGE=$language -DTARGET=$target >"$work/log" 2>&1 || fail "$(cat "$work/log")"
     cmake --build "$dir" >"$work/log" 2>&1 || fail "$(cat "$work/log")"
     run "find_package, $language, valueio::$target" "$dir/app"
   done
 done
 
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$lib/pkgconfig"
 for pc in valueio valueio-static; do
   # shellcheck disable=SC2046,SC2086
-  $cc $cflags "$consumer/app.c" $(pkg-config --cflags --libs $pc) ${LDFLAGS:-} -o "$work/c-$pc"
+  $cc ${CFLAGS:-} "$consumer/app.c" $(pkg-config --cflags --libs $pc) ${LDFLAGS:-} -o "$work/c-$pc"
   run "pkg-config $pc, C" "$work/c-$pc"
   # shellcheck disable=SC2046,SC2086
   $cxx -std=c++20 ${CXXFLAGS:-} "$consumer/app.cpp" $(pkg-config --cflags --libs $pc) \
@@ -81,5 +84,5 @@ in_header=$(grep -c 'valueio\.hpp:[0-9]*:[0-9]*: error' "$work/errors" || true)
 [[ $first == *"valueio.hpp needs C++20"* && $in_header == 1 ]] ||
   fail "$(printf 'C++17 should give the one #error; it gave:\n%s' "$(cat "$work/errors")")"
 
-bash "$source_dir/tests/package/build_examples.sh" "$prefix" "$source_dir"
+bash "$source_dir/tests/package/build_examples.sh" "$prefix" "$lib" "$source_dir"
 echo "installed tree: C and C++ consumers through CMake and pkg-config, static and shared"
