@@ -38,9 +38,10 @@ declared=$(perl -0777 -ne 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g; s{^\s*#(?:[^\n]*\\\
   print "$1\n" while /\b(\w+)\s*\([^()]*\)\s*(?:VALUEIO_NOEXCEPT\s*)?;/g' \
   "$prefix/include/valueio/valueio.h" | sort)
 exported=$(nm -D --defined-only "$lib/libvalueio.so.1" | awk '{print $3}' | sort)
-[ -n "$declared" ] && [ "$declared" = "$exported" ] ||
+if [ -z "$declared" ] || [ "$declared" != "$exported" ]; then
   fail "$(printf 'the exported names differ from the declared ones:\n%s' \
     "$(diff <(echo "$declared") <(echo "$exported") || true)")"
+fi
 for name in $declared; do
   [ -L "$prefix/share/man/man3/$name.3.gz" ] || fail "man $name does not open valueio(3)"
 done
