@@ -16,14 +16,14 @@ trap 'rm -rf "$work"' EXIT
 cc=${CC:-gcc}
 cxx=${CXX:-g++}
 
-# 2.5 in is 63.5 mm; steps of 0.25 in.
-length_expected=$(printf 'Length [1 in] ? 2.5\nLength = 63.5 mm\nvalueio 1.1.0')
+# 3/16 in is 4.7625 mm, 1-3/16 is 1.1875; steps of 0.25 in.
+length_expected=$(printf 'Length [1 in] ? 3/16\nLength = 4.7625 mm, as typed\nPin = 1.1875 in\nvalueio 1.1.0')
 steps_expected=$(printf 'Step [0.125 in] ? 0.25\nLength = 0.25 in\nLength = 0.5 in\nLength = 0.75 in\nLength = 1 in')
 
 # check HOW PROGRAM_FOLDER: runs both examples from that folder.
 check() {
   local got
-  got=$("$2/length" <<<"2.5")
+  got=$("$2/length" <<<"3/16")
   [ "$got" = "$length_expected" ] || { printf '%s: length printed:\n%s\n' "$1" "$got"; exit 1; }
   got=$("$2/steps" <<<"0.25")
   [ "$got" = "$steps_expected" ] || { printf '%s: steps printed:\n%s\n' "$1" "$got"; exit 1; }
