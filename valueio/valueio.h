@@ -21,12 +21,19 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include <valueio/version.h> /* VALUEIO_VERSION_MAJOR, _MINOR and _PATCH */
+
 #ifdef __cplusplus
 /* No call throws; C++ callers may rely on it. */
 #define VALUEIO_NOEXCEPT noexcept
 extern "C" {
 #else
 #define VALUEIO_NOEXCEPT
+#endif
+
+/* The shared library hides all but these declarations. */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
 #endif
 
 /*
@@ -303,6 +310,19 @@ int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var
  */
 void vin(const char *label, void *var, const char *conv, double def,
          const char *unit) VALUEIO_NOEXCEPT;
+
+/*
+ * Version
+ */
+
+/* valueio_version: the version of the library the program runs with, as
+ * "MAJOR.MINOR.PATCH" ("1.1.0"), to compare with the VALUEIO_VERSION_*
+ * macros of the header it was compiled with. A static text, never NULL. */
+const char *valueio_version(void) VALUEIO_NOEXCEPT;
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
+#endif
 
 #ifdef __cplusplus
 }

@@ -10,10 +10,15 @@
 #ifndef VALUEIO_VALUEIO_HPP
 #define VALUEIO_VALUEIO_HPP
 
+#include <valueio/valueio.h>
+
+// One clear line instead of a page of errors from the code below.
+#if __cplusplus < 202002L
+#error "valueio.hpp needs C++20 (-std=c++20); C and older C++ include <valueio/valueio.h>"
+#else
+
 #include <cstdint>
 #include <type_traits>
-
-#include <valueio/valueio.h>
 
 namespace valueio {
 
@@ -182,4 +187,5 @@ inline void prompt(const char *label, char (&buffer)[VALUEIO_TEXT_BUFFER_SIZE],
 
 } // namespace valueio
 
+#endif // C++20
 #endif // VALUEIO_VALUEIO_HPP

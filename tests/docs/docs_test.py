@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The documentation against the program: the manual page renders without
-a warning, and the table of common angles in the README and the manual page
-is what the program prints today."""
+"""The documentation against the program: the manual pages render without
+a warning, the table of common angles in the README and the manual page is
+what the program prints today, and valueio(3) names every call of the
+library's header."""
 import os
 import re
 import shutil
@@ -55,6 +56,43 @@ class Docs(unittest.TestCase):
         for heading in ["NAME", "SYNOPSIS", "DESCRIPTION", "MENU", "FORMULAS", "SOUND",
                         "EXIT STATUS", "EXAMPLES"]:
             self.assertRegex(text, rf"(?m)^{heading}$")
+
+
+def declared_calls(header):
+    """The functions and function-like macros that a C header declares."""
+    text = re.sub(r"/\*.*?\*/", "", header, flags=re.S)
+    macros = re.findall(r"^#\s*define\s+(\w+)\(", text, flags=re.M)
+    text = re.sub(r"^\s*#(?:.*\\\n)*.*$", "", text, flags=re.M)
+    functions = re.findall(r"\b(\w+)\s*\([^()]*\)\s*(?:VALUEIO_NOEXCEPT\s*)?;", text)
+    return functions + macros
+
+
+def section(page, name):
+    """The roff source of one .SH section of a manual page."""
+    match = re.search(rf"^\.SH {name}\n(.*?)(?=^\.SH )", page, flags=re.S | re.M)
+    return match.group(1) if match else ""
+
+
+class LibraryManual(unittest.TestCase):
+    PAGE = "docs/valueio.3"
+
+    def test_names_and_synopsis_hold_every_call(self):
+        calls = declared_calls(read("valueio/valueio.h"))
+        self.assertIn("vpr", calls)
+        page = read(self.PAGE)
+        names = re.split(r",\s*", section(page, "NAME").split("\\-")[0].strip())
+        for call in calls:
+            with self.subTest(call=call):
+                self.assertIn(call, names, "missing from NAME")
+                self.assertRegex(section(page, "SYNOPSIS"), rf"\b{call}\(", "missing from SYNOPSIS")
+                self.assertRegex(section(page, "DESCRIPTION"), rf"\b{call}\b",
+                                 "not described")
+
+    @unittest.skipIf(shutil.which("groff") is None, "groff is not installed (groff-base)")
+    def test_renders_without_warnings(self):
+        run = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(SOURCE, self.PAGE)],
+                             capture_output=True)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,12 @@
 # Compiles each snippet: fitting.cpp must compile, every other one must fail
 # with the check's own message.
-# Variables: COMPILER, INCLUDE, FOLDER.
+# Variables: COMPILER, INCLUDE (a list of folders), FOLDER.
 file(GLOB snippets "${FOLDER}/*.cpp")
+list(TRANSFORM INCLUDE PREPEND -I OUTPUT_VARIABLE include_flags)
 foreach(snippet IN LISTS snippets)
   get_filename_component(name "${snippet}" NAME_WE)
   execute_process(
-    COMMAND "${COMPILER}" -std=c++20 -fsyntax-only "-I${INCLUDE}" "${snippet}"
+    COMMAND "${COMPILER}" -std=c++20 -fsyntax-only ${include_flags} "${snippet}"
     RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
   if(name STREQUAL "fitting")
     if(NOT status EQUAL 0)
