@@ -28,8 +28,11 @@ constexpr std::uint64_t kPow10[] = {1,         10,         100,         1000,
                                     100000000, 1000000000, 10000000000, 100000000000};
 constexpr double kPow10Real[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-constexpr double kTwoTo53 = 9007199254740992.0;
 constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr int kDoubleWidth = 53;
+constexpr int kSingleWidth = 24;
+// Below this, magnitude * 10^9 stays below 2^63.
+constexpr std::uint64_t kNineDecimalsBits = std::bit_cast<std::uint64_t>(9.2e9);
 
 // A magnitude as mantissa / 2^shift, with the mantissa odd (or zero), so
 // that the shift is as small as it can be. A negative shift is an integer.
@@ -53,46 +56,78 @@ Binary decompose(double magnitude) noexcept {
   return {mantissa >> zeros, -(exponent + zeros)};
 }
 
-// round(magnitude * 10^n), to nearest with ties to even, for a non-integer.
-uint128 scaled(Binary b, int n) noexcept {
-  // The mantissa has at most 53 bits and 10^9 fewer than 30, so the product
-  // stays below 2^83; from a shift of 84 on it is below one half.
-  constexpr int kBelowHalf = 84;
-  if (b.shift >= kBelowHalf)
-    return 0;
-  const uint128 product = static_cast<uint128>(b.mantissa) * kPow10[n];
-  const uint128 quotient = product >> b.shift;
-  const uint128 remainder = product - (quotient << b.shift);
-  const uint128 half = static_cast<uint128>(1) << (b.shift - 1);
-  if (remainder > half || (remainder == half && (quotient & 1) != 0))
-    return quotient + 1;
-  return quotient;
-}
-
 // Whether the text digits / 10^n reads back within the tolerance. Up to
 // 2^53 the digits and 10^n are exact doubles, so their quotient is the
-// correctly rounded value that reading the text gives. Beyond, the text is
-// nearer to the value than half its ulp, so it reads back exactly.
+// correctly rounded value that reading the text gives.
 bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
-  if (digits > static_cast<uint128>(kTwoTo53))
-    return true;
+  const NearestRounding nearest;
   double back = static_cast<double>(static_cast<std::uint64_t>(digits)) / kPow10Real[n];
   if (single)
     back = to_single(back);
   return std::fabs(magnitude - back) < kTolerance;
 }
 
+// The tolerance as the comparison sees it: a difference d counts as below
+// 1e-9 when it rounds to a double below it, that is (1e-9 being odd) when d
+// is at most the midpoint between 1e-9 and the double before it. That
+// midpoint is kMidpoint / 2^kMidpointShift exactly.
+constexpr std::uint64_t kToleranceBits = std::bit_cast<std::uint64_t>(kTolerance);
+constexpr std::uint64_t kMidpoint =
+    2 * ((kToleranceBits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) - 1;
+constexpr int kMidpointShift = 1075 - static_cast<int>(kToleranceBits >> 52) + 1;
+
+// Above this the printed digits no longer fit a double exactly.
+constexpr uint128 kExactDigits = uint128{1} << 53;
+
+// round(magnitude * 10^n), to nearest with ties to even, and how far the
+// exact product lies from it, in units of 2^-shift.
+struct Rounded {
+  uint128 digits;
+  uint128 error;
+};
+
+Rounded rounded(Binary b, int n) noexcept {
+  const uint128 product = static_cast<uint128>(b.mantissa) * kPow10[n];
+  const uint128 quotient = product >> b.shift;
+  const uint128 remainder = product - (quotient << b.shift);
+  const uint128 half = static_cast<uint128>(1) << (b.shift - 1);
+  if (remainder > half || (remainder == half && (quotient & 1) != 0))
+    return {quotient + 1, (static_cast<uint128>(1) << b.shift) - remainder};
+  return {quotient, remainder};
+}
+
+// Whether n decimals reproduce the value, decided in integers where the
+// answer is clear, which is nearly always; else by reading back in
+// floating point. width is the significand's: 53, or 24 for a single.
+bool reproduces(double magnitude, Binary b, int width, int n, const Rounded &r,
+                bool single) noexcept {
+  if (r.digits > kExactDigits)
+    return true; // the text is nearer than half an ulp: it reads back exactly
+  // In units of 2^-shift * 10^-n, the read-back value lies within one unit
+  // of the text (half an ulp of a double, or of a single rounded twice).
+  const uint128 unit = kPow10[n];
+  // Within an eighth of an ulp of the value the text reads back as the
+  // value itself, whatever binade and rounding.
+  const int spare = width - static_cast<int>(std::bit_width(b.mantissa));
+  if (r.error < unit && ((r.error * 8) << spare) < unit)
+    return true;
+  const int down = kMidpointShift - b.shift;
+  const uint128 limit = (static_cast<uint128>(kMidpoint) * unit) >> down;
+  if (r.error + 2 * unit <= limit)
+    return true;
+  if (r.error > limit + 1 + 2 * unit)
+    return false;
+  return reads_back(magnitude, r.digits, n, single);
+}
+
 // The fewest decimals that can possibly qualify. A count n qualifies only
 // if round(magnitude * 10^9) lies within a few units of a multiple of
-// 10^(9-n): the read-back value is within the tolerance, and the rounding
-// of the read-back and of the difference adds at most the slack.
-int first_candidate(double magnitude, Binary b, bool single) noexcept {
-  constexpr double kNineDecimalsLimit = 9.2e9; // keeps magnitude * 10^9 below 2^63
-  if (magnitude >= kNineDecimalsLimit)
-    return 0;
-  const double relative = single ? 0x1p-24 + 0x1p-53 : 0x1p-53;
-  const auto slack = static_cast<std::uint64_t>(2 + std::ceil(magnitude * relative * 1e9 * 1.01));
-  const auto nine = static_cast<std::uint64_t>(scaled(b, kMostDecimals));
+// 10^(9-n): the read-back value is within the tolerance of the value and
+// within an ulp of the text, and the rounding to nine decimals adds half a
+// unit. slack covers all three.
+int first_candidate(Binary b, int width, std::uint64_t nine) noexcept {
+  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
+  const std::uint64_t slack = 3 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
   const std::uint64_t shifted = (nine + slack) % kPow10[9];
   int zeros = 0;
 #pragma GCC unroll 9
@@ -122,19 +157,29 @@ int plain_decimal_count(double value, bool single, char letter) noexcept {
 }
 
 bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < kTwoTo63))
-    return false; // also NaN
+  const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
+  if (bits >= std::bit_cast<std::uint64_t>(kTwoTo63))
+    return false; // also infinities and NaN
+  if (bits < kToleranceBits) {
+    // Printed with no decimals it is 0, within the tolerance.
+    out = {0, 0};
+    return true;
+  }
+  const double magnitude = std::bit_cast<double>(bits);
   const Binary b = decompose(magnitude);
   if (b.shift <= 0) {
     // An integer prints exactly with no decimals.
-    out = {0, static_cast<std::uint64_t>(magnitude)};
+    out = {0, static_cast<uint128>(b.mantissa) << -b.shift};
     return true;
   }
-  for (int n = first_candidate(magnitude, b, single); n <= kMostDecimals; ++n) {
-    const uint128 digits = scaled(b, n);
-    if (reads_back(magnitude, digits, n, single)) {
-      out = {n, digits};
+  const int width = single ? kSingleWidth : kDoubleWidth;
+  int n = 0;
+  if (bits < kNineDecimalsBits)
+    n = first_candidate(b, width, static_cast<std::uint64_t>(rounded(b, kMostDecimals).digits));
+  for (; n <= kMostDecimals; ++n) {
+    const Rounded r = rounded(b, n);
+    if (reproduces(magnitude, b, width, n, r, single)) {
+      out = {n, r.digits};
       return true;
     }
   }

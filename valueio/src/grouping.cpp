@@ -1,11 +1,26 @@
 #include "grouping.hpp"
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace valueio::detail {
 namespace {
 
 constexpr std::size_t kGroup = 3;
+
+// "000" to "999", so that a group takes one division and one copy.
+constexpr std::array<char, 3000> kTriples = [] {
+  std::array<char, 3000> t{};
+  for (int i = 0; i < 1000; ++i) {
+    t[3 * i] = static_cast<char>('0' + i / 100);
+    t[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    t[3 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
 
 // Finds the position just after the integer part; false when the range
 // holds neither a point nor a digit.
@@ -45,6 +60,149 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
     std::memmove(data + p + 1, data + p, length - p);
     data[p] = ',';
   }
+}
+
+char *write_grouped(char *text, std::uint64_t value) noexcept {
+  char digits[kGroupedIntegerMax];
+  char *const end = digits + sizeof digits;
+  char *p = end;
+  while (value >= 1000) {
+    const auto group = static_cast<std::size_t>(value % 1000);
+    value /= 1000;
+    p -= kGroup + 1;
+    p[0] = ',';
+    std::memcpy(p + 1, &kTriples[kGroup * group], kGroup);
+  }
+  // The leading group: one to three digits.
+  const auto lead = static_cast<std::size_t>(value);
+  const std::size_t width = lead >= 100 ? 3 : lead >= 10 ? 2 : 1;
+  p -= width;
+  std::memcpy(p, &kTriples[kGroup * lead + kGroup - width], width);
+  const auto length = static_cast<std::size_t>(end - p);
+  std::memcpy(text, p, length);
+  return text + length;
+}
+
+char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
+  std::size_t lead = count % kGroup == 0 ? kGroup : count % kGroup;
+  std::memcpy(text, digits, lead);
+  text += lead;
+  for (; lead < count; lead += kGroup) {
+    *text++ = ',';
+    std::memcpy(text, digits + lead, kGroup);
+    text += kGroup;
+  }
+  return text;
+}
+
+char *write_fraction(char *text, std::uint32_t value, int count) noexcept {
+  char *const end = text + count;
+  char *p = end;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, &kTriples[kGroup * (value % 100) + 1], 2);
+    value /= 100;
+  }
+  if (count == 1)
+    p[-1] = static_cast<char>('0' + value);
+  return end;
+}
+
+namespace {
+
+constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The decimal digits of an unsigned 128-bit integer; returns their count.
+std::size_t write_decimal(char *text, uint128 value) noexcept {
+  constexpr std::uint64_t kTen19 = 10000000000000000000u;
+  if (value <= UINT64_MAX)
+    return static_cast<std::size_t>(
+        std::to_chars(text, text + 20, static_cast<std::uint64_t>(value)).ptr - text);
+  const std::size_t high = write_decimal(text, value / kTen19);
+  const auto low = static_cast<std::uint64_t>(value % kTen19);
+  char *end = std::to_chars(text + high, text + high + 19, low).ptr;
+  const auto written = static_cast<std::size_t>(end - (text + high));
+  // The low part always takes 19 digits.
+  std::memmove(text + high + 19 - written, text + high, written);
+  std::memset(text + high, '0', 19 - written);
+  return high + 19;
+}
+
+// The same for digits of 2^64 and more: through the text of all digits.
+char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
+  // At least one digit ahead of the point: the digits of 0.05 are 005.
+  constexpr std::size_t kLead = 10;
+  char digits[kLead + 40];
+  std::memset(digits, '0', kLead);
+  const auto decimals = static_cast<std::size_t>(fixed.decimals);
+  std::size_t count = write_decimal(digits + kLead, fixed.digits);
+  const char *first = digits + kLead;
+  if (count <= decimals) {
+    first -= decimals + 1 - count;
+    count = decimals + 1;
+  }
+  p = copy_grouped(p, first, count - decimals);
+  if (decimals > 0) {
+    *p++ = '.';
+    std::memcpy(p, first + count - decimals, decimals);
+    p += decimals;
+  }
+  return p;
+}
+
+} // namespace
+
+void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {
+  char text[kGroupedFixedMax];
+  char *p = text;
+  if (negative)
+    *p++ = '-';
+  if (fixed.digits > UINT64_MAX) {
+    p = write_wide_fixed(p, fixed);
+  } else {
+    const auto digits = static_cast<std::uint64_t>(fixed.digits);
+    const auto unit = kPow10[fixed.decimals];
+    p = write_grouped(p, digits / unit);
+    if (fixed.decimals > 0) {
+      *p++ = '.';
+      p = write_fraction(p, static_cast<std::uint32_t>(digits % unit), fixed.decimals);
+    }
+  }
+  out.append(Span{text, static_cast<std::size_t>(p - text)});
+}
+
+bool write_grouped_integer(TextWriter &out, double value) noexcept {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  constexpr int kMantissaBits = 52;
+  constexpr int kExponentBias = 1075; // of the mantissa's last bit
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= kTwoTo63) || !std::isfinite(magnitude))
+    return false;
+  // The digits of DBL_MAX: 309.
+  char digits[320];
+  std::size_t count = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int shift = static_cast<int>(bits >> kMantissaBits) - kExponentBias;
+  const std::uint64_t mantissa =
+      (bits & ((std::uint64_t{1} << kMantissaBits) - 1)) | (std::uint64_t{1} << kMantissaBits);
+  if (shift + kMantissaBits < 128) {
+    count = write_decimal(digits, static_cast<uint128>(mantissa) << shift);
+  } else {
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0);
+    count = static_cast<std::size_t>(r.ptr - digits);
+  }
+  const std::size_t length = (value < 0 ? 1 : 0) + count + (count - 1) / kGroup;
+  if (static_cast<std::size_t>(out.limit() - out.end()) < length) {
+    out.fail();
+    return true;
+  }
+  char *p = out.end();
+  if (value < 0)
+    *p++ = '-';
+  out.commit(copy_grouped(p, digits, count));
+  return true;
 }
 
 } // namespace valueio::detail
