@@ -1,5 +1,6 @@
 #include "decimals.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -59,7 +60,7 @@ Binary decompose(double magnitude) noexcept {
 // Whether the text digits / 10^n reads back within the tolerance. Up to
 // 2^53 the digits and 10^n are exact doubles, so their quotient is the
 // correctly rounded value that reading the text gives.
-bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
+[[gnu::noinline]] bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
   const NearestRounding nearest;
   double back = static_cast<double>(static_cast<std::uint64_t>(digits)) / kPow10Real[n];
   if (single)
@@ -74,69 +75,174 @@ bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
 constexpr std::uint64_t kToleranceBits = std::bit_cast<std::uint64_t>(kTolerance);
 constexpr std::uint64_t kMidpoint =
     2 * ((kToleranceBits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) - 1;
-constexpr int kMidpointShift = 1075 - static_cast<int>(kToleranceBits >> 52) + 1;
+constexpr int kMidpointShift = 1076 - static_cast<int>(kToleranceBits >> 52);
+
+constexpr auto kMidpointTimes = [] {
+  std::array<uint128, kMostDecimals + 1> t{};
+  for (int n = 0; n <= kMostDecimals; ++n)
+    t[static_cast<std::size_t>(n)] = static_cast<uint128>(kMidpoint) * kPow10[n];
+  return t;
+}();
+
+constexpr int kWord = 64;
 
 // Above this the printed digits no longer fit a double exactly.
 constexpr uint128 kExactDigits = uint128{1} << 53;
 
-// round(magnitude * 10^n), to nearest with ties to even, and how far the
-// exact product lies from it, in units of 2^-shift.
+enum class Verdict { Reproduces, Fails, Unsure };
+
+// Whether n decimals reproduce the value, from how far the value lies from
+// its n-decimal text: error, in units of ulp(value) * 10^-n, where the ulp
+// is 2^-ulp_shift. The text reads back within an ulp of itself (half an ulp
+// of a double, or of a single rounded twice), so away from the tolerance
+// the answer is clear.
+Verdict judge(uint128 error, int ulp_shift, int n) noexcept {
+  const uint128 ulp = kPow10[n];
+  // Within an eighth of an ulp the text reads back as the value itself,
+  // whatever the binade and the rounding.
+  if (8 * error < ulp)
+    return Verdict::Reproduces;
+  const uint128 limit = kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
+  if (error + 2 * ulp <= limit)
+    return Verdict::Reproduces;
+  if (error > limit + 1 + 2 * ulp)
+    return Verdict::Fails;
+  return Verdict::Unsure;
+}
+
+// round(value * 10^n), to nearest with ties to even, and how far the exact
+// product lies from it in units of ulp(value) * 10^-n.
 struct Rounded {
   uint128 digits;
   uint128 error;
 };
 
-Rounded rounded(Binary b, int n) noexcept {
-  const uint128 product = static_cast<uint128>(b.mantissa) * kPow10[n];
-  const uint128 quotient = product >> b.shift;
-  const uint128 remainder = product - (quotient << b.shift);
-  const uint128 half = static_cast<uint128>(1) << (b.shift - 1);
-  if (remainder > half || (remainder == half && (quotient & 1) != 0))
-    return {quotient + 1, (static_cast<uint128>(1) << b.shift) - remainder};
-  return {quotient, remainder};
-}
+// A value of the form mantissa / 2^shift (shift > 0) with its ulp.
+class Scaler {
+public:
+  Scaler(Binary b, int width) noexcept
+      : b_(b), spare_(width - static_cast<int>(std::bit_width(b.mantissa))),
+        ulp_shift_(b.shift + spare_) {
+    if (b.shift <= kWord) {
+      integer_ = b.shift == kWord ? 0 : b.mantissa >> b.shift;
+      fraction_ = b.mantissa << (kWord - b.shift);
+    }
+  }
 
-// Whether n decimals reproduce the value, decided in integers where the
-// answer is clear, which is nearly always; else by reading back in
-// floating point. width is the significand's: 53, or 24 for a single.
-bool reproduces(double magnitude, Binary b, int width, int n, const Rounded &r,
-                bool single) noexcept {
-  if (r.digits > kExactDigits)
-    return true; // the text is nearer than half an ulp: it reads back exactly
-  // In units of 2^-shift * 10^-n, the read-back value lies within one unit
-  // of the text (half an ulp of a double, or of a single rounded twice).
-  const uint128 unit = kPow10[n];
-  // Within an eighth of an ulp of the value the text reads back as the
-  // value itself, whatever binade and rounding.
-  const int spare = width - static_cast<int>(std::bit_width(b.mantissa));
-  if (r.error < unit && ((r.error * 8) << spare) < unit)
-    return true;
-  const int down = kMidpointShift - b.shift;
-  const uint128 limit = (static_cast<uint128>(kMidpoint) * unit) >> down;
-  if (r.error + 2 * unit <= limit)
-    return true;
-  if (r.error > limit + 1 + 2 * unit)
-    return false;
-  return reads_back(magnitude, r.digits, n, single);
-}
+  int ulp_shift() const noexcept { return ulp_shift_; }
+
+  Rounded at(int n) const noexcept {
+    if (b_.shift <= kWord) [[likely]]
+      return narrow(n);
+    return wide(n);
+  }
+
+private:
+  // value = integer + fraction / 2^64: one 64-bit product per count.
+  Rounded narrow(int n) const noexcept {
+    const uint128 product = static_cast<uint128>(fraction_) * kPow10[n];
+    const auto high = static_cast<std::uint64_t>(product >> kWord);
+    const auto low = static_cast<std::uint64_t>(product);
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    const std::uint64_t last = n == 0 ? integer_ + high : high; // 10^n is even from n = 1
+    const bool up = low > kHalf || (low == kHalf && (last & 1) != 0);
+    const std::uint64_t error = up ? 0 - low : low;
+    const uint128 digits = static_cast<uint128>(integer_) * kPow10[n] + high + (up ? 1 : 0);
+    // error / 2^64 is error * 2^(ulp_shift - 64) ulps, an integer either way.
+    const int to_ulps = ulp_shift_ - kWord;
+    return {digits, to_ulps >= 0 ? static_cast<uint128>(error) << to_ulps : error >> -to_ulps};
+  }
+
+  // Any shift: the product shifted as a 128-bit integer.
+  [[gnu::noinline]] Rounded wide(int n) const noexcept {
+    const uint128 product = static_cast<uint128>(b_.mantissa) * kPow10[n];
+    const uint128 quotient = product >> b_.shift;
+    const uint128 remainder = product - (quotient << b_.shift);
+    const uint128 half = static_cast<uint128>(1) << (b_.shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0))
+      return {quotient + 1, ((static_cast<uint128>(1) << b_.shift) - remainder) << spare_};
+    return {quotient, remainder << spare_};
+  }
+
+  Binary b_;
+  int spare_;
+  int ulp_shift_;
+  std::uint64_t integer_ = 0;
+  std::uint64_t fraction_ = 0;
+};
 
 // The fewest decimals that can possibly qualify. A count n qualifies only
-// if round(magnitude * 10^9) lies within a few units of a multiple of
+// if round(value * 10^9) lies within a few units of a multiple of
 // 10^(9-n): the read-back value is within the tolerance of the value and
 // within an ulp of the text, and the rounding to nine decimals adds half a
 // unit. slack covers all three.
-int first_candidate(Binary b, int width, std::uint64_t nine) noexcept {
-  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
+int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
   const std::uint64_t slack = 3 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
-  const std::uint64_t shifted = (nine + slack) % kPow10[9];
+  std::uint64_t shifted = nine + slack;
+  if (shifted >= kPow10[9])
+    shifted -= kPow10[9];
+  // The remainder test holds for every k up to the largest that holds, so
+  // counting finds that k; counted without a branch, the remainders are
+  // worked out side by side.
   int zeros = 0;
 #pragma GCC unroll 9
-  for (int k = 1; k <= kMostDecimals; ++k) {
-    if (shifted % kPow10[k] > 2 * slack)
-      break;
-    zeros = k;
-  }
+  for (int k = 1; k <= kMostDecimals; ++k)
+    zeros += shifted % kPow10[k] <= 2 * slack ? 1 : 0;
   return kMostDecimals - zeros;
+}
+
+// (10^n + 7) / 8: an error below it is below an eighth of an ulp.
+constexpr auto kEighths = [] {
+  std::array<std::uint64_t, kMostDecimals + 1> t{};
+  for (std::size_t n = 0; n < t.size(); ++n)
+    t[n] = (kPow10[n] + 7) / 8;
+  return t;
+}();
+
+// fixed_decimals for a value whose shift and ulp shift are at most 64,
+// which is every value from 2^-11 up that has its full precision: the
+// value is integer + fraction / 2^64, and each count takes one 64-bit
+// product. Written out in one function so that no 128-bit result passes
+// through memory.
+bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, bool candidate,
+                     FixedDecimals &out) noexcept {
+  const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
+  const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
+  const int to_ulps = kWord - ulp_shift;
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  int n = 0;
+  if (candidate) {
+    const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
+    const auto high = static_cast<std::uint64_t>(product >> kWord);
+    const auto low = static_cast<std::uint64_t>(product);
+    const bool up = low > kHalf || (low == kHalf && (high & 1) != 0);
+    n = first_candidate(ulp_shift, high + (up ? 1 : 0));
+  }
+  for (; n <= kMostDecimals; ++n) {
+    const uint128 product = static_cast<uint128>(fraction) * kPow10[n];
+    const auto high = static_cast<std::uint64_t>(product >> kWord);
+    const auto low = static_cast<std::uint64_t>(product);
+    const std::uint64_t last = n == 0 ? integer : high; // 10^n is even from n = 1
+    const bool up = low > kHalf || (low == kHalf && (last & 1) != 0);
+    const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0);
+    // The distance to the text in units of 2^-64, then of ulp * 10^-n.
+    const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
+    bool reproduces = digits > kExactDigits || error < kEighths[static_cast<std::size_t>(n)];
+    if (!reproduces) {
+      const uint128 ulp = kPow10[n];
+      const uint128 limit =
+          kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
+      if (error + 2 * ulp <= limit)
+        reproduces = true;
+      else if (error <= limit + 1 + 2 * ulp) [[unlikely]]
+        reproduces = reads_back(magnitude, digits, n, single);
+    }
+    if (reproduces) {
+      out = FixedDecimals(n, digits);
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
@@ -162,24 +268,33 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
     return false; // also infinities and NaN
   if (bits < kToleranceBits) {
     // Printed with no decimals it is 0, within the tolerance.
-    out = {0, 0};
+    out = FixedDecimals(0, 0);
     return true;
   }
   const double magnitude = std::bit_cast<double>(bits);
   const Binary b = decompose(magnitude);
   if (b.shift <= 0) {
     // An integer prints exactly with no decimals.
-    out = {0, static_cast<uint128>(b.mantissa) << -b.shift};
+    out = FixedDecimals(0, static_cast<uint128>(b.mantissa) << -b.shift);
     return true;
   }
   const int width = single ? kSingleWidth : kDoubleWidth;
+  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
+  if (ulp_shift <= kWord) [[likely]]
+    return narrow_decimals(magnitude, b, ulp_shift, single, bits < kNineDecimalsBits, out);
+  const Scaler scaler(b, width);
   int n = 0;
-  if (bits < kNineDecimalsBits)
-    n = first_candidate(b, width, static_cast<std::uint64_t>(rounded(b, kMostDecimals).digits));
+  if (bits < kNineDecimalsBits) {
+    const auto nine = static_cast<std::uint64_t>(scaler.at(kMostDecimals).digits);
+    n = first_candidate(ulp_shift, nine % kPow10[kMostDecimals]);
+  }
   for (; n <= kMostDecimals; ++n) {
-    const Rounded r = rounded(b, n);
-    if (reproduces(magnitude, b, width, n, r, single)) {
-      out = {n, r.digits};
+    const Rounded r = scaler.at(n);
+    const Verdict v = r.digits > kExactDigits ? Verdict::Reproduces // reads back exactly
+                                              : judge(r.error, ulp_shift, n);
+    if (v == Verdict::Reproduces ||
+        (v == Verdict::Unsure && reads_back(magnitude, r.digits, n, single))) {
+      out = FixedDecimals(n, r.digits);
       return true;
     }
   }

@@ -11,6 +11,27 @@ namespace {
 
 constexpr std::size_t kGroup = 3;
 
+constexpr std::uint64_t kPowers[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000,
+                                     10000000000000000000u};
+
 // "000" to "999", so that a group takes one division and one copy.
 constexpr std::array<char, 3000> kTriples = [] {
   std::array<char, 3000> t{};
@@ -63,24 +84,27 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
 }
 
 char *write_grouped(char *text, std::uint64_t value) noexcept {
-  char digits[kGroupedIntegerMax];
-  char *const end = digits + sizeof digits;
+  // The count of digits: from the bit width, then one comparison.
+  const int estimate = (std::bit_width(value) * 1233) >> 12;
+  const int digits = value == 0 ? 1 : estimate + (value >= kPowers[estimate] ? 1 : 0);
+  char *const end = text + digits + (digits - 1) / static_cast<int>(kGroup);
   char *p = end;
   while (value >= 1000) {
     const auto group = static_cast<std::size_t>(value % 1000);
     value /= 1000;
-    p -= kGroup + 1;
-    p[0] = ',';
-    std::memcpy(p + 1, &kTriples[kGroup * group], kGroup);
+    p -= kGroup;
+    std::memcpy(p, &kTriples[kGroup * group], kGroup);
+    *--p = ',';
   }
-  // The leading group: one to three digits.
-  const auto lead = static_cast<std::size_t>(value);
-  const std::size_t width = lead >= 100 ? 3 : lead >= 10 ? 2 : 1;
-  p -= width;
-  std::memcpy(p, &kTriples[kGroup * lead + kGroup - width], width);
-  const auto length = static_cast<std::size_t>(end - p);
-  std::memcpy(text, p, length);
-  return text + length;
+  // The leading group: one to three digits, each length its own copy (a
+  // copy of unknown length would be a library call).
+  const char *lead = &kTriples[kGroup * static_cast<std::size_t>(value)];
+  switch (p - text) {
+  case 3: std::memcpy(text, lead, 3); break;
+  case 2: std::memcpy(text, lead + 1, 2); break;
+  default: text[0] = lead[2]; break;
+  }
+  return end;
 }
 
 char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
@@ -96,7 +120,15 @@ char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
 }
 
 char *write_fraction(char *text, std::uint32_t value, int count) noexcept {
+  constexpr int kQuad = 4;
+  constexpr std::uint32_t kTenThousand = 10000;
   char *const end = text + count;
+  if (count > kQuad) {
+    // The two halves share no arithmetic, so their digits come in parallel.
+    write_fraction(text, value / kTenThousand, count - kQuad);
+    value %= kTenThousand;
+    count = kQuad;
+  }
   char *p = end;
   for (; count >= 2; count -= 2) {
     p -= 2;
@@ -109,9 +141,6 @@ char *write_fraction(char *text, std::uint32_t value, int count) noexcept {
 }
 
 namespace {
-
-constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
-                                    100000, 1000000, 10000000, 100000000, 1000000000};
 
 // The decimal digits of an unsigned 128-bit integer; returns their count.
 std::size_t write_decimal(char *text, uint128 value) noexcept {
@@ -136,7 +165,7 @@ char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
   char digits[kLead + 40];
   std::memset(digits, '0', kLead);
   const auto decimals = static_cast<std::size_t>(fixed.decimals);
-  std::size_t count = write_decimal(digits + kLead, fixed.digits);
+  std::size_t count = write_decimal(digits + kLead, fixed.digits());
   const char *first = digits + kLead;
   if (count <= decimals) {
     first -= decimals + 1 - count;
@@ -153,23 +182,51 @@ char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
 
 } // namespace
 
-void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {
-  char text[kGroupedFixedMax];
+// digits / 10^N and digits % 10^N, with N known to the compiler.
+template <int N> void split(std::uint64_t digits, std::uint64_t &integer, std::uint64_t &fraction) {
+  integer = digits / kPowers[N];
+  fraction = digits % kPowers[N];
+}
+
+void split(std::uint64_t digits, int decimals, std::uint64_t &integer,
+           std::uint64_t &fraction) noexcept {
+  switch (decimals) {
+  case 0: split<0>(digits, integer, fraction); break;
+  case 1: split<1>(digits, integer, fraction); break;
+  case 2: split<2>(digits, integer, fraction); break;
+  case 3: split<3>(digits, integer, fraction); break;
+  case 4: split<4>(digits, integer, fraction); break;
+  case 5: split<5>(digits, integer, fraction); break;
+  case 6: split<6>(digits, integer, fraction); break;
+  case 7: split<7>(digits, integer, fraction); break;
+  case 8: split<8>(digits, integer, fraction); break;
+  default: split<9>(digits, integer, fraction); break;
+  }
+}
+
+char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept {
   char *p = text;
   if (negative)
     *p++ = '-';
-  if (fixed.digits > UINT64_MAX) {
-    p = write_wide_fixed(p, fixed);
-  } else {
-    const auto digits = static_cast<std::uint64_t>(fixed.digits);
-    const auto unit = kPow10[fixed.decimals];
-    p = write_grouped(p, digits / unit);
-    if (fixed.decimals > 0) {
-      *p++ = '.';
-      p = write_fraction(p, static_cast<std::uint32_t>(digits % unit), fixed.decimals);
-    }
+  if (fixed.high != 0) [[unlikely]]
+    return write_wide_fixed(p, fixed);
+  std::uint64_t integer = 0;
+  std::uint64_t fraction = 0;
+  split(fixed.low, fixed.decimals, integer, fraction);
+  p = write_grouped(p, integer);
+  if (fixed.decimals > 0) {
+    *p++ = '.';
+    p = write_fraction(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
   }
-  out.append(Span{text, static_cast<std::size_t>(p - text)});
+  return p;
+}
+
+void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {
+  if (static_cast<std::size_t>(out.limit() - out.end()) < kGroupedFixedMax) {
+    out.fail();
+    return;
+  }
+  out.commit(write_grouped_fixed(out.end(), negative, fixed));
 }
 
 bool write_grouped_integer(TextWriter &out, double value) noexcept {

@@ -42,7 +42,30 @@ struct Parsed {
   conversion_summary summary;
   int kind = -1;
   bool newline_after_letter = false;
+  // The common case, which print_fixed takes: kind 8 or 9 without '%',
+  // with 'f' or 'F' and a trailing text without 'e' or 'E', that fits.
+  bool fixed = false;
+  Span suffix;              // what follows the conversion letter, for fixed
+  bool add_newline = false; // a newline that fixed must add
 };
+
+bool holds_exponent_letter(Span text) noexcept {
+  for (std::size_t i = 0; i < text.size; ++i)
+    if (text.data[i] == 'e' || text.data[i] == 'E')
+      return true;
+  return false;
+}
+
+// Settles fixed and what it needs, once the rest is known.
+void find_fixed(const char *conv, Parsed &p) noexcept {
+  const char *letter = p.summary.first_real;
+  if (!is_real_kind(p.kind) || p.summary.percent || p.summary.length + 1 > VALUEIO_FORMAT_MAX ||
+      (*letter != 'f' && *letter != 'F'))
+    return;
+  p.suffix = Span{letter + 1, static_cast<std::size_t>(conv + p.summary.length - letter - 1)};
+  p.fixed = !holds_exponent_letter(p.suffix);
+  p.add_newline = p.summary.newline && !p.newline_after_letter;
+}
 
 // [l], then 'f' or 'e', then an optional newline: what nearly every caller
 // passes, read without the general scan.
@@ -66,6 +89,10 @@ bool parse_common(const char *conv, Parsed &p) noexcept {
   p.summary.length = static_cast<unsigned long>(c - conv);
   p.kind = l ? kKindDouble : kKindSingle;
   p.newline_after_letter = newline;
+  if (*letter == 'f') {
+    p.fixed = true;
+    p.suffix = Span{letter + 1, newline ? 1u : 0u};
+  }
   return true;
 }
 
@@ -80,6 +107,7 @@ Parsed parse(const char *conv) noexcept {
     p.newline_after_letter =
         std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
         nullptr;
+  find_fixed(conv, p);
   return p;
 }
 
@@ -87,13 +115,6 @@ Parsed parse(const char *conv) noexcept {
 Span suffix_of(const char *conv, const Parsed &p) noexcept {
   const char *after = p.summary.first_real + 1;
   return Span{after, static_cast<std::size_t>(conv + p.summary.length - after)};
-}
-
-bool holds_exponent_letter(Span text) noexcept {
-  for (std::size_t i = 0; i < text.size; ++i)
-    if (text.data[i] == 'e' || text.data[i] == 'E')
-      return true;
-  return false;
 }
 
 double load_real(const void *value, int kind) noexcept {
@@ -229,9 +250,48 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 
 const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : text; }
 
+constexpr long kNotFixed = -100;
+
+// The common case, written straight into the line; kNotFixed where the
+// value or the label needs the general way.
+long print_fixed(std::FILE *stream, const char *label, const void *value,
+                 const Parsed &p) noexcept {
+  const double v = load_real(value, p.kind);
+  FixedDecimals fixed;
+  if (!fixed_decimals(v, p.kind == kKindSingle, fixed))
+    return kNotFixed;
+  const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
+  if (label_length > kLabelRoom)
+    return kNotFixed;
+  char line[kLineSize];
+  char *end = line;
+  if (label_length > 0) {
+    std::memcpy(end, label, label_length);
+    std::memcpy(end + label_length, kEquals.data, kEquals.size);
+    end += label_length + kEquals.size;
+  }
+  end = write_grouped_fixed(end, std::signbit(v), fixed);
+  // Mostly nothing or a newline: no library call for those.
+  if (p.suffix.size == 1)
+    *end++ = p.suffix.data[0];
+  else if (p.suffix.size > 1)
+    end = static_cast<char *>(std::memcpy(end, p.suffix.data, p.suffix.size)) + p.suffix.size;
+  if (p.add_newline)
+    *end++ = '\n';
+  const auto total = static_cast<std::size_t>(end - line);
+  if (std::fwrite(line, 1, total, stream) != total)
+    return VALUEIO_IO_ERROR;
+  return static_cast<long>(total);
+}
+
 // valueio_print for a text already parsed, without the limit of an int.
 long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
                   const Parsed &p) noexcept {
+  if (p.fixed && value != nullptr) {
+    const long written = print_fixed(stream, label, value, p);
+    if (written != kNotFixed)
+      return written;
+  }
   char line[kLineSize];
   const std::size_t label_length = std::strlen(label);
   const bool inline_label = label_length <= kLabelRoom;
