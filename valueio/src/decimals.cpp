@@ -181,13 +181,32 @@ int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
   std::uint64_t shifted = nine + slack;
   if (shifted >= kPow10[9])
     shifted -= kPow10[9];
-  // The remainder test holds for every k up to the largest that holds, so
-  // counting finds that k; counted without a branch, the remainders are
-  // worked out side by side.
+  const std::uint64_t limit = 2 * slack;
+  if (shifted % 10 > limit)
+    return kMostDecimals; // the common case: no count below 9 can qualify
+  // The test holds for every k up to the largest that holds; with a small
+  // slack that largest k is one more than the zeros ending shifted / 10.
   int zeros = 0;
-#pragma GCC unroll 9
-  for (int k = 1; k <= kMostDecimals; ++k)
-    zeros += shifted % kPow10[k] <= 2 * slack ? 1 : 0;
+  if (limit < 10) {
+    std::uint64_t z = shifted / 10;
+    if (z == 0)
+      return 0;
+    if (z % 10000 == 0) {
+      z /= 10000;
+      zeros += 4;
+    }
+    if (z % 100 == 0) {
+      z /= 100;
+      zeros += 2;
+    }
+    zeros += z % 10 == 0 ? 2 : 1;
+    return kMostDecimals - zeros;
+  }
+  for (int k = 1; k <= kMostDecimals; ++k) {
+    if (shifted % kPow10[k] > limit)
+      break;
+    zeros = k;
+  }
   return kMostDecimals - zeros;
 }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <valueio/valueio.h>
 
@@ -132,24 +133,43 @@ template <class T> Scaled<T> scale(T v) noexcept {
 }
 
 // The mantissa with its decimal count, grouped, as %.<count>f prints it.
-void write_mantissa(TextWriter &out, double m, bool single) noexcept {
-  FixedDecimals fixed{};
-  if (fixed_decimals(m, single, fixed)) {
-    write_grouped_fixed(out, std::signbit(m), fixed);
-    return;
-  }
-  const std::size_t begin = out.length();
+char *write_mantissa(char *text, double m, bool single) noexcept {
+  FixedDecimals fixed;
+  if (fixed_decimals(m, single, fixed)) [[likely]]
+    return write_grouped_fixed(text, std::signbit(m), fixed);
+  // Ten decimals: a sign, four digits and a comma, a point, ten decimals.
+  char mantissa[kEngineeringMax];
+  TextWriter out(mantissa, sizeof mantissa);
   write_real(out, m, 'f', plain_decimal_count(m, single, 'f'));
-  group_digits(out, begin, out.length());
+  group_digits(out, 0, out.length());
+  std::memcpy(text, mantissa, out.length());
+  return text + out.length();
 }
 
-template <class T> void write_scaled(TextWriter &out, T v) noexcept {
+// " E" and the exponent, a plain signed decimal.
+char *write_exponent(char *p, int e) noexcept {
+  *p++ = ' ';
+  *p++ = 'E';
+  if (e < 0)
+    *p++ = '-';
+  const auto u = static_cast<unsigned>(e < 0 ? -e : e);
+  if (u >= 100)
+    *p++ = static_cast<char>('0' + u / 100);
+  if (u >= 10)
+    *p++ = static_cast<char>('0' + u / 10 % 10);
+  *p++ = static_cast<char>('0' + u % 10);
+  return p;
+}
+
+// Zero has no exponent to find, and no sign worth keeping.
+char *write_zero(char *text) noexcept {
+  std::memcpy(text, "0 E0", 4);
+  return text + 4;
+}
+
+template <class T> char *write_scaled(char *text, T v) noexcept {
   const Scaled<T> s = scale(v);
-  write_mantissa(out, s.mantissa, sizeof(T) == sizeof(float));
-  out.append(Span{" E", 2});
-  char digits[8];
-  const auto r = std::to_chars(digits, digits + sizeof digits, s.exponent);
-  out.append(Span{digits, static_cast<std::size_t>(r.ptr - digits)});
+  return write_exponent(write_mantissa(text, s.mantissa, sizeof(T) == sizeof(float)), s.exponent);
 }
 
 } // namespace
@@ -173,23 +193,28 @@ int decimal_exponent(double a) noexcept {
   return k;
 }
 
-void write_engineering(TextWriter &out, const void *value, int kind, char letter) noexcept {
+char *write_engineering(char *text, const void *value, int kind) noexcept {
   const NearestRounding nearest;
+  if (kind == kKindSingle) {
+    const auto v = load<float>(value);
+    return v == 0 ? write_zero(text) : write_scaled(text, v);
+  }
+  const auto v = load<double>(value);
+  return v == 0 ? write_zero(text) : write_scaled(text, v);
+}
+
+void write_engineering(TextWriter &out, const void *value, int kind, char letter) noexcept {
   const bool single = kind == kKindSingle;
   const double v = single ? load<float>(value) : load<double>(value);
   if (!std::isfinite(v)) {
     write_real(out, v, letter, 0);
     return;
   }
-  if (v == 0) {
-    // No exponent to find, and no sign worth keeping.
-    out.append(Span{"0 E0", 4});
+  if (static_cast<std::size_t>(out.limit() - out.end()) < kEngineeringMax) {
+    out.fail();
     return;
   }
-  if (single)
-    write_scaled(out, load<float>(value));
-  else
-    write_scaled(out, v);
+  out.commit(write_engineering(out.end(), value, kind));
 }
 
 } // namespace valueio::detail

@@ -42,11 +42,13 @@ struct Parsed {
   conversion_summary summary;
   int kind = -1;
   bool newline_after_letter = false;
-  // The common case, which print_fixed takes: kind 8 or 9 without '%',
+  // The common case, which print_direct takes: kind 8 or 9 without '%',
   // with 'f' or 'F' and a trailing text without 'e' or 'E', that fits.
   bool fixed = false;
-  Span suffix;              // what follows the conversion letter, for fixed
-  bool add_newline = false; // a newline that fixed must add
+  // The same with 'e' or 'E', straight to engineering notation.
+  bool engineering = false;
+  Span suffix;              // what follows the conversion letter
+  bool add_newline = false; // a newline that the direct way must add
 };
 
 bool holds_exponent_letter(Span text) noexcept {
@@ -59,11 +61,11 @@ bool holds_exponent_letter(Span text) noexcept {
 // Settles fixed and what it needs, once the rest is known.
 void find_fixed(const char *conv, Parsed &p) noexcept {
   const char *letter = p.summary.first_real;
-  if (!is_real_kind(p.kind) || p.summary.percent || p.summary.length + 1 > VALUEIO_FORMAT_MAX ||
-      (*letter != 'f' && *letter != 'F'))
+  if (!is_real_kind(p.kind) || p.summary.percent || p.summary.length + 1 > VALUEIO_FORMAT_MAX)
     return;
   p.suffix = Span{letter + 1, static_cast<std::size_t>(conv + p.summary.length - letter - 1)};
-  p.fixed = !holds_exponent_letter(p.suffix);
+  p.fixed = (*letter == 'f' || *letter == 'F') && !holds_exponent_letter(p.suffix);
+  p.engineering = *letter == 'e' || *letter == 'E';
   p.add_newline = p.summary.newline && !p.newline_after_letter;
 }
 
@@ -89,10 +91,9 @@ bool parse_common(const char *conv, Parsed &p) noexcept {
   p.summary.length = static_cast<unsigned long>(c - conv);
   p.kind = l ? kKindDouble : kKindSingle;
   p.newline_after_letter = newline;
-  if (*letter == 'f') {
-    p.fixed = true;
-    p.suffix = Span{letter + 1, newline ? 1u : 0u};
-  }
+  p.fixed = *letter == 'f';
+  p.engineering = !p.fixed;
+  p.suffix = Span{letter + 1, newline ? 1u : 0u};
   return true;
 }
 
@@ -252,13 +253,13 @@ const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : 
 
 constexpr long kNotFixed = -100;
 
-// The common case, written straight into the line; kNotFixed where the
+// The common cases, written straight into the line; kNotFixed where the
 // value or the label needs the general way.
-long print_fixed(std::FILE *stream, const char *label, const void *value,
-                 const Parsed &p) noexcept {
+long print_direct(std::FILE *stream, const char *label, const void *value,
+                  const Parsed &p) noexcept {
   const double v = load_real(value, p.kind);
   FixedDecimals fixed;
-  if (!fixed_decimals(v, p.kind == kKindSingle, fixed))
+  if (p.fixed ? !fixed_decimals(v, p.kind == kKindSingle, fixed) : !std::isfinite(v))
     return kNotFixed;
   const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
   if (label_length > kLabelRoom)
@@ -270,7 +271,8 @@ long print_fixed(std::FILE *stream, const char *label, const void *value,
     std::memcpy(end + label_length, kEquals.data, kEquals.size);
     end += label_length + kEquals.size;
   }
-  end = write_grouped_fixed(end, std::signbit(v), fixed);
+  end = p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
+                : write_engineering(end, value, p.kind);
   // Mostly nothing or a newline: no library call for those.
   if (p.suffix.size == 1)
     *end++ = p.suffix.data[0];
@@ -287,8 +289,8 @@ long print_fixed(std::FILE *stream, const char *label, const void *value,
 // valueio_print for a text already parsed, without the limit of an int.
 long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
                   const Parsed &p) noexcept {
-  if (p.fixed && value != nullptr) {
-    const long written = print_fixed(stream, label, value, p);
+  if ((p.fixed || p.engineering) && value != nullptr) {
+    const long written = print_direct(stream, label, value, p);
     if (written != kNotFixed)
       return written;
   }
