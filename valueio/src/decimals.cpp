@@ -96,13 +96,18 @@ enum class Verdict { Reproduces, Fails, Unsure };
 // is 2^-ulp_shift. The text reads back within an ulp of itself (half an ulp
 // of a double, or of a single rounded twice), so away from the tolerance
 // the answer is clear.
-Verdict judge(uint128 error, int ulp_shift, int n) noexcept {
+Verdict judge(uint128 error, int ulp_shift, int n, bool power_of_two) noexcept {
   const uint128 ulp = kPow10[n];
-  // Within an eighth of an ulp the text reads back as the value itself,
-  // whatever the binade and the rounding.
-  if (8 * error < ulp)
+  // Well within half an ulp (a quarter below a power of two, where the
+  // doubles below lie twice as close) the text reads back as the value
+  // itself, even when a single is rounded twice on the way.
+  if (16 * error < (power_of_two ? 3 : 7) * ulp)
     return Verdict::Reproduces;
   const uint128 limit = kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
+  // Well beyond half an ulp it reads back as another value, an ulp away or
+  // more; when an ulp exceeds the tolerance, that fails.
+  if (!power_of_two && 16 * error > 9 * ulp && limit + 1 < ulp)
+    return Verdict::Fails;
   if (error + 2 * ulp <= limit)
     return Verdict::Reproduces;
   if (error > limit + 1 + 2 * ulp)
@@ -236,6 +241,13 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
     const auto low = static_cast<std::uint64_t>(product);
     const bool up = low > kHalf || (low == kHalf && (high & 1) != 0);
     n = first_candidate(ulp_shift, high + (up ? 1 : 0));
+    // Nine decimals, the usual answer for a value with many digits, are
+    // at hand already and nearly always reproduce.
+    const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
+    if (n == kMostDecimals && error < kEighths[kMostDecimals]) {
+      out = FixedDecimals(n, static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0));
+      return true;
+    }
   }
   for (; n <= kMostDecimals; ++n) {
     const uint128 product = static_cast<uint128>(fraction) * kPow10[n];
@@ -248,13 +260,9 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
     const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
     bool reproduces = digits > kExactDigits || error < kEighths[static_cast<std::size_t>(n)];
     if (!reproduces) {
-      const uint128 ulp = kPow10[n];
-      const uint128 limit =
-          kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
-      if (error + 2 * ulp <= limit)
-        reproduces = true;
-      else if (error <= limit + 1 + 2 * ulp) [[unlikely]]
-        reproduces = reads_back(magnitude, digits, n, single);
+      const Verdict v = judge(error, ulp_shift, n, b.mantissa == 1);
+      reproduces = v == Verdict::Reproduces ||
+                   (v == Verdict::Unsure && reads_back(magnitude, digits, n, single));
     }
     if (reproduces) {
       out = FixedDecimals(n, digits);
@@ -310,7 +318,7 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
   for (; n <= kMostDecimals; ++n) {
     const Rounded r = scaler.at(n);
     const Verdict v = r.digits > kExactDigits ? Verdict::Reproduces // reads back exactly
-                                              : judge(r.error, ulp_shift, n);
+                                              : judge(r.error, ulp_shift, n, b.mantissa == 1);
     if (v == Verdict::Reproduces ||
         (v == Verdict::Unsure && reads_back(magnitude, r.digits, n, single))) {
       out = FixedDecimals(n, r.digits);

@@ -120,16 +120,19 @@ char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
 }
 
 char *write_fraction(char *text, std::uint32_t value, int count) noexcept {
-  constexpr int kQuad = 4;
   constexpr std::uint32_t kTenThousand = 10000;
   char *const end = text + count;
-  if (count > kQuad) {
-    // The two halves share no arithmetic, so their digits come in parallel.
-    write_fraction(text, value / kTenThousand, count - kQuad);
-    value %= kTenThousand;
-    count = kQuad;
-  }
   char *p = end;
+  if (count > 4) {
+    // The last four digits share no arithmetic with the rest, so both
+    // parts come in parallel.
+    const std::uint32_t low = value % kTenThousand;
+    value /= kTenThousand;
+    count -= 4;
+    p -= 4;
+    std::memcpy(p, &kTriples[kGroup * (low / 100) + 1], 2);
+    std::memcpy(p + 2, &kTriples[kGroup * (low % 100) + 1], 2);
+  }
   for (; count >= 2; count -= 2) {
     p -= 2;
     std::memcpy(p, &kTriples[kGroup * (value % 100) + 1], 2);

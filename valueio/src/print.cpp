@@ -39,7 +39,13 @@ constexpr std::size_t kLabelMax = INT_MAX - kLineSize;
 // A conversion text read once: its letters, the kind they give, and
 // whether a newline follows the conversion letter.
 struct Parsed {
-  conversion_summary summary;
+  // What the printer needs of the letters, once the kind is known.
+  struct Letters {
+    bool percent = false;
+    bool newline = false;
+    const char *first_real = nullptr; // the first of "eEfFgG"
+    unsigned long length = 0;
+  } summary;
   int kind = -1;
   bool newline_after_letter = false;
   // The common case, which print_direct takes: kind 8 or 9 without '%',
@@ -84,8 +90,6 @@ bool parse_common(const char *conv, Parsed &p) noexcept {
     ++c;
   if (*c != '\0')
     return false;
-  p.summary.real = true;
-  p.summary.l = l;
   p.summary.newline = newline;
   p.summary.first_real = letter;
   p.summary.length = static_cast<unsigned long>(c - conv);
@@ -101,8 +105,9 @@ Parsed parse(const char *conv) noexcept {
   Parsed p;
   if (parse_common(conv, p))
     return p;
-  p.summary = summarize(conv);
-  p.kind = kind_of(p.summary);
+  const conversion_summary summary = summarize(conv);
+  p.kind = kind_of(summary);
+  p.summary = {summary.percent, summary.newline, summary.first_real, summary.length};
   const char *letter = p.summary.first_real;
   if (p.summary.newline && letter != nullptr)
     p.newline_after_letter =
