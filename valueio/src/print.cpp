@@ -101,10 +101,10 @@ bool parse_common(const char *conv, Parsed &p) noexcept {
   return true;
 }
 
-Parsed parse(const char *conv) noexcept {
+// Every other text, through the general scan; kept out of line so that
+// the common texts pay nothing for it.
+[[gnu::noinline]] Parsed parse_general(const char *conv) noexcept {
   Parsed p;
-  if (parse_common(conv, p))
-    return p;
   const conversion_summary summary = summarize(conv);
   p.kind = kind_of(summary);
   p.summary = {summary.percent, summary.newline, summary.first_real, summary.length};
@@ -115,6 +115,13 @@ Parsed parse(const char *conv) noexcept {
         nullptr;
   find_fixed(conv, p);
   return p;
+}
+
+Parsed parse(const char *conv) noexcept {
+  Parsed p;
+  if (parse_common(conv, p))
+    return p;
+  return parse_general(conv);
 }
 
 // What follows the conversion letter of a text without '%'.
@@ -260,8 +267,8 @@ constexpr long kNotFixed = -100;
 
 // The common cases, written straight into the line; kNotFixed where the
 // value or the label needs the general way.
-long print_direct(std::FILE *stream, const char *label, const void *value,
-                  const Parsed &p) noexcept {
+[[gnu::noinline]] long print_direct(std::FILE *stream, const char *label, const void *value,
+                                    const Parsed &p) noexcept {
   const double v = load_real(value, p.kind);
   FixedDecimals fixed;
   if (p.fixed ? !fixed_decimals(v, p.kind == kKindSingle, fixed) : !std::isfinite(v))
@@ -291,14 +298,9 @@ long print_direct(std::FILE *stream, const char *label, const void *value,
   return static_cast<long>(total);
 }
 
-// valueio_print for a text already parsed, without the limit of an int.
-long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
-                  const Parsed &p) noexcept {
-  if ((p.fixed || p.engineering) && value != nullptr) {
-    const long written = print_direct(stream, label, value, p);
-    if (written != kNotFixed)
-      return written;
-  }
+// print_parsed for every case that print_direct leaves.
+[[gnu::noinline]] long print_general(std::FILE *stream, const char *label, const void *value,
+                                     const char *conv, const Parsed &p) noexcept {
   char line[kLineSize];
   const std::size_t label_length = std::strlen(label);
   const bool inline_label = label_length <= kLabelRoom;
@@ -318,6 +320,17 @@ long print_parsed(std::FILE *stream, const char *label, const void *value, const
   if (std::fwrite(line, 1, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;
+}
+
+// valueio_print for a text already parsed, without the limit of an int.
+long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
+                  const Parsed &p) noexcept {
+  if ((p.fixed || p.engineering) && value != nullptr) {
+    const long written = print_direct(stream, label, value, p);
+    if (written != kNotFixed)
+      return written;
+  }
+  return print_general(stream, label, value, conv, p);
 }
 
 // Copies text to the part of buffer from offset on that lies below size - 1.
