@@ -38,9 +38,9 @@
 namespace {
 
 constexpr std::size_t kClassSize = 1024;
-constexpr std::size_t kBatchCalls = 2048;
+constexpr std::size_t kBatchCalls = 4096;
 constexpr int kWarmUps = 2;
-constexpr int kDefaultRepetitions = 21;
+constexpr int kDefaultRepetitions = 101;
 constexpr std::size_t kOutputBuffer = 1 << 20;
 
 struct ValueClass {
@@ -305,21 +305,25 @@ int check_targets(const Bench &b) {
   return missed;
 }
 
+// The README's table: ratios only, since nanoseconds are the machine's.
 void markdown(std::FILE *out, const Bench &b) {
-  std::fprintf(out,
-               "| Values | `vpr` | ns | / own `fwrite` | / `printf(\"%%.17g\\n\")` | / {fmt} | "
-               "/ `to_chars` |\n|---|---|---:|---:|---:|---:|---:|\n");
+  std::fprintf(out, "| Values | `vpr` | / own `fwrite` | / `printf(\"%%.17g\\n\")` | / {fmt} | "
+                    "/ `to_chars` | / \"lf\\n\" |\n|---|---|---:|---:|---:|---:|---:|\n");
   for (std::size_t c = 0; c < b.classes.size(); ++c) {
+    const double lf = b.median("vpr \"lf\\n\"", c);
     for (const char *p : kPrinted) {
       const double ns = b.median(std::string("vpr ") + p, c);
       if (ns == 0)
         continue;
       std::string conv = p;
       conv = conv.substr(1, conv.size() - 2);
-      std::fprintf(out, "| %s | \"%s\" | %.0f | %.2f | %.2f | %.2f | %.2f |\n",
-                   b.classes[c].name.c_str(), conv.c_str(), ns,
+      char versus_lf[16] = "";
+      if (ns != lf)
+        std::snprintf(versus_lf, sizeof versus_lf, "%.2f", ns / lf);
+      std::fprintf(out, "| %s | \"%s\" | %.2f | %.2f | %.2f | %.2f | %s |\n",
+                   b.classes[c].name.c_str(), conv.c_str(),
                    ns / b.median(std::string("fwrite ") + p, c), ns / b.median("printf", c),
-                   ns / b.median("fmt", c), ns / b.median("to_chars", c));
+                   ns / b.median("fmt", c), ns / b.median("to_chars", c), versus_lf);
     }
   }
 }

@@ -242,10 +242,17 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
     const bool up = low > kHalf || (low == kHalf && (high & 1) != 0);
     n = first_candidate(ulp_shift, high + (up ? 1 : 0));
     // Nine decimals, the usual answer for a value with many digits, are
-    // at hand already and nearly always reproduce.
-    const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
-    if (n == kMostDecimals && error < kEighths[kMostDecimals]) {
-      out = FixedDecimals(n, static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0));
+    // at hand already: the last count to try, whichever way it goes.
+    if (n == kMostDecimals) {
+      const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0);
+      const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
+      const Verdict v = digits > kExactDigits || error < kEighths[kMostDecimals]
+                            ? Verdict::Reproduces
+                            : judge(error, ulp_shift, n, b.mantissa == 1);
+      if (v == Verdict::Fails ||
+          (v == Verdict::Unsure && !reads_back(magnitude, digits, n, single)))
+        return false;
+      out = FixedDecimals(n, digits);
       return true;
     }
   }
