@@ -83,7 +83,30 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
   }
 }
 
+namespace {
+
+// ",ddd,ddd,ddd" for the nine digits of a value below 10^9: each group
+// straight from the value, so that the three come in parallel.
+char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
+  const std::uint32_t groups[] = {value / 1000000, value / 1000 % 1000, value % 1000};
+  for (const std::uint32_t g : groups) {
+    *p++ = ',';
+    std::memcpy(p, &kTriples[kGroup * g], kGroup);
+    p += kGroup;
+  }
+  return p;
+}
+
+} // namespace
+
 char *write_grouped(char *text, std::uint64_t value) noexcept {
+  constexpr std::uint64_t kBillion = 1000000000;
+  if (value >= kBillion) {
+    // The last nine digits apart from the rest, which halves the chain of
+    // divisions.
+    char *p = write_grouped(text, value / kBillion);
+    return write_nine_grouped(p, static_cast<std::uint32_t>(value % kBillion));
+  }
   // The count of digits: from the bit width, then one comparison.
   const int estimate = (std::bit_width(value) * 1233) >> 12;
   const int digits = value == 0 ? 1 : estimate + (value >= kPowers[estimate] ? 1 : 0);
