@@ -57,6 +57,33 @@ struct Parsed {
   bool add_newline = false; // a newline that the direct way must add
 };
 
+// What the direct way needs: the kind, which way, the trailing text and
+// whether a newline must be added.
+struct Direct {
+  int kind = kKindDouble;
+  bool fixed = false;
+  Span suffix;
+  bool add_newline = false;
+};
+
+Direct direct_of(const Parsed &p) noexcept { return {p.kind, p.fixed, p.suffix, p.add_newline}; }
+
+// [l], then 'f' or 'e', then an optional newline, for the direct way
+// without any other reading of the text.
+bool quick(const char *conv, Direct &d) noexcept {
+  const bool l = conv[0] == 'l';
+  const char *letter = conv + (l ? 1 : 0);
+  if (*letter != 'f' && *letter != 'e')
+    return false;
+  const bool newline = letter[1] == '\n';
+  if (letter[newline ? 2 : 1] != '\0')
+    return false;
+  d.kind = l ? kKindDouble : kKindSingle;
+  d.fixed = *letter == 'f';
+  d.suffix = Span{letter + 1, newline ? 1u : 0u};
+  return true;
+}
+
 bool holds_exponent_letter(Span text) noexcept {
   for (std::size_t i = 0; i < text.size; ++i)
     if (text.data[i] == 'e' || text.data[i] == 'E')
@@ -268,7 +295,7 @@ constexpr long kNotFixed = -100;
 // The common cases, written straight into the line; kNotFixed where the
 // value or the label needs the general way.
 [[gnu::noinline]] long print_direct(std::FILE *stream, const char *label, const void *value,
-                                    const Parsed &p) noexcept {
+                                    const Direct &p) noexcept {
   const double v = load_real(value, p.kind);
   FixedDecimals fixed;
   if (p.fixed ? !fixed_decimals(v, p.kind == kKindSingle, fixed) : !std::isfinite(v))
@@ -326,7 +353,7 @@ constexpr long kNotFixed = -100;
 long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
                   const Parsed &p) noexcept {
   if ((p.fixed || p.engineering) && value != nullptr) {
-    const long written = print_direct(stream, label, value, p);
+    const long written = print_direct(stream, label, value, direct_of(p));
     if (written != kNotFixed)
       return written;
   }
@@ -375,16 +402,33 @@ extern "C" int valueio_format(char *buffer, std::size_t size, const char *label,
   return static_cast<int>(total);
 }
 
+// The direct way for the commonest texts, before anything else is read;
+// kNotFixed where it does not apply.
+long print_quick(std::FILE *stream, const char *label, const void *value,
+                 const char *conv) noexcept {
+  Direct d;
+  if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
+    return kNotFixed;
+  return print_direct(stream, label, value, d);
+}
+
 extern "C" int valueio_print(std::FILE *stream, const char *label, const void *value,
                              const char *conv) noexcept {
+  if (stream == nullptr)
+    return VALUEIO_REFUSED;
+  const long quick_written = print_quick(stream, label, value, conv);
+  if (quick_written != kNotFixed)
+    return static_cast<int>(quick_written);
   label = or_empty(label);
-  if (stream == nullptr || std::strlen(label) > kLabelMax)
+  if (std::strlen(label) > kLabelMax)
     return VALUEIO_REFUSED;
   conv = or_empty(conv);
   return static_cast<int>(print_parsed(stream, label, value, conv, parse(conv)));
 }
 
 extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept {
+  if (print_quick(stdout, label, value, conv) != kNotFixed)
+    return;
   conv = or_empty(conv);
   const Parsed p = parse(conv);
   if (p.kind < 0)
