@@ -130,13 +130,13 @@ bool parse_common(const char *conv, Parsed &p) noexcept {
 
 // Every other text, through the general scan; kept out of line so that
 // the common texts pay nothing for it.
-[[gnu::noinline]] Parsed parse_general(const char *conv) noexcept {
+Parsed parse_general(const char *conv) noexcept {
   Parsed p;
   const conversion_summary summary = summarize(conv);
   p.kind = kind_of(summary);
   p.summary = {summary.percent, summary.newline, summary.first_real, summary.length};
   const char *letter = p.summary.first_real;
-  if (p.summary.newline && letter != nullptr)
+  if (p.summary.newline && letter != nullptr && !p.summary.percent)
     p.newline_after_letter =
         std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
         nullptr;
@@ -237,7 +237,7 @@ bool render_general(TextWriter &out, const void *value, const char *conv, const 
   write_field(out, c, argument);
   std::size_t end = out.length();
   write_literal(out, c.suffix);
-  if (is_real_kind(p.kind) && holds_exponent_letter(Span{out.data(), out.length()})) {
+  if (is_real_kind(p.kind) && std::strpbrk(out.data(), "eE") != nullptr) {
     out.truncate(begin);
     write_engineering(out, value, p.kind, c.letter); // grouped already
     end = begin;
