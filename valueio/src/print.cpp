@@ -298,7 +298,11 @@ constexpr long kNotFixed = -100;
                                     const Direct &p) noexcept {
   const double v = load_real(value, p.kind);
   FixedDecimals fixed;
-  if (p.fixed ? !fixed_decimals(v, p.kind == kKindSingle, fixed) : !std::isfinite(v))
+  const bool decimals = p.fixed && fixed_decimals(v, p.kind == kKindSingle, fixed);
+  // From 2^63 on every value is an integer, printed with no decimals.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  const bool integer = p.fixed && !decimals && std::fabs(v) >= kTwoTo63 && std::isfinite(v);
+  if (p.fixed ? !decimals && !integer : !std::isfinite(v))
     return kNotFixed;
   const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
   if (label_length > kLabelRoom)
@@ -310,8 +314,14 @@ constexpr long kNotFixed = -100;
     std::memcpy(end + label_length, kEquals.data, kEquals.size);
     end += label_length + kEquals.size;
   }
-  end = p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
-                : write_engineering(end, value, p.kind);
+  if (integer) {
+    TextWriter out(end, kValueTextSize);
+    write_grouped_integer(out, v);
+    end = out.end();
+  } else {
+    end = p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
+                  : write_engineering(end, value, p.kind);
+  }
   // Mostly nothing or a newline: no library call for those.
   if (p.suffix.size == 1)
     *end++ = p.suffix.data[0];
