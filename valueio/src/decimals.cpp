@@ -96,7 +96,8 @@ enum class Verdict { Reproduces, Fails, Unsure };
 // is 2^-ulp_shift. The text reads back within an ulp of itself (half an ulp
 // of a double, or of a single rounded twice), so away from the tolerance
 // the answer is clear.
-Verdict judge(uint128 error, int ulp_shift, int n, bool power_of_two) noexcept {
+[[gnu::always_inline]] inline Verdict judge(uint128 error, int ulp_shift, int n,
+                                            bool power_of_two) noexcept {
   const uint128 ulp = kPow10[n];
   // Well within half an ulp (a quarter below a power of two, where the
   // doubles below lie twice as close) the text reads back as the value
