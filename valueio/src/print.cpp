@@ -290,9 +290,9 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 
 const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : text; }
 
-constexpr long kNotFixed = -100;
+constexpr long kNotDirect = -100;
 
-// The common cases, written straight into the line; kNotFixed where the
+// The common cases, written straight into the line; kNotDirect where the
 // value or the label needs the general way.
 [[gnu::noinline]] long print_direct(std::FILE *stream, const char *label, const void *value,
                                     const Direct &p) noexcept {
@@ -303,10 +303,10 @@ constexpr long kNotFixed = -100;
   constexpr double kTwoTo63 = 9223372036854775808.0;
   const bool integer = p.fixed && !decimals && std::fabs(v) >= kTwoTo63 && std::isfinite(v);
   if (p.fixed ? !decimals && !integer : !std::isfinite(v))
-    return kNotFixed;
+    return kNotDirect;
   const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
   if (label_length > kLabelRoom)
-    return kNotFixed;
+    return kNotDirect;
   char line[kLineSize];
   char *end = line;
   if (label_length > 0) {
@@ -364,7 +364,7 @@ long print_parsed(std::FILE *stream, const char *label, const void *value, const
                   const Parsed &p) noexcept {
   if ((p.fixed || p.engineering) && value != nullptr) {
     const long written = print_direct(stream, label, value, direct_of(p));
-    if (written != kNotFixed)
+    if (written != kNotDirect)
       return written;
   }
   return print_general(stream, label, value, conv, p);
@@ -413,12 +413,12 @@ extern "C" int valueio_format(char *buffer, std::size_t size, const char *label,
 }
 
 // The direct way for the commonest texts, before anything else is read;
-// kNotFixed where it does not apply.
+// kNotDirect where it does not apply.
 long print_quick(std::FILE *stream, const char *label, const void *value,
                  const char *conv) noexcept {
   Direct d;
   if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
-    return kNotFixed;
+    return kNotDirect;
   return print_direct(stream, label, value, d);
 }
 
@@ -427,7 +427,7 @@ extern "C" int valueio_print(std::FILE *stream, const char *label, const void *v
   if (stream == nullptr)
     return VALUEIO_REFUSED;
   const long quick_written = print_quick(stream, label, value, conv);
-  if (quick_written != kNotFixed)
+  if (quick_written != kNotDirect)
     return static_cast<int>(quick_written);
   label = or_empty(label);
   if (std::strlen(label) > kLabelMax)
@@ -437,7 +437,7 @@ extern "C" int valueio_print(std::FILE *stream, const char *label, const void *v
 }
 
 extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept {
-  if (print_quick(stdout, label, value, conv) != kNotFixed)
+  if (print_quick(stdout, label, value, conv) != kNotDirect)
     return;
   conv = or_empty(conv);
   const Parsed p = parse(conv);
