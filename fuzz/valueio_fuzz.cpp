@@ -1,7 +1,9 @@
-// Feeds cf, ndp, vpr and vin arbitrary conversion texts, labels, units,
-// typed lines and value bytes. Each value sits in a heap block of exactly
-// the width its kind allows, so that AddressSanitizer catches any read or
-// write beyond it.
+// Feeds cf, ndp, vpr, valueio_format and vin arbitrary conversion texts,
+// labels, units, typed lines and value bytes. Each value sits in a heap
+// block of exactly the width its kind allows (a text both terminated and
+// filling its whole buffer without a zero byte), and each formatted text
+// in a block of exactly the size given, so that AddressSanitizer catches
+// any read or write beyond them.
 //
 // Input: 8 bytes of value, then the conversion text, label, unit and typed
 // line, separated by NUL bytes (missing fields are empty).
@@ -77,11 +79,34 @@ char *text_block(const unsigned char *value, std::size_t size = 0) {
   return p;
 }
 
+// A text buffer of exactly VALUEIO_TEXT_BUFFER_SIZE bytes without a zero
+// byte: the value bytes over and over, zeros made non-zero.
+char *unterminated_block(const unsigned char *value) {
+  auto *p = static_cast<char *>(std::malloc(VALUEIO_TEXT_BUFFER_SIZE));
+  for (std::size_t i = 0; i < VALUEIO_TEXT_BUFFER_SIZE; ++i) {
+    const unsigned char c = value[i % kValueBytes];
+    p[i] = static_cast<char>(c == 0 ? '?' : c);
+  }
+  return p;
+}
+
+// valueio_format into a heap block of exactly the size it is told, which
+// the first value byte chooses.
+void format_into_block(const std::string &label, const void *value, const char *conv,
+                       std::size_t size) {
+  char *text = size == 0 ? nullptr : static_cast<char *>(std::malloc(size));
+  const int n = valueio_format(text, size, label.c_str(), value, conv);
+  if (n < VALUEIO_REFUSED || (size > 0 && std::strlen(text) >= size))
+    std::abort();
+  std::free(text);
+}
+
 // Gives vin the typed line on a fresh pipe, with nothing left over from the
 // previous input.
 void feed_standard_input(const std::string &line) {
   int ends[2];
-  if (pipe(ends) != 0) std::abort();
+  if (pipe(ends) != 0)
+    std::abort();
   const std::string text = line + "\n";
   if (write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
     std::abort();
@@ -110,13 +135,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // ndp reads a single for kind 8 and a double for every other kind.
   unsigned char *real = block(f.value, kind == 8 ? 4 : 8);
   const int decimals = ndp(real, conv);
-  if (decimals < 0 || decimals > 10) std::abort();
+  if (decimals < 0 || decimals > 10)
+    std::abort();
   std::free(real);
 
   void *value = kind == 1 ? static_cast<void *>(text_block(f.value))
                           : static_cast<void *>(block(f.value, width_of(kind)));
   vpr(f.label.c_str(), value, conv);
+  format_into_block(f.label, value, conv, f.value[0] % 64);
   std::free(value);
+  if (kind == 1) {
+    char *full = unterminated_block(f.value);
+    vpr(f.label.c_str(), full, conv);
+    format_into_block(f.label, full, conv, f.value[1] % 64);
+    std::free(full);
+  }
 
   double def;
   std::memcpy(&def, f.value, sizeof def);

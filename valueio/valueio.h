@@ -47,8 +47,8 @@ extern "C" {
 
 /* A printed value, commas and trailing text included. Every double and
  * single printed without '%' fits (-1.8e308 with "lf" takes 412). A '%'
- * format whose output would be longer (a huge width or precision, an
- * overlong text) is refused with "vpr ERROR". */
+ * format whose output would be longer (a huge width or precision) is
+ * refused with "vpr ERROR". */
 #define VALUEIO_VALUE_TEXT_MAX 511
 
 /* Characters of a typed line that count; the rest of the line is read and
@@ -65,7 +65,8 @@ extern "C" {
 /* The longest unit that vin shows after its default. */
 #define VALUEIO_UNIT_MAX 34
 
-/* The size in bytes of a caller's text buffer for conversion kind 1. */
+/* The size in bytes of a caller's text buffer for conversion kind 1. vpr
+ * reads no more of a text than this, and vin reads and writes no more. */
 #define VALUEIO_TEXT_BUFFER_SIZE 40
 
 /*
@@ -122,14 +123,30 @@ signed char cf(const char *conv) VALUEIO_NOEXCEPT;
 int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
 /*
- * vpr: print "label = " (nothing for an empty or NULL label) and the value.
+ * vpr: print "label = " (nothing for an empty or NULL label) and the value
+ * to standard output; it is valueio_print(stdout, label, value, conv),
+ * after cf's "cf ERROR" line when cf(conv) is negative, and with the line
+ * "vpr ERROR" in place of the value where valueio_print refuses (a label
+ * of any length is printed, though). Write errors are left for the caller
+ * to find with ferror(stdout).
+ */
+void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
+
+/*
+ * valueio_print: print "label = " (nothing for an empty or NULL label) and
+ * the value to stream; returns the count of characters written, or
+ * VALUEIO_REFUSED (nothing written) or VALUEIO_IO_ERROR (a write failed;
+ * part of the line may have been written, and what the stream buffers
+ * fails only when it is flushed).
  *
  * Kinds 8 and 9 without '%' print with the decimal count of ndp and the
  * first letter of "eEfFgG", followed by everything after that letter;
  * what stands before it (flags, width, precision) is dropped:
  *   3.0 "lf" -> 3; 1234567.5 "lf" -> 1,234,567.5; 2.5 "lf in" -> 2.5 in.
  * Every other text is used as a printf format: as it is when it holds a
- * '%', else with a '%' put in front.
+ * '%', else with a '%' put in front. A format that holds only text and
+ * "%%" prints that text as printf does, and reads no value:
+ * "100%% sure" -> 100% sure, "%%lf" -> %lf.
  *
  * A value text holding an 'e' or 'E' (kinds 8 and 9) is rewritten in
  * engineering notation: a mantissa from 1 to below 1000 with the fewest
@@ -147,23 +164,45 @@ int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
  * never moves one. A newline is added when conv holds one and the printed
  * text does not.
  *
- * Prints the line "vpr ERROR" and nothing else (not even the label) when:
- *   - cf(conv) is negative (after cf's own "cf ERROR" line);
+ * Kind 1: value is a text buffer, of which at most VALUEIO_TEXT_BUFFER_SIZE
+ * bytes are read; the bytes before its first zero byte within them are
+ * printed (all of them when there is none).
+ *
+ * The value text ends at its first zero byte, as a C text does: a zero
+ * character printed with 'c' ends it. The label is printed as it is ('%'
+ * has no meaning in it).
+ *
+ * Refused when:
+ *   - cf(conv) is negative;
  *   - the format would exceed VALUEIO_FORMAT_MAX, or the printed text
  *     VALUEIO_VALUE_TEXT_MAX;
- *   - value is NULL;
+ *   - value or stream is NULL, or the label is so long that the count
+ *     would not fit an int;
  *   - the format's conversion does not fit the argument that the kind
  *     passes: kinds 0, 2, 3 and 4 pass an int, 5 an unsigned int (each fit
  *     d, i, u with no length, 'h' or "hh", and 'c' with no length); 6 a
  *     long and 7 an unsigned long (d, i, u with 'l'); 8 and 9 a double
  *     (f, F, e, E, g, G with no length or 'l'); 1 a text (s). So "lx",
  *     "hf", "lf cm", "%Lf" and "%d deg" are refused;
- *   - the format has no conversion or more than one ("%%" is a literal
- *     '%'), a '*' width or precision, %n, or a flag that the conversion
- *     does not define ('#' with an integer, '0' or '#' with c or s,
- *     a precision with c).
+ *   - the format has more than one conversion ("%%" is a literal '%'), a
+ *     lone '%' at its end, a '*' width or precision, %n, or a flag that
+ *     the conversion does not define ('#' with an integer, '0' or '#' with
+ *     c or s, a precision with c).
  */
-void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
+int valueio_print(FILE *stream, const char *label, const void *value,
+                  const char *conv) VALUEIO_NOEXCEPT;
+
+/*
+ * valueio_format: what valueio_print prints, into buffer, as snprintf
+ * does: at most size - 1 characters and a terminating zero byte (nothing
+ * at all when size is 0; buffer may be NULL then). Returns the length of
+ * the whole text, which may be more than was written; size must be
+ * greater than the result for all of it. Refused where valueio_print
+ * refuses, and when buffer is NULL with a size: returns VALUEIO_REFUSED
+ * and leaves an empty text (when size > 0).
+ */
+int valueio_format(char *buffer, size_t size, const char *label, const void *value,
+                   const char *conv) VALUEIO_NOEXCEPT;
 
 /*
  * valueio_scan_number: read the real number at the start of text, as the

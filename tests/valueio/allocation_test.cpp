@@ -56,6 +56,33 @@ void print_everything() {
   vpr("x", &s, "x"); // refused
 }
 
+// valueio_format and valueio_print on every way through the printer,
+// onto a stream that has its buffer already.
+void format_everything(std::FILE *stream) {
+  const double doubles[] = {3.0, 1234567.5, 1.0 / 3, 12345.678, 1e300, -0.0};
+  char text[64];
+  for (const double d : doubles) {
+    for (const char *conv : {"lf\n", "le", "lg", "%8.2lf", "%%lf"}) {
+      valueio_format(text, sizeof text, "x", &d, conv);
+      valueio_print(stream, "x", &d, conv);
+    }
+  }
+  const char name[] = "pin";
+  valueio_format(text, 2, "x", name, "%-5s");
+  valueio_print(stream, "x", name, "x"); // refused
+}
+
+TEST(Allocation, FormattingAndPrintingToAStreamAllocateNothing) {
+  std::FILE *stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  format_everything(stream); // the stream gets its buffer here
+  const long before = allocations;
+  format_everything(stream);
+  const long during = allocations - before;
+  std::fclose(stream);
+  EXPECT_EQ(during, 0);
+}
+
 TEST(Allocation, PrintingAndPromptingAllocateNothing) {
   long during = -1;
   valueio_test::capture_with_input("2.5\n12abc\nname\n", [&] {

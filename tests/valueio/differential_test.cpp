@@ -13,6 +13,7 @@
 #include <valueio/valueio.h>
 
 #include "decimals.hpp"
+#include "engineering.hpp"
 #include "render.hpp"
 
 #ifndef VALUEIO_DIFFERENTIAL_VALUES
@@ -143,6 +144,44 @@ TEST_F(Differential, SpecialValues) {
   for (const double v : values) {
     agree(v, true);
     agree(static_cast<float>(v), true);
+  }
+}
+
+// The engineering step scales by a table of powers of ten and finds the
+// exponent from the value's bits, where the definition calls pow and log10.
+TEST(EngineeringScale, PowersOfTenAreThoseOfPow) {
+  for (int k = -308; k <= 308; ++k)
+    EXPECT_EQ(power_of_ten(k), std::pow(10.0, k)) << k;
+}
+
+TEST(EngineeringScale, ExponentIsThatOfLog10) {
+  auto check = [](double a) {
+    if (a > 0 && std::isfinite(a)) {
+      EXPECT_EQ(decimal_exponent(a), static_cast<int>(std::floor(std::log10(a))))
+          << std::hexfloat << a;
+    }
+  };
+  // Around every power of ten, and on both sides of where log10 is asked.
+  for (int k = -323; k <= 308; ++k) {
+    const double p = std::pow(10.0, k);
+    for (const double from : {p, std::nextafter(p, 0.0)})
+      for (const long ulps : {0L, 1L, 2L, 7L, (1L << 20) - 1, 1L << 20, (1L << 20) + 1, 1L << 30}) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &from, sizeof bits);
+        for (const std::uint64_t b : {bits + ulps, bits - ulps}) {
+          double a = 0;
+          std::memcpy(&a, &b, sizeof a);
+          check(a);
+        }
+      }
+  }
+  // And anywhere.
+  std::mt19937_64 random(20261222);
+  for (long i = 0; i < kValues / 10; ++i) {
+    const std::uint64_t bits = random() >> 1;
+    double a = 0;
+    std::memcpy(&a, &bits, sizeof a);
+    check(a);
   }
 }
 

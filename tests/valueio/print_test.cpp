@@ -3,6 +3,9 @@
 #include <limits>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <valueio/valueio.h>
@@ -162,7 +165,8 @@ TEST(Print, RefusedTextsPrintOnlyTheErrorLine) {
       {chr('a'), "%.1c", "vpr ERROR\n"},
       {txt("a"), "%05s", "vpr ERROR\n"},
       {i16(1), "d%", "vpr ERROR\n"},
-      {i16(1), "%%d", "vpr ERROR\n"},
+      {txt("a"), "100%% sure%", "vpr ERROR\n"},
+      {dbl(1.0), "%%", "cf ERROR\nvpr ERROR\n"},
       // Too long for the format text, or for the value text.
       {dbl(1.0), "lf 3456789012345678", "vpr ERROR\n"},
       {dbl(1.0), "%lf 5678901234567890", "vpr ERROR\n"},
@@ -177,10 +181,67 @@ TEST(Print, LimitsThatStillFit) {
   EXPECT_EQ(printed(dbl(1.0), "lf 345678901234567"), "x = 1 345678901234567");
   EXPECT_EQ(printed(dbl(1.0), "%lf 567890123456789"), "x = 1.000000 567890123456789");
   EXPECT_EQ(printed(i16(1), "%511d", ""), std::string(510, ' ') + "1");
-  std::string long_text(600, 'a');
-  EXPECT_EQ(printed(txt(long_text.c_str()), "s", ""), "vpr ERROR\n");
-  long_text.resize(511);
-  EXPECT_EQ(printed(txt(long_text.c_str()), "s", ""), long_text);
+  EXPECT_EQ(printed(i16(1), "%512d", ""), "vpr ERROR\n");
+}
+
+TEST(Print, FormatsOfTextAlonePrintItAsPrintfDoes) {
+  const PrintCase cases[] = {
+      {txt("unused"), "100%% sure", "x = 100% sure"},
+      {dbl(2.5), "%%lf", "x = %lf"},
+      {dbl(2.5), "%%lf\n", "x = %lf\n"},
+      {dbl(2.5), "\n%%lf", "x = \n%lf"},
+      {i16(1234), "%%d", "x = %d"},
+      {i16(1234), "1234%%d", "x = 1234%d"}, // no number, so no comma
+      {dbl(12345.0), "%%le", "x = %le"},    // and no engineering text
+      {i16(1234), "%%%d", "x = %1,234"},    // a conversion after all
+  };
+  check_all(cases);
+}
+
+// A text buffer of exactly VALUEIO_TEXT_BUFFER_SIZE bytes without a zero
+// byte, ending where an inaccessible page begins.
+class FullTextBuffer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    pages_ = static_cast<char *>(p);
+    ASSERT_EQ(mprotect(pages_ + page_, page_, PROT_NONE), 0);
+    text_ = pages_ + page_ - VALUEIO_TEXT_BUFFER_SIZE;
+    for (std::size_t i = 0; i < VALUEIO_TEXT_BUFFER_SIZE; ++i)
+      text_[i] = static_cast<char>('A' + i % 26);
+  }
+  void TearDown() override {
+    if (pages_ != nullptr)
+      munmap(pages_, 2 * page_);
+  }
+  std::string whole() const { return std::string(text_, VALUEIO_TEXT_BUFFER_SIZE); }
+
+  std::size_t page_ = 0;
+  char *pages_ = nullptr;
+  char *text_ = nullptr;
+};
+
+TEST_F(FullTextBuffer, PrintsTheWholeBufferAndNothingBeyond) {
+  const std::string all = whole();
+  const struct {
+    const char *conv;
+    std::string expected;
+  } cases[] = {
+      {"s", all},
+      {"%s", all},
+      {"%10s", all},
+      {"%-5s", all},
+      {"%-45s|", all + "     |"},
+      {"%.60s", all},
+      {"%.3s", all.substr(0, 3)},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(printed(txt(text_), c.conv, ""), c.expected) << c.conv;
+  // A zero byte within the buffer still ends the text.
+  text_[7] = '\0';
+  EXPECT_EQ(printed(txt(text_), "%-9s|", ""), all.substr(0, 7) + "  |");
 }
 
 TEST(Print, NullValueIsRefused) {

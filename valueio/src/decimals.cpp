@@ -1,5 +1,6 @@
 #include "decimals.hpp"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -28,8 +29,11 @@ constexpr std::uint64_t kPow10[] = {1,         10,         100,         1000,
                                     100000000, 1000000000, 10000000000, 100000000000};
 constexpr double kPow10Real[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-constexpr double kTwoTo53 = 9007199254740992.0;
 constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr int kDoubleWidth = 53;
+constexpr int kSingleWidth = 24;
+// Below this, magnitude * 10^9 stays below 2^63.
+constexpr std::uint64_t kNineDecimalsBits = std::bit_cast<std::uint64_t>(9.2e9);
 
 // A magnitude as mantissa / 2^shift, with the mantissa odd (or zero), so
 // that the shift is as small as it can be. A negative shift is an integer.
@@ -53,55 +57,227 @@ Binary decompose(double magnitude) noexcept {
   return {mantissa >> zeros, -(exponent + zeros)};
 }
 
-// round(magnitude * 10^n), to nearest with ties to even, for a non-integer.
-uint128 scaled(Binary b, int n) noexcept {
-  // The mantissa has at most 53 bits and 10^9 fewer than 30, so the product
-  // stays below 2^83; from a shift of 84 on it is below one half.
-  constexpr int kBelowHalf = 84;
-  if (b.shift >= kBelowHalf)
-    return 0;
-  const uint128 product = static_cast<uint128>(b.mantissa) * kPow10[n];
-  const uint128 quotient = product >> b.shift;
-  const uint128 remainder = product - (quotient << b.shift);
-  const uint128 half = static_cast<uint128>(1) << (b.shift - 1);
-  if (remainder > half || (remainder == half && (quotient & 1) != 0))
-    return quotient + 1;
-  return quotient;
-}
-
 // Whether the text digits / 10^n reads back within the tolerance. Up to
 // 2^53 the digits and 10^n are exact doubles, so their quotient is the
-// correctly rounded value that reading the text gives. Beyond, the text is
-// nearer to the value than half its ulp, so it reads back exactly.
-bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
-  if (digits > static_cast<uint128>(kTwoTo53))
-    return true;
+// correctly rounded value that reading the text gives.
+[[gnu::noinline]] bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
+  const NearestRounding nearest;
   double back = static_cast<double>(static_cast<std::uint64_t>(digits)) / kPow10Real[n];
   if (single)
     back = to_single(back);
   return std::fabs(magnitude - back) < kTolerance;
 }
 
+// The tolerance as the comparison sees it: a difference d counts as below
+// 1e-9 when it rounds to a double below it, that is (1e-9 being odd) when d
+// is at most the midpoint between 1e-9 and the double before it. That
+// midpoint is kMidpoint / 2^kMidpointShift exactly.
+constexpr std::uint64_t kToleranceBits = std::bit_cast<std::uint64_t>(kTolerance);
+constexpr std::uint64_t kMidpoint =
+    2 * ((kToleranceBits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) - 1;
+constexpr int kMidpointShift = 1076 - static_cast<int>(kToleranceBits >> 52);
+
+constexpr auto kMidpointTimes = [] {
+  std::array<uint128, kMostDecimals + 1> t{};
+  for (int n = 0; n <= kMostDecimals; ++n)
+    t[static_cast<std::size_t>(n)] = static_cast<uint128>(kMidpoint) * kPow10[n];
+  return t;
+}();
+
+constexpr int kWord = 64;
+
+// Above this the printed digits no longer fit a double exactly.
+constexpr uint128 kExactDigits = uint128{1} << 53;
+
+enum class Verdict { Reproduces, Fails, Unsure };
+
+// Whether n decimals reproduce the value, from how far the value lies from
+// its n-decimal text: error, in units of ulp(value) * 10^-n, where the ulp
+// is 2^-ulp_shift. The text reads back within an ulp of itself (half an ulp
+// of a double, or of a single rounded twice), so away from the tolerance
+// the answer is clear.
+[[gnu::always_inline]] inline Verdict judge(uint128 error, int ulp_shift, int n,
+                                            bool power_of_two) noexcept {
+  const uint128 ulp = kPow10[n];
+  // Well within half an ulp (a quarter below a power of two, where the
+  // doubles below lie twice as close) the text reads back as the value
+  // itself, even when a single is rounded twice on the way.
+  if (16 * error < (power_of_two ? 3 : 7) * ulp)
+    return Verdict::Reproduces;
+  const uint128 limit = kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
+  // Well beyond half an ulp it reads back as another value, an ulp away or
+  // more; when an ulp exceeds the tolerance, that fails.
+  if (!power_of_two && 16 * error > 9 * ulp && limit + 1 < ulp)
+    return Verdict::Fails;
+  if (error + 2 * ulp <= limit)
+    return Verdict::Reproduces;
+  if (error > limit + 1 + 2 * ulp)
+    return Verdict::Fails;
+  return Verdict::Unsure;
+}
+
+// round(value * 10^n), to nearest with ties to even, and how far the exact
+// product lies from it in units of ulp(value) * 10^-n.
+struct Rounded {
+  uint128 digits;
+  uint128 error;
+};
+
+// A value of the form mantissa / 2^shift (shift > 0) with its ulp.
+class Scaler {
+public:
+  Scaler(Binary b, int width) noexcept
+      : b_(b), spare_(width - static_cast<int>(std::bit_width(b.mantissa))),
+        ulp_shift_(b.shift + spare_) {
+    if (b.shift <= kWord) {
+      integer_ = b.shift == kWord ? 0 : b.mantissa >> b.shift;
+      fraction_ = b.mantissa << (kWord - b.shift);
+    }
+  }
+
+  int ulp_shift() const noexcept { return ulp_shift_; }
+
+  Rounded at(int n) const noexcept {
+    if (b_.shift <= kWord) [[likely]]
+      return narrow(n);
+    return wide(n);
+  }
+
+private:
+  // value = integer + fraction / 2^64: one 64-bit product per count.
+  Rounded narrow(int n) const noexcept {
+    const uint128 product = static_cast<uint128>(fraction_) * kPow10[n];
+    const auto high = static_cast<std::uint64_t>(product >> kWord);
+    const auto low = static_cast<std::uint64_t>(product);
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    const std::uint64_t last = n == 0 ? integer_ + high : high; // 10^n is even from n = 1
+    const bool up = low > kHalf || (low == kHalf && (last & 1) != 0);
+    const std::uint64_t error = up ? 0 - low : low;
+    const uint128 digits = static_cast<uint128>(integer_) * kPow10[n] + high + (up ? 1 : 0);
+    // error / 2^64 is error * 2^(ulp_shift - 64) ulps, an integer either way.
+    const int to_ulps = ulp_shift_ - kWord;
+    return {digits, to_ulps >= 0 ? static_cast<uint128>(error) << to_ulps : error >> -to_ulps};
+  }
+
+  // Any shift: the product shifted as a 128-bit integer.
+  [[gnu::noinline]] Rounded wide(int n) const noexcept {
+    const uint128 product = static_cast<uint128>(b_.mantissa) * kPow10[n];
+    const uint128 quotient = product >> b_.shift;
+    const uint128 remainder = product - (quotient << b_.shift);
+    const uint128 half = static_cast<uint128>(1) << (b_.shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0))
+      return {quotient + 1, ((static_cast<uint128>(1) << b_.shift) - remainder) << spare_};
+    return {quotient, remainder << spare_};
+  }
+
+  Binary b_;
+  int spare_;
+  int ulp_shift_;
+  std::uint64_t integer_ = 0;
+  std::uint64_t fraction_ = 0;
+};
+
 // The fewest decimals that can possibly qualify. A count n qualifies only
-// if round(magnitude * 10^9) lies within a few units of a multiple of
-// 10^(9-n): the read-back value is within the tolerance, and the rounding
-// of the read-back and of the difference adds at most the slack.
-int first_candidate(double magnitude, Binary b, bool single) noexcept {
-  constexpr double kNineDecimalsLimit = 9.2e9; // keeps magnitude * 10^9 below 2^63
-  if (magnitude >= kNineDecimalsLimit)
-    return 0;
-  const double relative = single ? 0x1p-24 + 0x1p-53 : 0x1p-53;
-  const auto slack = static_cast<std::uint64_t>(2 + std::ceil(magnitude * relative * 1e9 * 1.01));
-  const auto nine = static_cast<std::uint64_t>(scaled(b, kMostDecimals));
-  const std::uint64_t shifted = (nine + slack) % kPow10[9];
+// if round(value * 10^9) lies within a few units of a multiple of
+// 10^(9-n): the read-back value is within the tolerance of the value and
+// within an ulp of the text, and the rounding to nine decimals adds half a
+// unit. slack covers all three.
+int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
+  const std::uint64_t slack = 3 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
+  std::uint64_t shifted = nine + slack;
+  if (shifted >= kPow10[9])
+    shifted -= kPow10[9];
+  const std::uint64_t limit = 2 * slack;
+  if (shifted % 10 > limit)
+    return kMostDecimals; // the common case: no count below 9 can qualify
+  // The test holds for every k up to the largest that holds; with a small
+  // slack that largest k is one more than the zeros ending shifted / 10.
   int zeros = 0;
-#pragma GCC unroll 9
+  if (limit < 10) {
+    std::uint64_t z = shifted / 10;
+    if (z == 0)
+      return 0;
+    if (z % 10000 == 0) {
+      z /= 10000;
+      zeros += 4;
+    }
+    if (z % 100 == 0) {
+      z /= 100;
+      zeros += 2;
+    }
+    zeros += z % 10 == 0 ? 2 : 1;
+    return kMostDecimals - zeros;
+  }
   for (int k = 1; k <= kMostDecimals; ++k) {
-    if (shifted % kPow10[k] > 2 * slack)
+    if (shifted % kPow10[k] > limit)
       break;
     zeros = k;
   }
   return kMostDecimals - zeros;
+}
+
+// (10^n + 7) / 8: an error below it is below an eighth of an ulp.
+constexpr auto kEighths = [] {
+  std::array<std::uint64_t, kMostDecimals + 1> t{};
+  for (std::size_t n = 0; n < t.size(); ++n)
+    t[n] = (kPow10[n] + 7) / 8;
+  return t;
+}();
+
+// fixed_decimals for a value whose shift and ulp shift are at most 64,
+// which is every value from 2^-11 up that has its full precision: the
+// value is integer + fraction / 2^64, and each count takes one 64-bit
+// product. Written out in one function so that no 128-bit result passes
+// through memory.
+bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, bool candidate,
+                     FixedDecimals &out) noexcept {
+  const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
+  const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
+  const int to_ulps = kWord - ulp_shift;
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  int n = 0;
+  if (candidate) {
+    const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
+    const auto high = static_cast<std::uint64_t>(product >> kWord);
+    const auto low = static_cast<std::uint64_t>(product);
+    const bool up = low > kHalf || (low == kHalf && (high & 1) != 0);
+    n = first_candidate(ulp_shift, high + (up ? 1 : 0));
+    // Nine decimals, the usual answer for a value with many digits, are
+    // at hand already: the last count to try, whichever way it goes.
+    if (n == kMostDecimals) {
+      const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0);
+      const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
+      const Verdict v = digits > kExactDigits || error < kEighths[kMostDecimals]
+                            ? Verdict::Reproduces
+                            : judge(error, ulp_shift, n, b.mantissa == 1);
+      if (v == Verdict::Fails ||
+          (v == Verdict::Unsure && !reads_back(magnitude, digits, n, single)))
+        return false;
+      out = FixedDecimals(n, digits);
+      return true;
+    }
+  }
+  for (; n <= kMostDecimals; ++n) {
+    const uint128 product = static_cast<uint128>(fraction) * kPow10[n];
+    const auto high = static_cast<std::uint64_t>(product >> kWord);
+    const auto low = static_cast<std::uint64_t>(product);
+    const std::uint64_t last = n == 0 ? integer : high; // 10^n is even from n = 1
+    const bool up = low > kHalf || (low == kHalf && (last & 1) != 0);
+    const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0);
+    // The distance to the text in units of 2^-64, then of ulp * 10^-n.
+    const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
+    bool reproduces = digits > kExactDigits || error < kEighths[static_cast<std::size_t>(n)];
+    if (!reproduces) {
+      const Verdict v = judge(error, ulp_shift, n, b.mantissa == 1);
+      reproduces = v == Verdict::Reproduces ||
+                   (v == Verdict::Unsure && reads_back(magnitude, digits, n, single));
+    }
+    if (reproduces) {
+      out = FixedDecimals(n, digits);
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
@@ -122,19 +298,38 @@ int plain_decimal_count(double value, bool single, char letter) noexcept {
 }
 
 bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < kTwoTo63))
-    return false; // also NaN
+  const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
+  if (bits >= std::bit_cast<std::uint64_t>(kTwoTo63))
+    return false; // also infinities and NaN
+  if (bits < kToleranceBits) {
+    // Printed with no decimals it is 0, within the tolerance.
+    out = FixedDecimals(0, 0);
+    return true;
+  }
+  const double magnitude = std::bit_cast<double>(bits);
   const Binary b = decompose(magnitude);
   if (b.shift <= 0) {
     // An integer prints exactly with no decimals.
-    out = {0, static_cast<std::uint64_t>(magnitude)};
+    out = FixedDecimals(0, static_cast<uint128>(b.mantissa) << -b.shift);
     return true;
   }
-  for (int n = first_candidate(magnitude, b, single); n <= kMostDecimals; ++n) {
-    const uint128 digits = scaled(b, n);
-    if (reads_back(magnitude, digits, n, single)) {
-      out = {n, digits};
+  const int width = single ? kSingleWidth : kDoubleWidth;
+  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
+  if (ulp_shift <= kWord) [[likely]]
+    return narrow_decimals(magnitude, b, ulp_shift, single, bits < kNineDecimalsBits, out);
+  const Scaler scaler(b, width);
+  int n = 0;
+  if (bits < kNineDecimalsBits) {
+    const auto nine = static_cast<std::uint64_t>(scaler.at(kMostDecimals).digits);
+    n = first_candidate(ulp_shift, nine % kPow10[kMostDecimals]);
+  }
+  for (; n <= kMostDecimals; ++n) {
+    const Rounded r = scaler.at(n);
+    const Verdict v = r.digits > kExactDigits ? Verdict::Reproduces // reads back exactly
+                                              : judge(r.error, ulp_shift, n, b.mantissa == 1);
+    if (v == Verdict::Reproduces ||
+        (v == Verdict::Unsure && reads_back(magnitude, r.digits, n, single))) {
+      out = FixedDecimals(n, r.digits);
       return true;
     }
   }

@@ -10,9 +10,19 @@ __extension__ typedef unsigned __int128 uint128;
 
 // A value's count for 'f', with the integer that prints it: the value's
 // magnitude times 10^decimals, rounded to nearest, ties to even.
+// The digits are kept as two 64-bit halves: passed on as one 128-bit
+// integer they would go through memory in two stores and one load, which
+// the processor cannot forward.
 struct FixedDecimals {
-  int decimals;
-  uint128 digits;
+  int decimals = 0;
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  FixedDecimals() noexcept = default;
+  FixedDecimals(int count, uint128 digits) noexcept
+      : decimals(count), low(static_cast<std::uint64_t>(digits)),
+        high(static_cast<std::uint64_t>(digits >> 64)) {}
+  uint128 digits() const noexcept { return static_cast<uint128>(high) << 64 | low; }
 };
 
 // The definition itself: print with each count, read back, compare. A

@@ -293,13 +293,12 @@ void write_real_field(TextWriter &out, const Conversion &c, double v) noexcept {
 }
 
 void write_text_field(TextWriter &out, const Conversion &c, const char *text) noexcept {
-  // Never read past the precision, nor further than can be printed.
-  const std::size_t limit = c.precision >= 0 ? static_cast<std::size_t>(c.precision) : kBodySize;
+  // A caller's text buffer is read no further than its size, nor than the
+  // precision asks: a buffer without a zero byte prints all of it.
+  constexpr std::size_t kBuffer = VALUEIO_TEXT_BUFFER_SIZE;
+  const auto precision = static_cast<std::size_t>(c.precision);
+  const std::size_t limit = c.precision >= 0 && precision < kBuffer ? precision : kBuffer;
   const std::size_t length = strnlen(text, limit);
-  if (length == kBodySize) {
-    out.fail();
-    return;
-  }
   Field f;
   f.body = Span{text, length};
   pad_field(out, c, f);
@@ -323,6 +322,8 @@ bool parse_format(const char *format, Conversion &out) noexcept {
   out = c;
   return true;
 }
+
+bool is_literal(const char *format) noexcept { return *skip_literal(format) == '\0'; }
 
 bool fits(const Conversion &c, ArgType type) noexcept {
   switch (type) {

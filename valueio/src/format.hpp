@@ -40,6 +40,9 @@ struct Conversion {
 // outside the supported set (d i u c s f F e E g G; no '*', no %n).
 bool parse_format(const char *format, Conversion &out) noexcept;
 
+// Whether a format holds only literal text and "%%", no conversion.
+bool is_literal(const char *format) noexcept;
+
 // Whether the conversion is defined for an argument of the given type.
 bool fits(const Conversion &conversion, ArgType type) noexcept;
 

@@ -1,11 +1,47 @@
 #include "grouping.hpp"
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace valueio::detail {
 namespace {
 
 constexpr std::size_t kGroup = 3;
+
+constexpr std::uint64_t kPowers[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000,
+                                     10000000000000000000u};
+
+// "000" to "999", so that a group takes one division and one copy.
+constexpr std::array<char, 3000> kTriples = [] {
+  std::array<char, 3000> t{};
+  for (int i = 0; i < 1000; ++i) {
+    t[3 * i] = static_cast<char>('0' + i / 100);
+    t[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    t[3 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
 
 // Finds the position just after the integer part; false when the range
 // holds neither a point nor a digit.
@@ -45,6 +81,211 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
     std::memmove(data + p + 1, data + p, length - p);
     data[p] = ',';
   }
+}
+
+namespace {
+
+// ",ddd,ddd,ddd" for the nine digits of a value below 10^9: each group
+// straight from the value, so that the three come in parallel.
+char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
+  const std::uint32_t groups[] = {value / 1000000, value / 1000 % 1000, value % 1000};
+  for (const std::uint32_t g : groups) {
+    *p++ = ',';
+    std::memcpy(p, &kTriples[kGroup * g], kGroup);
+    p += kGroup;
+  }
+  return p;
+}
+
+} // namespace
+
+char *write_grouped(char *text, std::uint64_t value) noexcept {
+  constexpr std::uint64_t kBillion = 1000000000;
+  if (value >= kBillion) {
+    // The last nine digits apart from the rest, which halves the chain of
+    // divisions.
+    char *p = write_grouped(text, value / kBillion);
+    return write_nine_grouped(p, static_cast<std::uint32_t>(value % kBillion));
+  }
+  // The count of digits: from the bit width, then one comparison.
+  const int estimate = (std::bit_width(value) * 1233) >> 12;
+  const int digits = value == 0 ? 1 : estimate + (value >= kPowers[estimate] ? 1 : 0);
+  char *const end = text + digits + (digits - 1) / static_cast<int>(kGroup);
+  char *p = end;
+  while (value >= 1000) {
+    const auto group = static_cast<std::size_t>(value % 1000);
+    value /= 1000;
+    p -= kGroup;
+    std::memcpy(p, &kTriples[kGroup * group], kGroup);
+    *--p = ',';
+  }
+  // The leading group: one to three digits, each length its own copy (a
+  // copy of unknown length would be a library call).
+  const char *lead = &kTriples[kGroup * static_cast<std::size_t>(value)];
+  switch (p - text) {
+  case 3: std::memcpy(text, lead, 3); break;
+  case 2: std::memcpy(text, lead + 1, 2); break;
+  default: text[0] = lead[2]; break;
+  }
+  return end;
+}
+
+char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
+  std::size_t lead = count % kGroup == 0 ? kGroup : count % kGroup;
+  std::memcpy(text, digits, lead);
+  text += lead;
+  for (; lead < count; lead += kGroup) {
+    *text++ = ',';
+    std::memcpy(text, digits + lead, kGroup);
+    text += kGroup;
+  }
+  return text;
+}
+
+char *write_fraction(char *text, std::uint32_t value, int count) noexcept {
+  constexpr std::uint32_t kTenThousand = 10000;
+  char *const end = text + count;
+  char *p = end;
+  if (count > 4) {
+    // The last four digits share no arithmetic with the rest, so both
+    // parts come in parallel.
+    const std::uint32_t low = value % kTenThousand;
+    value /= kTenThousand;
+    count -= 4;
+    p -= 4;
+    std::memcpy(p, &kTriples[kGroup * (low / 100) + 1], 2);
+    std::memcpy(p + 2, &kTriples[kGroup * (low % 100) + 1], 2);
+  }
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, &kTriples[kGroup * (value % 100) + 1], 2);
+    value /= 100;
+  }
+  if (count == 1)
+    p[-1] = static_cast<char>('0' + value);
+  return end;
+}
+
+namespace {
+
+// The decimal digits of an unsigned 128-bit integer; returns their count.
+std::size_t write_decimal(char *text, uint128 value) noexcept {
+  constexpr std::uint64_t kTen19 = 10000000000000000000u;
+  if (value <= UINT64_MAX)
+    return static_cast<std::size_t>(
+        std::to_chars(text, text + 20, static_cast<std::uint64_t>(value)).ptr - text);
+  const std::size_t high = write_decimal(text, value / kTen19);
+  const auto low = static_cast<std::uint64_t>(value % kTen19);
+  char *end = std::to_chars(text + high, text + high + 19, low).ptr;
+  const auto written = static_cast<std::size_t>(end - (text + high));
+  // The low part always takes 19 digits.
+  std::memmove(text + high + 19 - written, text + high, written);
+  std::memset(text + high, '0', 19 - written);
+  return high + 19;
+}
+
+// The same for digits of 2^64 and more: through the text of all digits.
+char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
+  // At least one digit ahead of the point: the digits of 0.05 are 005.
+  constexpr std::size_t kLead = 10;
+  char digits[kLead + 40];
+  std::memset(digits, '0', kLead);
+  const auto decimals = static_cast<std::size_t>(fixed.decimals);
+  std::size_t count = write_decimal(digits + kLead, fixed.digits());
+  const char *first = digits + kLead;
+  if (count <= decimals) {
+    first -= decimals + 1 - count;
+    count = decimals + 1;
+  }
+  p = copy_grouped(p, first, count - decimals);
+  if (decimals > 0) {
+    *p++ = '.';
+    std::memcpy(p, first + count - decimals, decimals);
+    p += decimals;
+  }
+  return p;
+}
+
+} // namespace
+
+// digits / 10^N and digits % 10^N, with N known to the compiler.
+template <int N> void split(std::uint64_t digits, std::uint64_t &integer, std::uint64_t &fraction) {
+  integer = digits / kPowers[N];
+  fraction = digits % kPowers[N];
+}
+
+void split(std::uint64_t digits, int decimals, std::uint64_t &integer,
+           std::uint64_t &fraction) noexcept {
+  switch (decimals) {
+  case 0: split<0>(digits, integer, fraction); break;
+  case 1: split<1>(digits, integer, fraction); break;
+  case 2: split<2>(digits, integer, fraction); break;
+  case 3: split<3>(digits, integer, fraction); break;
+  case 4: split<4>(digits, integer, fraction); break;
+  case 5: split<5>(digits, integer, fraction); break;
+  case 6: split<6>(digits, integer, fraction); break;
+  case 7: split<7>(digits, integer, fraction); break;
+  case 8: split<8>(digits, integer, fraction); break;
+  default: split<9>(digits, integer, fraction); break;
+  }
+}
+
+char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept {
+  char *p = text;
+  if (negative)
+    *p++ = '-';
+  if (fixed.high != 0) [[unlikely]]
+    return write_wide_fixed(p, fixed);
+  std::uint64_t integer = 0;
+  std::uint64_t fraction = 0;
+  split(fixed.low, fixed.decimals, integer, fraction);
+  p = write_grouped(p, integer);
+  if (fixed.decimals > 0) {
+    *p++ = '.';
+    p = write_fraction(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
+  }
+  return p;
+}
+
+void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {
+  if (static_cast<std::size_t>(out.limit() - out.end()) < kGroupedFixedMax) {
+    out.fail();
+    return;
+  }
+  out.commit(write_grouped_fixed(out.end(), negative, fixed));
+}
+
+bool write_grouped_integer(TextWriter &out, double value) noexcept {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  constexpr int kMantissaBits = 52;
+  constexpr int kExponentBias = 1075; // of the mantissa's last bit
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= kTwoTo63) || !std::isfinite(magnitude))
+    return false;
+  // The digits of DBL_MAX: 309.
+  char digits[320];
+  std::size_t count = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int shift = static_cast<int>(bits >> kMantissaBits) - kExponentBias;
+  const std::uint64_t mantissa =
+      (bits & ((std::uint64_t{1} << kMantissaBits) - 1)) | (std::uint64_t{1} << kMantissaBits);
+  if (shift + kMantissaBits < 128) {
+    count = write_decimal(digits, static_cast<uint128>(mantissa) << shift);
+  } else {
+    const auto r =
+        std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0);
+    count = static_cast<std::size_t>(r.ptr - digits);
+  }
+  const std::size_t length = (value < 0 ? 1 : 0) + count + (count - 1) / kGroup;
+  if (static_cast<std::size_t>(out.limit() - out.end()) < length) {
+    out.fail();
+    return true;
+  }
+  char *p = out.end();
+  if (value < 0)
+    *p++ = '-';
+  out.commit(copy_grouped(p, digits, count));
+  return true;
 }
 
 } // namespace valueio::detail

@@ -1,4 +1,6 @@
+#include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,127 +27,207 @@ constexpr int kFirstGroupedKind = 4;
 
 // Room for a label on the same line as the value, written in one go.
 constexpr std::size_t kLabelRoom = 256;
-constexpr const char *kEquals = " = ";
-constexpr std::size_t kEqualsLength = 3;
+constexpr Span kEquals{" = ", 3};
+
+// The value text, a newline that vpr may add, and a terminating NUL.
+constexpr std::size_t kTextRoom = kValueTextSize + 1;
+constexpr std::size_t kLineSize = kLabelRoom + kEquals.size + kTextRoom;
+
+// The longest result that an int can report, with room for the value.
+constexpr std::size_t kLabelMax = INT_MAX - kLineSize;
+
+// A conversion text read once: its letters, the kind they give, and
+// whether a newline follows the conversion letter.
+struct Parsed {
+  // What the printer needs of the letters, once the kind is known.
+  struct Letters {
+    bool percent = false;
+    bool newline = false;
+    const char *first_real = nullptr; // the first of "eEfFgG"
+    unsigned long length = 0;
+  } summary;
+  int kind = -1;
+  bool newline_after_letter = false;
+  // The common case, which print_direct takes: kind 8 or 9 without '%',
+  // with 'f' or 'F' and a trailing text without 'e' or 'E', that fits.
+  bool fixed = false;
+  // The same with 'e' or 'E', straight to engineering notation.
+  bool engineering = false;
+  Span suffix;              // what follows the conversion letter
+  bool add_newline = false; // a newline that the direct way must add
+};
+
+// What the direct way needs: the kind, which way, the trailing text and
+// whether a newline must be added.
+struct Direct {
+  int kind = kKindDouble;
+  bool fixed = false;
+  Span suffix;
+  bool add_newline = false;
+};
+
+Direct direct_of(const Parsed &p) noexcept { return {p.kind, p.fixed, p.suffix, p.add_newline}; }
+
+// [l], then 'f' or 'e', then an optional newline, for the direct way
+// without any other reading of the text.
+bool quick(const char *conv, Direct &d) noexcept {
+  const bool l = conv[0] == 'l';
+  const char *letter = conv + (l ? 1 : 0);
+  if (*letter != 'f' && *letter != 'e')
+    return false;
+  const bool newline = letter[1] == '\n';
+  if (letter[newline ? 2 : 1] != '\0')
+    return false;
+  d.kind = l ? kKindDouble : kKindSingle;
+  d.fixed = *letter == 'f';
+  d.suffix = Span{letter + 1, newline ? 1u : 0u};
+  return true;
+}
+
+bool holds_exponent_letter(Span text) noexcept {
+  for (std::size_t i = 0; i < text.size; ++i)
+    if (text.data[i] == 'e' || text.data[i] == 'E')
+      return true;
+  return false;
+}
+
+// Settles fixed and what it needs, once the rest is known.
+void find_fixed(const char *conv, Parsed &p) noexcept {
+  const char *letter = p.summary.first_real;
+  if (!is_real_kind(p.kind) || p.summary.percent || p.summary.length + 1 > VALUEIO_FORMAT_MAX)
+    return;
+  p.suffix = Span{letter + 1, static_cast<std::size_t>(conv + p.summary.length - letter - 1)};
+  p.fixed = (*letter == 'f' || *letter == 'F') && !holds_exponent_letter(p.suffix);
+  p.engineering = *letter == 'e' || *letter == 'E';
+  p.add_newline = p.summary.newline && !p.newline_after_letter;
+}
+
+// [l], then 'f' or 'e', then an optional newline: what nearly every caller
+// passes, read without the general scan.
+bool parse_common(const char *conv, Parsed &p) noexcept {
+  const char *c = conv;
+  const bool l = *c == 'l';
+  if (l)
+    ++c;
+  if (*c != 'f' && *c != 'e')
+    return false;
+  const char *letter = c++;
+  const bool newline = *c == '\n';
+  if (newline)
+    ++c;
+  if (*c != '\0')
+    return false;
+  p.summary.newline = newline;
+  p.summary.first_real = letter;
+  p.summary.length = static_cast<unsigned long>(c - conv);
+  p.kind = l ? kKindDouble : kKindSingle;
+  p.newline_after_letter = newline;
+  p.fixed = *letter == 'f';
+  p.engineering = !p.fixed;
+  p.suffix = Span{letter + 1, newline ? 1u : 0u};
+  return true;
+}
+
+// Every other text, through the general scan; kept out of line so that
+// the common texts pay nothing for it.
+Parsed parse_general(const char *conv) noexcept {
+  Parsed p;
+  const conversion_summary summary = summarize(conv);
+  p.kind = kind_of(summary);
+  p.summary = {summary.percent, summary.newline, summary.first_real, summary.length};
+  const char *letter = p.summary.first_real;
+  if (p.summary.newline && letter != nullptr && !p.summary.percent)
+    p.newline_after_letter =
+        std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
+        nullptr;
+  find_fixed(conv, p);
+  return p;
+}
+
+Parsed parse(const char *conv) noexcept {
+  Parsed p;
+  if (parse_common(conv, p))
+    return p;
+  return parse_general(conv);
+}
+
+// What follows the conversion letter of a text without '%'.
+Span suffix_of(const char *conv, const Parsed &p) noexcept {
+  const char *after = p.summary.first_real + 1;
+  return Span{after, static_cast<std::size_t>(conv + p.summary.length - after)};
+}
+
+double load_real(const void *value, int kind) noexcept {
+  return kind == kKindSingle ? load<float>(value) : load<double>(value);
+}
 
 // The format text: conv itself when it holds a '%', else "%" and conv. The
 // caller has checked that it fits.
-void build_format(char (&format)[kFormatSize], const char *conv, bool percent) noexcept {
+void build_format(char (&format)[kFormatSize], const char *conv, const Parsed &p) noexcept {
   TextWriter out(format, sizeof format);
-  if (!percent)
+  if (!p.summary.percent)
     out.put('%');
-  out.append(conv);
+  out.append(Span{conv, p.summary.length});
 }
 
 // A floating-point conversion without '%' keeps only its first
 // floating-point letter and what follows it, and prints with the value's
 // decimal count.
-Conversion decimal_conversion(double value, bool single, const char *letter, bool fast) noexcept {
+Conversion decimal_conversion(double value, bool single, const char *conv, const Parsed &p,
+                              bool fast) noexcept {
   Conversion c;
-  c.letter = *letter;
+  c.letter = *p.summary.first_real;
   c.precision =
-      fast ? decimal_count(value, single, *letter) : plain_decimal_count(value, single, *letter);
-  c.suffix = Span{letter + 1, std::strlen(letter + 1)};
+      fast ? decimal_count(value, single, c.letter) : plain_decimal_count(value, single, c.letter);
+  c.suffix = suffix_of(conv, p);
   return c;
 }
 
-// The decimal digits of an unsigned 128-bit integer; returns their count.
-std::size_t write_decimal(char *text, uint128 value) noexcept {
-  constexpr std::uint64_t kTen19 = 10000000000000000000u;
-  if (value <= UINT64_MAX)
-    return static_cast<std::size_t>(
-        std::to_chars(text, text + 20, static_cast<std::uint64_t>(value)).ptr - text);
-  const std::size_t high = write_decimal(text, value / kTen19);
-  const auto low = static_cast<std::uint64_t>(value % kTen19);
-  char *end = std::to_chars(text + high, text + high + 19, low).ptr;
-  const auto written = static_cast<std::size_t>(end - (text + high));
-  // The low part always takes 19 digits.
-  std::memmove(text + high + 19 - written, text + high, written);
-  std::memset(text + high, '0', 19 - written);
-  return high + 19;
-}
-
-// A value in fixed notation, integer digits grouped, straight from the
-// integer that holds its digits.
-void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {
-  // At least one digit ahead of the point: the digits of 0.05 are 005.
-  constexpr std::size_t kLead = 10;
-  char digits[kLead + 40];
-  std::memset(digits, '0', kLead);
-  const auto decimals = static_cast<std::size_t>(fixed.decimals);
-  std::size_t count = write_decimal(digits + kLead, fixed.digits);
-  const char *first = digits + kLead;
-  if (count <= decimals) {
-    first -= decimals + 1 - count;
-    count = decimals + 1;
-  }
-  const std::size_t integer_digits = count - decimals;
-  // A sign, 39 digits with 12 commas, a point.
-  char text[64];
-  char *p = text;
-  if (negative)
-    *p++ = '-';
-  for (std::size_t i = 0, left = integer_digits; i < integer_digits; ++i) {
-    *p++ = first[i];
-    if (--left > 0 && left % 3 == 0)
-      *p++ = ',';
-  }
-  if (decimals > 0) {
-    *p++ = '.';
-    std::memcpy(p, first + integer_digits, decimals);
-    p += decimals;
-  }
-  out.append(Span{text, static_cast<std::size_t>(p - text)});
-}
-
-// The fast way for a floating-point conversion without '%' whose letter is
-// 'f' or 'F' and whose trailing text holds no 'e' (which would call for
-// engineering notation); false where it does not apply.
-bool render_fixed(TextWriter &out, const void *value, const char *letter, int kind) noexcept {
-  if ((*letter != 'f' && *letter != 'F') || std::strpbrk(letter + 1, "eE") != nullptr)
+// The fast way for 'f' and 'F' without '%' whose trailing text holds no
+// 'e' (which would call for engineering notation), in integers only; false
+// where it does not apply.
+bool render_fixed(TextWriter &out, const void *value, char letter, Span suffix, int kind) noexcept {
+  if ((letter != 'f' && letter != 'F') || holds_exponent_letter(suffix))
     return false;
-  const double v = load_argument(value, kind).real;
+  const double v = load_real(value, kind);
   FixedDecimals fixed{};
-  if (!fixed_decimals(v, kind == kKindSingle, fixed))
+  if (fixed_decimals(v, kind == kKindSingle, fixed))
+    write_grouped_fixed(out, std::signbit(v), fixed);
+  else if (!write_grouped_integer(out, v))
     return false;
-  write_grouped_fixed(out, std::signbit(v), fixed);
-  out.append(letter + 1);
+  out.append(suffix);
   return true;
 }
 
 // The fast way for 'e' and 'E' without '%': a finite value printed with
 // them always carries an exponent, so it goes straight to engineering
 // notation and the text it would have been printed as first is not needed.
-bool render_exponent(TextWriter &out, const void *value, const char *letter, int kind) noexcept {
-  if ((*letter != 'e' && *letter != 'E') || !std::isfinite(load_argument(value, kind).real))
+bool render_exponent(TextWriter &out, const void *value, char letter, Span suffix,
+                     int kind) noexcept {
+  if ((letter != 'e' && letter != 'E') || !std::isfinite(load_real(value, kind)))
     return false;
-  const std::size_t end = write_engineering(out, value, kind, *letter);
-  out.append(letter + 1);
-  group_digits(out, 0, end);
+  write_engineering(out, value, kind, letter);
+  out.append(suffix);
   return true;
 }
 
-} // namespace
-
-bool valueio::detail::render_value(TextWriter &out, const void *value, const char *conv,
-                                   bool fast) noexcept {
-  const conversion_summary summary = summarize(conv);
-  const int kind = kind_of(summary);
-  const std::size_t format_length = summary.length + (summary.percent ? 0 : 1);
-  if (!is_valid_kind(kind) || format_length > VALUEIO_FORMAT_MAX || value == nullptr)
-    return false;
-  const bool decimal = is_real_kind(kind) && !summary.percent;
-  if (decimal && fast &&
-      (render_fixed(out, value, summary.first_real, kind) ||
-       render_exponent(out, value, summary.first_real, kind)))
-    return out.ok();
-  const Argument argument = load_argument(value, kind);
+// Every other conversion: through the format and the formatter.
+bool render_general(TextWriter &out, const void *value, const char *conv, const Parsed &p,
+                    bool fast) noexcept {
+  const NearestRounding nearest;
+  const Argument argument = load_argument(value, p.kind);
+  const bool decimal = is_real_kind(p.kind) && !p.summary.percent;
   char format[kFormatSize];
   Conversion c;
   if (decimal) {
-    c = decimal_conversion(argument.real, kind == kKindSingle, summary.first_real, fast);
+    c = decimal_conversion(argument.real, p.kind == kKindSingle, conv, p, fast);
   } else {
-    build_format(format, conv, summary.percent);
+    build_format(format, conv, p);
+    if (is_literal(format)) {
+      // Only text and "%%": printed as printf prints it, with no value.
+      write_literal(out, Span{format, p.summary.length});
+      return out.ok();
+    }
     if (!parse_format(format, c) || !fits(c, argument.type))
       return false;
   }
@@ -155,46 +237,212 @@ bool valueio::detail::render_value(TextWriter &out, const void *value, const cha
   write_field(out, c, argument);
   std::size_t end = out.length();
   write_literal(out, c.suffix);
-  if (is_real_kind(kind) && std::strpbrk(out.data(), "eE") != nullptr) {
+  if (is_real_kind(p.kind) && std::strpbrk(out.data(), "eE") != nullptr) {
     out.truncate(begin);
-    end = write_engineering(out, value, kind, c.letter);
+    write_engineering(out, value, p.kind, c.letter); // grouped already
+    end = begin;
     write_literal(out, c.suffix);
   }
-  if (kind >= kFirstGroupedKind)
+  if (p.kind >= kFirstGroupedKind)
     group_digits(out, begin, end);
   return out.ok();
 }
 
-extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept {
-  const NearestRounding nearest;
-  cf(conv); // for its error line; render_value refuses the same texts
-  if (conv == nullptr)
-    conv = "";
-  if (label == nullptr)
-    label = "";
-  // The label, " = ", the value text and any newline, written at once.
-  char line[kLabelRoom + kEqualsLength + kValueTextSize + 1];
-  const std::size_t label_length = std::strlen(label);
-  const bool label_inline = label_length <= kLabelRoom;
-  const std::size_t start = label_length > 0 && label_inline ? label_length + kEqualsLength : 0;
-  TextWriter out(line + start, kValueTextSize);
-  if (!render_value(out, value, conv)) {
-    std::fputs("vpr ERROR\n", stdout);
-    return;
+bool render_parsed(TextWriter &out, const void *value, const char *conv, const Parsed &p,
+                   bool fast) noexcept {
+  const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
+  if (!is_valid_kind(p.kind) || format_length > VALUEIO_FORMAT_MAX || value == nullptr)
+    return false;
+  if (fast && is_real_kind(p.kind) && !p.summary.percent) {
+    const char letter = *p.summary.first_real;
+    const Span suffix = suffix_of(conv, p);
+    if (render_fixed(out, value, letter, suffix, p.kind) ||
+        render_exponent(out, value, letter, suffix, p.kind))
+      return out.ok();
   }
-  if (label_length > 0 && !label_inline) {
-    std::fputs(label, stdout);
-    std::fputs(kEquals, stdout);
+  return render_general(out, value, conv, p, fast);
+}
+
+// Writes the value text as vpr prints it at text (kTextRoom bytes) and
+// returns its length, the newline that the conversion asks for included;
+// -1 when refused.
+long value_text(char *text, const void *value, const char *conv, const Parsed &p) noexcept {
+  TextWriter out(text, kValueTextSize);
+  if (!render_parsed(out, value, conv, p, true))
+    return -1;
+  std::size_t length = out.length();
+  // Only a character can put a NUL into the text; the text ends there, as
+  // a C text does.
+  if (p.kind == kKindChar)
+    length = strnlen(text, length);
+  // A newline that the conversion asks for is printed even where the
+  // rebuilt format dropped it. Without '%' the text holds one exactly when
+  // the trailing text does.
+  if (p.summary.newline) {
+    const bool has_newline = is_real_kind(p.kind) && !p.summary.percent
+                                 ? p.newline_after_letter
+                                 : std::memchr(text, '\n', length) != nullptr;
+    if (!has_newline)
+      text[length++] = '\n';
+  }
+  return static_cast<long>(length);
+}
+
+const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : text; }
+
+constexpr long kNotDirect = -100;
+
+// The common cases, written straight into the line; kNotDirect where the
+// value or the label needs the general way.
+[[gnu::noinline]] long print_direct(std::FILE *stream, const char *label, const void *value,
+                                    const Direct &p) noexcept {
+  const double v = load_real(value, p.kind);
+  FixedDecimals fixed;
+  const bool decimals = p.fixed && fixed_decimals(v, p.kind == kKindSingle, fixed);
+  // From 2^63 on every value is an integer, printed with no decimals.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  const bool integer = p.fixed && !decimals && std::fabs(v) >= kTwoTo63 && std::isfinite(v);
+  if (p.fixed ? !decimals && !integer : !std::isfinite(v))
+    return kNotDirect;
+  const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
+  if (label_length > kLabelRoom)
+    return kNotDirect;
+  char line[kLineSize];
+  char *end = line;
+  if (label_length > 0) {
+    std::memcpy(end, label, label_length);
+    std::memcpy(end + label_length, kEquals.data, kEquals.size);
+    end += label_length + kEquals.size;
+  }
+  if (integer) {
+    TextWriter out(end, kValueTextSize);
+    write_grouped_integer(out, v);
+    end = out.end();
+  } else {
+    end = p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
+                  : write_engineering(end, value, p.kind);
+  }
+  // Mostly nothing or a newline: no library call for those.
+  if (p.suffix.size == 1)
+    *end++ = p.suffix.data[0];
+  else if (p.suffix.size > 1)
+    end = static_cast<char *>(std::memcpy(end, p.suffix.data, p.suffix.size)) + p.suffix.size;
+  if (p.add_newline)
+    *end++ = '\n';
+  const auto total = static_cast<std::size_t>(end - line);
+  if (std::fwrite(line, 1, total, stream) != total)
+    return VALUEIO_IO_ERROR;
+  return static_cast<long>(total);
+}
+
+// print_parsed for every case that print_direct leaves.
+[[gnu::noinline]] long print_general(std::FILE *stream, const char *label, const void *value,
+                                     const char *conv, const Parsed &p) noexcept {
+  char line[kLineSize];
+  const std::size_t label_length = std::strlen(label);
+  const bool inline_label = label_length <= kLabelRoom;
+  const std::size_t start = label_length > 0 && inline_label ? label_length + kEquals.size : 0;
+  const long length = value_text(line + start, value, conv, p);
+  if (length < 0)
+    return VALUEIO_REFUSED;
+  if (label_length > 0 && !inline_label) {
+    if (std::fwrite(label, 1, label_length, stream) != label_length ||
+        std::fwrite(kEquals.data, 1, kEquals.size, stream) != kEquals.size)
+      return VALUEIO_IO_ERROR;
   } else if (label_length > 0) {
     std::memcpy(line, label, label_length);
-    std::memcpy(line + label_length, kEquals, kEqualsLength);
+    std::memcpy(line + label_length, kEquals.data, kEquals.size);
   }
-  // The value text ends at its first NUL, as a C text does.
-  const std::size_t text_length = strnlen(line + start, out.length());
-  std::size_t total = start + text_length;
-  // A newline that the conversion asks for is printed even where the
-  // rebuilt format dropped it.
-  if (std::strchr(conv, '\n') != nullptr && std::memchr(line + start, '\n', text_length) == nullptr)
-    line[total++] = '\n';
-  std::fwrite(line, 1, total, stdout);
+  const std::size_t total = start + static_cast<std::size_t>(length);
+  if (std::fwrite(line, 1, total, stream) != total)
+    return VALUEIO_IO_ERROR;
+  return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;
+}
+
+// valueio_print for a text already parsed, without the limit of an int.
+long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
+                  const Parsed &p) noexcept {
+  if ((p.fixed || p.engineering) && value != nullptr) {
+    const long written = print_direct(stream, label, value, direct_of(p));
+    if (written != kNotDirect)
+      return written;
+  }
+  return print_general(stream, label, value, conv, p);
+}
+
+// Copies text to the part of buffer from offset on that lies below size - 1.
+void copy_within(char *buffer, std::size_t size, std::size_t offset, Span text) noexcept {
+  if (offset + 1 >= size)
+    return;
+  const std::size_t room = size - 1 - offset;
+  std::memcpy(buffer + offset, text.data, text.size < room ? text.size : room);
+}
+
+} // namespace
+
+bool valueio::detail::render_value(TextWriter &out, const void *value, const char *conv,
+                                   bool fast) noexcept {
+  conv = or_empty(conv);
+  return render_parsed(out, value, conv, parse(conv), fast);
+}
+
+extern "C" int valueio_format(char *buffer, std::size_t size, const char *label, const void *value,
+                              const char *conv) noexcept {
+  if (buffer == nullptr && size > 0)
+    return VALUEIO_REFUSED;
+  if (size > 0)
+    buffer[0] = '\0';
+  conv = or_empty(conv);
+  label = or_empty(label);
+  const std::size_t label_length = std::strlen(label);
+  char text[kTextRoom];
+  const long length = label_length > kLabelMax ? -1 : value_text(text, value, conv, parse(conv));
+  if (length < 0)
+    return VALUEIO_REFUSED;
+  std::size_t offset = 0;
+  if (label_length > 0) {
+    copy_within(buffer, size, 0, Span{label, label_length});
+    copy_within(buffer, size, label_length, kEquals);
+    offset = label_length + kEquals.size;
+  }
+  copy_within(buffer, size, offset, Span{text, static_cast<std::size_t>(length)});
+  const std::size_t total = offset + static_cast<std::size_t>(length);
+  if (size > 0)
+    buffer[total < size ? total : size - 1] = '\0';
+  return static_cast<int>(total);
+}
+
+// The direct way for the commonest texts, before anything else is read;
+// kNotDirect where it does not apply.
+long print_quick(std::FILE *stream, const char *label, const void *value,
+                 const char *conv) noexcept {
+  Direct d;
+  if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
+    return kNotDirect;
+  return print_direct(stream, label, value, d);
+}
+
+extern "C" int valueio_print(std::FILE *stream, const char *label, const void *value,
+                             const char *conv) noexcept {
+  if (stream == nullptr)
+    return VALUEIO_REFUSED;
+  const long quick_written = print_quick(stream, label, value, conv);
+  if (quick_written != kNotDirect)
+    return static_cast<int>(quick_written);
+  label = or_empty(label);
+  if (std::strlen(label) > kLabelMax)
+    return VALUEIO_REFUSED;
+  conv = or_empty(conv);
+  return static_cast<int>(print_parsed(stream, label, value, conv, parse(conv)));
+}
+
+extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept {
+  if (print_quick(stdout, label, value, conv) != kNotDirect)
+    return;
+  conv = or_empty(conv);
+  const Parsed p = parse(conv);
+  if (p.kind < 0)
+    std::fputs("cf ERROR\n", stdout); // as cf prints it
+  if (print_parsed(stdout, or_empty(label), value, conv, p) == VALUEIO_REFUSED)
+    std::fputs("vpr ERROR\n", stdout);
 }

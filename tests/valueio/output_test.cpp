@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// valueio_format and valueio_print: the same text as vpr, into a buffer of
+// any size or onto any stream, with a result for every outcome.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <valueio/valueio.h>
+
+#include "value.hpp"
+
+namespace {
+
+using namespace valueio_test;
+
+struct OutputCase {
+  Value value;
+  const char *conv;
+  const char *expected;
+};
+
+// The worked examples, a newline of each kind, and values that take each
+// way through the printer.
+const OutputCase kCases[] = {
+    {dbl(3.0), "lf", "x = 3"},
+    {dbl(0.25), "lf", "x = 0.25"},
+    {dbl(0.22), "lf", "x = 0.22"},
+    {dbl(1234567.5), "lf", "x = 1,234,567.5"},
+    {dbl(1.0 / 3), "lf", "x = 0.333333333"},
+    {flt(1.0f / 3), "f", "x = 0.33333334"},
+    {dbl(123456.0), "lg", "x = 123,456"},
+    {dbl(2.5), "lf in", "x = 2.5 in"},
+    {flt(1234.5f), "8.2f", "x = 1,234.5"},
+    {flt(1234.5f), "%8.2f", "x =  1,234.50"},
+    {i16(-1234), "d", "x = -1,234"},
+    {u16(65535), "u", "x = 65,535"},
+    {i32(1234567890), "ld", "x = 1,234,567,890"},
+    {dbl(1000000.0), "le", "x = 1 E6"},
+    {dbl(-725000), "le\n", "x = -725 E3\n"},
+    {dbl(3.0), "\nlf", "x = 3\n"},
+    {dbl(1e20), "lf\n", "x = 100,000,000,000,000,000,000\n"},
+    {txt("pin"), "s", "x = pin"},
+    {chr('A'), "c", "x = A"},
+    {i16(1234), "%d%%", "x = 1,234%"},
+};
+
+std::string formatted(const Value &v, const char *conv, int &result) {
+  char text[VALUEIO_VALUE_TEXT_MAX + 300];
+  with_address(v, [&](const void *address) {
+    result = valueio_format(text, sizeof text, "x", address, conv);
+  });
+  return text;
+}
+
+TEST(Format, WritesWhatVprPrintsAndReturnsItsLength) {
+  for (const OutputCase &c : kCases) {
+    int result = 0;
+    EXPECT_EQ(formatted(c.value, c.conv, result), c.expected) << c.conv;
+    EXPECT_EQ(result, static_cast<int>(std::strlen(c.expected))) << c.conv;
+    EXPECT_EQ(printed(c.value, c.conv), c.expected) << c.conv;
+  }
+}
+
+TEST(Format, NeverWritesPastTheSize) {
+  const double value = 1234567.5;
+  const std::string whole = "x = 1,234,567.5";
+  const auto length = static_cast<int>(whole.size());
+  EXPECT_EQ(valueio_format(nullptr, 0, "x", &value, "lf"), length);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, whole.size() - 1, whole.size(),
+                                 whole.size() + 1, whole.size() + 5}) {
+    char text[64];
+    std::memset(text, '#', sizeof text);
+    EXPECT_EQ(valueio_format(text, size, "x", &value, "lf"), length) << size;
+    const std::size_t kept = size == 0 ? 0 : std::min(size - 1, whole.size());
+    if (size > 0) {
+      EXPECT_EQ(std::string(text, kept), whole.substr(0, kept)) << size;
+      EXPECT_EQ(text[kept], '\0') << size;
+    }
+    const std::size_t untouched = size == 0 ? 0 : kept + 1;
+    EXPECT_EQ(std::string(text + untouched, sizeof text - untouched),
+              std::string(sizeof text - untouched, '#'))
+        << size;
+  }
+}
+
+TEST(Format, LongLabelsAndNoLabel) {
+  const double value = 2.5;
+  const std::string label(300, 'L');
+  char text[400];
+  EXPECT_EQ(valueio_format(text, sizeof text, label.c_str(), &value, "lf"), 306);
+  EXPECT_EQ(text, label + " = 2.5");
+  EXPECT_EQ(valueio_format(text, sizeof text, "", &value, "lf"), 3);
+  EXPECT_STREQ(text, "2.5");
+  EXPECT_EQ(valueio_format(text, sizeof text, nullptr, &value, "lf\n"), 4);
+  EXPECT_STREQ(text, "2.5\n");
+}
+
+struct Refusal {
+  Value value;
+  const char *conv;
+};
+
+const Refusal kRefusals[] = {
+    {dbl(1.0), "x"},                   // not recognised
+    {dbl(1.0), nullptr},               // nor is no text
+    {txt("abc"), "lx"},                // the conversion does not fit the kind
+    {i16(1), "%d %d"},                 // two conversions
+    {i16(1), "%600d"},                 // longer than the value text
+    {dbl(1.0), "lf 3456789012345678"}, // longer than the format text
+};
+
+TEST(Format, RefusedTextsLeaveAnEmptyTextAndPrintNothing) {
+  for (const Refusal &r : kRefusals) {
+    const std::string shown = capture_output([&] {
+      with_address(r.value, [&](const void *address) {
+        char text[32] = "untouched";
+        EXPECT_EQ(valueio_format(text, sizeof text, "x", address, r.conv), VALUEIO_REFUSED);
+        EXPECT_STREQ(text, "");
+        EXPECT_EQ(valueio_format(nullptr, 0, "x", address, r.conv), VALUEIO_REFUSED);
+      });
+    });
+    EXPECT_EQ(shown, "") << (r.conv == nullptr ? "(null)" : r.conv);
+  }
+  char text[8] = "keep";
+  EXPECT_EQ(valueio_format(text, sizeof text, "x", nullptr, "lf"), VALUEIO_REFUSED);
+  EXPECT_STREQ(text, "");
+  const double value = 1.0;
+  EXPECT_EQ(valueio_format(nullptr, 8, "x", &value, "lf"), VALUEIO_REFUSED);
+}
+
+// What a call wrote on a stream of its own.
+std::string written(std::FILE *stream) {
+  std::rewind(stream);
+  std::string text;
+  for (int c; (c = std::fgetc(stream)) != EOF;)
+    text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(PrintToStream, WritesWhatVprPrintsAndCountsIt) {
+  for (const OutputCase &c : kCases) {
+    std::FILE *stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    int result = 0;
+    with_address(c.value, [&](const void *address) {
+      result = valueio_print(stream, "x", address, c.conv);
+    });
+    EXPECT_EQ(written(stream), c.expected) << c.conv;
+    EXPECT_EQ(result, static_cast<int>(std::strlen(c.expected))) << c.conv;
+    std::fclose(stream);
+  }
+}
+
+TEST(PrintToStream, LongLabelGoesOutWhole) {
+  std::FILE *stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  const std::string label(1000, 'L');
+  const std::int16_t value = -1234;
+  EXPECT_EQ(valueio_print(stream, label.c_str(), &value, "d\n"), 1010);
+  EXPECT_EQ(written(stream), label + " = -1,234\n");
+  std::fclose(stream);
+}
+
+TEST(PrintToStream, RefusalsWriteNothing) {
+  std::FILE *stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  for (const Refusal &r : kRefusals)
+    with_address(r.value, [&](const void *address) {
+      EXPECT_EQ(valueio_print(stream, "x", address, r.conv), VALUEIO_REFUSED);
+    });
+  EXPECT_EQ(valueio_print(stream, "x", nullptr, "lf"), VALUEIO_REFUSED);
+  EXPECT_EQ(written(stream), "");
+  std::fclose(stream);
+  const double value = 1.0;
+  EXPECT_EQ(valueio_print(nullptr, "x", &value, "lf"), VALUEIO_REFUSED);
+}
+
+TEST(PrintToStream, FailedWritesAreReported) {
+  const double value = 0.25;
+  const std::string long_label(400, 'L');
+  for (const char *label : {"x", long_label.c_str()}) {
+    // Unbuffered, so that the device's refusal reaches this call.
+    std::FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(valueio_print(full, label, &value, "lf\n"), VALUEIO_IO_ERROR);
+    EXPECT_NE(std::ferror(full), 0);
+    std::fclose(full);
+  }
+  // A stream opened for reading only takes no writes at all.
+  std::FILE *reading = std::fopen("/dev/null", "r");
+  ASSERT_NE(reading, nullptr);
+  EXPECT_EQ(valueio_print(reading, "x", &value, "lf"), VALUEIO_IO_ERROR);
+  std::fclose(reading);
+}
+
+} // namespace
