@@ -1,4 +1,5 @@
-// Feeds cf, ndp, vpr, valueio_format and vin arbitrary conversion texts,
+// Feeds cf, ndp, vpr, valueio_format, vin, valueio_read and
+// valueio_scan_number arbitrary conversion texts,
 // labels, units, typed lines and value bytes. Each value sits in a heap
 // block of exactly the width its kind allows (a text both terminated and
 // filling its whole buffer without a zero byte), and each formatted text
@@ -117,6 +118,27 @@ void feed_standard_input(const std::string &line) {
   close(ends[0]);
 }
 
+// The typed line as a heap text of exactly its own length, read by
+// valueio_scan_number and by valueio_read into a variable of exactly the
+// kind's width; a size one short must be refused untouched.
+void read_line_text(const std::string &line, const char *conv, int kind,
+                    const unsigned char *value) {
+  char *text = static_cast<char *>(std::malloc(line.size() + 1));
+  std::memcpy(text, line.c_str(), line.size() + 1);
+  double number = 0;
+  if (valueio_scan_number(text, &number) > line.size())
+    std::abort();
+  const std::size_t width = kind == 1 ? VALUEIO_TEXT_BUFFER_SIZE : width_of(kind);
+  unsigned char *var = block(value, width);
+  const int stored = valueio_read(text, var, width, conv);
+  if (stored > 1 || stored < VALUEIO_REFUSED || (kind < 0 && stored != VALUEIO_REFUSED))
+    std::abort();
+  if (valueio_read(text, var, width - 1, conv) != VALUEIO_REFUSED)
+    std::abort();
+  std::free(var);
+  std::free(text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -155,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::memcpy(&def, f.value, sizeof def);
   void *var = kind == 1 ? static_cast<void *>(text_block(f.value, VALUEIO_TEXT_BUFFER_SIZE))
                         : static_cast<void *>(block(f.value, width_of(kind)));
+  read_line_text(f.line, conv, kind, f.value);
   feed_standard_input(f.line);
   vin(f.label.c_str(), var, conv, def, f.unit.c_str());
   std::free(var);
