@@ -163,19 +163,45 @@ bool read_dimensions(const Collected &c, Dimensions &d, std::string &message) {
          read_dimension('s', c.closed_separation, d.closed_separation, message);
 }
 
+// Which side of a limit the accepted values lie on.
+enum class Accepted { above, below };
+
+// A limit as a usage error shows it: 4 decimals, rounded toward the values
+// accepted, so that the limit as printed is itself accepted (171.01446
+// shows as 171.0144, not 171.0145).
+std::string limit_text(double limit, Accepted accepted) {
+  constexpr int kLimitDecimals = 4;
+  constexpr double kLastDigit = 1e-4;
+  std::string text = printed("%.*f", kLimitDecimals, limit);
+  double shown = limit;
+  valueio_scan_number(text.c_str(), &shown);
+  if (accepted == Accepted::below && shown > limit)
+    text = printed("%.*f", kLimitDecimals, shown - kLastDigit);
+  else if (accepted == Accepted::above && shown < limit)
+    text = printed("%.*f", kLimitDecimals, shown + kLastDigit);
+  return text;
+}
+
+// "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong
+// side of a limit that other values set.
+std::string beyond_limit(int id, const char *text, double limit, Accepted accepted, Unit unit,
+                         const char *formula) {
+  return value_error(id, text,
+                     printed("%s %s %s, %s", accepted == Accepted::above ? "below" : "above",
+                             limit_text(limit, accepted).c_str(), unit_symbol(unit), formula));
+}
+
 // The pins must fit on the radius closed: D + S0 <= 2R. The radius takes
 // the blame when it was given, since it sets the room.
 std::string misfit(const Collected &c, const Dimensions &d, Unit unit) {
-  const char *symbol = unit_symbol(unit);
   if (c.radius != nullptr)
-    return value_error(
-        'r', c.radius,
-        printed("below %.4f %s, (D + S0) / 2", (d.diameter + d.closed_separation) / 2, symbol));
+    return beyond_limit('r', c.radius, (d.diameter + d.closed_separation) / 2, Accepted::above,
+                        unit, "(D + S0) / 2");
   if (c.closed_separation != nullptr)
-    return value_error('s', c.closed_separation,
-                       printed("above %.4f %s, 2R - D", 2 * d.radius - d.diameter, symbol));
-  return value_error('d', c.diameter,
-                     printed("above %.4f %s, 2R - S0", 2 * d.radius - d.closed_separation, symbol));
+    return beyond_limit('s', c.closed_separation, 2 * d.radius - d.diameter, Accepted::below, unit,
+                        "2R - D");
+  return beyond_limit('d', c.diameter, 2 * d.radius - d.closed_separation, Accepted::below, unit,
+                      "2R - S0");
 }
 
 bool check_dimensions(const Collected &c, const Dimensions &d, Unit unit, std::string &message) {
@@ -192,9 +218,13 @@ bool check_dimensions(const Collected &c, const Dimensions &d, Unit unit, std::s
   return false;
 }
 
+// "-8.9855 to 171.0144": a span's limits, each rounded into the span.
+std::string span_text(const Span &span) {
+  return limit_text(span.low, Accepted::above) + " to " + limit_text(span.high, Accepted::below);
+}
+
 std::string opening_limits(const PinGeometry &g) {
-  const Span span = opening_span(g);
-  return printed("outside the openings %.4f to %.4f deg", span.low, span.high);
+  return "outside the openings " + span_text(opening_span(g)) + " deg";
 }
 
 bool read_angle(const PinGeometry &g, const char *text, Question &q, std::string &message) {
@@ -214,10 +244,9 @@ bool read_separation(const PinGeometry &g, Unit unit, const char *text, Question
     return false;
   if (separation_in_span(g, q.value))
     return true;
-  const Span span = separation_span(g);
-  message = value_error(
-      'p', text,
-      printed("outside the separations %.4f to %.4f %s", span.low, span.high, unit_symbol(unit)));
+  message = value_error('p', text,
+                        "outside the separations " + span_text(separation_span(g)) + " " +
+                            unit_symbol(unit));
   return false;
 }
 

@@ -7,6 +7,7 @@ gauge-block stacks checked block by block against the sets written out here.
 """
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -93,10 +94,10 @@ class UsageErrors(unittest.TestCase):
         (["-d", "6"], "--diameter '6': above 5.7800 in, 2R - S0"),
         (["-r", "0.15", "-s", "0.1"], "--radius '0.15': below 0.1750 in, (D + S0) / 2"),
         (["--mm", "-r", "5"], "--radius '5': below 5.9690 mm, (D + S0) / 2"),
-        (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0145 deg"),
-        (["-a", "-9"], "--angle '-9': outside the openings -8.9855 to 171.0145 deg"),
+        (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0144 deg"),
+        (["-a", "-9"], "--angle '-9': outside the openings -8.9855 to 171.0144 deg"),
         (["-a", "nan"], "--angle 'nan': not a number"),
-        (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0145 deg"),
+        (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0144 deg"),
         (["-p", "5.76"], "--separation '5.76': outside the separations -0.2500 to 5.7500 in"),
         (["-p", "-0.26"], "--separation '-0.26': outside the separations -0.2500 to 5.7500 in"),
         (["--mm", "-p", "150"],
@@ -109,7 +110,7 @@ class UsageErrors(unittest.TestCase):
         (["-t", "0:90:-1"], "--table '0:90:-1': STEP must be above 0"),
         (["-t", "90:0:1"], "--table '90:0:1': FROM is above TO"),
         (["-t", "0:200:1"],
-         "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0145 deg"),
+         "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0144 deg"),
         (["-t", "0:100:0.001"], "--table '0:100:0.001': more than 100000 rows"),
         (["-x"], "invalid option -- 'x'"),
         (["--mm", "-xa", "1"], "invalid option -- 'x'"),
@@ -145,6 +146,33 @@ class UsageErrors(unittest.TestCase):
                     self.assertEqual(result.stdout, b"")
                     self.assertEqual(result.stderr.decode(),
                                      f"protractor: {line}\nTry 'protractor --help'.\n")
+
+
+class ShownLimits(unittest.TestCase):
+    """A limit in a usage error is rounded toward the values accepted: typed
+    back it is accepted, and one last digit further out it is refused."""
+    BELOW, ABOVE = Decimal("-0.0001"), Decimal("0.0001")  # the way out of the range
+    CASES = [
+        # (options, the option out of range, [(a limit shown, the way out)])
+        (["-a", "175"], "-a", [("-8.9855", BELOW), ("171.0144", ABOVE)]),  # 180 - 8.98554...
+        (["-d", "1/3", "-p", "6"], "-p", [("-0.3333", BELOW), ("5.6666", ABOVE)]),  # 6 - 1/3
+        (["--mm", "-d", "1/3", "-p", "200"], "-p", [("-0.3333", BELOW), ("152.0666", ABOVE)]),
+        (["-r", "1/3", "-d", "0", "-s", "0.6667", "-a", "0"], "-r", [("0.3334", BELOW)]),  # 0.33335
+        (["-d", "1/3", "-s", "6", "-a", "0"], "-s", [("5.6666", ABOVE)]),
+    ]
+
+    def test_limits_are_rounded_into_the_accepted_range(self):
+        for args, option, limits in self.CASES:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                reason = result.stderr.decode().splitlines()[0].split("': ", 1)[1]
+                self.assertEqual(re.findall(r"-?\d+\.\d{4}", reason), [l for l, _ in limits])
+                at = args.index(option) + 1
+                for limit, way_out in limits:
+                    for value, status in ((limit, 0), (str(Decimal(limit) + way_out), 2)):
+                        given = args[:at] + [value] + args[at + 1:]
+                        self.assertEqual(run(*given).returncode, status, given)
 
 
 class HelpAndVersion(unittest.TestCase):
