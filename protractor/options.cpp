@@ -192,12 +192,13 @@ std::string beyond_limit(int id, const char *text, double limit, Accepted accept
 }
 
 // The pins must fit on the radius closed: D + S0 <= 2R. The radius takes
-// the blame when it was given, since it sets the room.
+// the blame when it was given, since it sets the room; then the closed
+// separation, unless the pins alone are wider than 2R.
 std::string misfit(const Collected &c, const Dimensions &d, Unit unit) {
   if (c.radius != nullptr)
     return beyond_limit('r', c.radius, (d.diameter + d.closed_separation) / 2, Accepted::above,
                         unit, "(D + S0) / 2");
-  if (c.closed_separation != nullptr)
+  if (c.closed_separation != nullptr && d.diameter <= 2 * d.radius)
     return beyond_limit('s', c.closed_separation, 2 * d.radius - d.diameter, Accepted::below, unit,
                         "2R - D");
   return beyond_limit('d', c.diameter, 2 * d.radius - d.closed_separation, Accepted::below, unit,

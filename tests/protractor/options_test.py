@@ -92,6 +92,8 @@ class UsageErrors(unittest.TestCase):
         (["-s", "-1/8"], "--closed-separation '-1/8': must not be below 0"),
         (["-s", "6"], "--closed-separation '6': above 5.7500 in, 2R - D"),
         (["-d", "6"], "--diameter '6': above 5.7800 in, 2R - S0"),
+        (["-s", "0", "-d", "7"], "--diameter '7': above 6.0000 in, 2R - S0"),  # not S0's fault
+        (["-s", "1/2", "-d", "6"], "--closed-separation '1/2': above 0.0000 in, 2R - D"),
         (["-r", "0.15", "-s", "0.1"], "--radius '0.15': below 0.1750 in, (D + S0) / 2"),
         (["--mm", "-r", "5"], "--radius '5': below 5.9690 mm, (D + S0) / 2"),
         (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0144 deg"),
@@ -159,6 +161,7 @@ class ShownLimits(unittest.TestCase):
         (["--mm", "-d", "1/3", "-p", "200"], "-p", [("-0.3333", BELOW), ("152.0666", ABOVE)]),
         (["-r", "1/3", "-d", "0", "-s", "0.6667", "-a", "0"], "-r", [("0.3334", BELOW)]),  # 0.33335
         (["-d", "1/3", "-s", "6", "-a", "0"], "-s", [("5.6666", ABOVE)]),
+        (["-s", "1/3", "-d", "7", "-a", "0"], "-d", [("5.6666", ABOVE)]),
     ]
 
     def test_limits_are_rounded_into_the_accepted_range(self):
