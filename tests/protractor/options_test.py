@@ -260,6 +260,10 @@ class Tables(unittest.TestCase):
             ("1:1:5", ["1.0000"]),
             ("-2:2:4", ["-2.0000", "2.0000"]),
             ("0:1/2:1/8", ["0.0000", "0.1250", "0.2500", "0.3750", "0.5000"]),
+            # Steps finer than the landing: TO once, and no row beyond it.
+            ("0:2e-9:1e-9", ["0.0000"] * 3),
+            ("0:1e-9:1e-10", ["0.0000"] * 11),
+            ("5:5:1e-10", ["5.0000"]),
         ]
         for spec, angles in cases:
             with self.subTest(spec=spec):
