@@ -129,6 +129,18 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
   return SetProblem::none;
 }
 
+// One line without its end; false at the end of the file. A line longer
+// than kMaxSetLine is cut one character past it, the rest left unread.
+bool read_line(std::istream &in, std::string &line) {
+  using Traits = std::istream::traits_type;
+  line.clear();
+  Traits::int_type c = 0;
+  while (line.size() <= kMaxSetLine && !Traits::eq_int_type(c = in.get(), Traits::eof()) &&
+         c != '\n')
+    line += Traits::to_char_type(c);
+  return !Traits::eq_int_type(c, Traits::eof()) || !line.empty();
+}
+
 } // namespace
 
 bool builtin_gauge_set(std::string_view name, GaugeSet &set) {
@@ -148,7 +160,12 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
   SetReading reading;
   std::vector<std::string> texts;
   std::string line;
-  for (std::size_t number = 1; std::getline(in, line); ++number) {
+  for (std::size_t number = 1; read_line(in, line); ++number) {
+    if (line.size() > kMaxSetLine) {
+      reading.problem = SetProblem::long_line;
+      reading.line = number;
+      return reading;
+    }
     const std::string_view size = trim(std::string_view(line).substr(0, line.find('#')));
     if (size.empty())
       continue;

@@ -307,6 +307,9 @@ std::string set_file_problem(const char *path, const SetReading &reading) {
     return value_error(
         'b', path,
         printed("line %zu: '%s' is not a block size", reading.line, reading.text.c_str()));
+  case SetProblem::long_line:
+    return value_error('b', path,
+                       printed("line %zu: longer than %zu characters", reading.line, kMaxSetLine));
   case SetProblem::no_blocks: return value_error('b', path, "no block sizes");
   default: return value_error('b', path, "too many blocks, or too fine a step, to search");
   }

@@ -283,6 +283,22 @@ TEST(GaugeSets, BadSetFiles) {
     EXPECT_EQ(reading.problem, f.problem) << f.file;
     EXPECT_EQ(reading.line, f.line) << f.file;
   }
+  // A line longer than the limit ends the reading there, without taking
+  // the rest of the file in (as a device without line ends would give).
+  for (const std::size_t length : {protractor::kMaxSetLine, protractor::kMaxSetLine + 1}) {
+    std::istringstream in("0.1\n# " + std::string(length - 2, 'x') + "\nabc\n" +
+                          std::string(5000, '7'));
+    GaugeSet set;
+    const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+    if (length == protractor::kMaxSetLine) {
+      EXPECT_EQ(reading.problem, SetProblem::bad_line); // abc
+      EXPECT_EQ(reading.line, 3u);
+    } else {
+      EXPECT_EQ(reading.problem, SetProblem::long_line);
+      EXPECT_EQ(reading.line, 2u);
+      EXPECT_LE(static_cast<std::size_t>(in.tellg()), 4 + protractor::kMaxSetLine + 1);
+    }
+  }
   std::string many;
   for (std::size_t i = 0; i <= StackSearch::kMaxBlocks; ++i)
     many += "1\n";

@@ -132,6 +132,7 @@ class UsageErrors(unittest.TestCase):
         (["-b", "no-such.set"], "--blocks 'no-such.set': cannot read: No such file or directory"),
         (["-b", "bad.set", "-a", "1"], "--blocks 'bad.set': line 4: '0.1x' is not a block size"),
         (["-b", "empty.set"], "--blocks 'empty.set': no block sizes"),
+        (["-b", "long.set"], "--blocks 'long.set': line 2: longer than 1024 characters"),
         (["-b", "."], "--blocks '.': cannot read: Is a directory"),
     ]
 
@@ -141,6 +142,8 @@ class UsageErrors(unittest.TestCase):
                 f.write("# blocks\n0.1001\n\n0.1x\n")
             with open(os.path.join(folder, "empty.set"), "w") as f:
                 f.write("# nothing yet\n")
+            with open(os.path.join(folder, "long.set"), "w") as f:
+                f.write("0.1\n" + "0" * 100000)
             for args, line in self.CASES:
                 with self.subTest(args=args):
                     result = run(*args, cwd=folder)
