@@ -157,30 +157,24 @@ bool builtin_gauge_set(std::string_view name, GaugeSet &set) {
 }
 
 SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
-  SetReading reading;
   std::vector<std::string> texts;
   std::string line;
   for (std::size_t number = 1; read_line(in, line); ++number) {
-    if (line.size() > kMaxSetLine) {
-      reading.problem = SetProblem::long_line;
-      reading.line = number;
-      return reading;
-    }
+    if (line.size() > kMaxSetLine)
+      return {SetProblem::long_line, number, ""};
     const std::string_view size = trim(std::string_view(line).substr(0, line.find('#')));
     if (size.empty())
       continue;
     std::int64_t digits = 0;
     int decimals = 0;
-    if (!read_size(size, digits, decimals)) {
-      reading.problem = SetProblem::bad_line;
-      reading.line = number;
-      reading.text = size;
-      return reading;
-    }
+    if (!read_size(size, digits, decimals))
+      return {SetProblem::bad_line, number, std::string(size)};
+    // No need to read on: the search would refuse the set.
+    if (texts.size() == StackSearch::kMaxBlocks)
+      return {SetProblem::too_many_blocks, number, ""};
     texts.emplace_back(size);
   }
-  reading.problem = make_set(std::move(texts), unit, set);
-  return reading;
+  return {make_set(std::move(texts), unit, set), 0, ""};
 }
 
 GaugeBlocks::GaugeBlocks(GaugeSet set) : set_(std::move(set)), search_(steps_of(set_)) {}

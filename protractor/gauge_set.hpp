@@ -38,10 +38,11 @@ bool builtin_gauge_set(std::string_view name, GaugeSet &set);
 
 enum class SetProblem {
   none,
-  bad_line,  // a line that is not one block size
-  long_line, // a line longer than kMaxSetLine
-  no_blocks, // nothing but blank lines and comments
-  too_large, // more blocks or finer steps than the search takes
+  bad_line,        // a line that is not one block size
+  long_line,       // a line longer than kMaxSetLine
+  no_blocks,       // nothing but blank lines and comments
+  too_many_blocks, // more than StackSearch::kMaxBlocks
+  too_large,       // more steps in all than the search takes
 };
 
 // The longest line a set file may have, comment included. The file is read
@@ -51,7 +52,7 @@ constexpr std::size_t kMaxSetLine = 1024;
 
 struct SetReading {
   SetProblem problem = SetProblem::none;
-  std::size_t line = 0; // of a bad or long line, from 1
+  std::size_t line = 0; // of a bad or long line or the block too many, from 1
   std::string text;     // the bad line, without blanks around it or a comment
 };
 

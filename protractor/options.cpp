@@ -311,7 +311,9 @@ std::string set_file_problem(const char *path, const SetReading &reading) {
     return value_error('b', path,
                        printed("line %zu: longer than %zu characters", reading.line, kMaxSetLine));
   case SetProblem::no_blocks: return value_error('b', path, "no block sizes");
-  default: return value_error('b', path, "too many blocks, or too fine a step, to search");
+  case SetProblem::too_many_blocks:
+    return value_error('b', path, printed("more than %zu blocks", StackSearch::kMaxBlocks));
+  default: return value_error('b', path, "too fine a step for so long a set, to search");
   }
 }
 

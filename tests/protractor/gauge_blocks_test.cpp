@@ -302,9 +302,11 @@ TEST(GaugeSets, BadSetFiles) {
   std::string many;
   for (std::size_t i = 0; i <= StackSearch::kMaxBlocks; ++i)
     many += "1\n";
-  std::istringstream in(many);
+  std::istringstream in(many + "not read\n");
   GaugeSet set;
-  EXPECT_EQ(protractor::read_gauge_set(in, Unit::inch, set).problem, SetProblem::too_large);
+  const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+  EXPECT_EQ(reading.problem, SetProblem::too_many_blocks);
+  EXPECT_EQ(reading.line, StackSearch::kMaxBlocks + 1);
 }
 
 } // namespace

@@ -133,6 +133,8 @@ class UsageErrors(unittest.TestCase):
         (["-b", "bad.set", "-a", "1"], "--blocks 'bad.set': line 4: '0.1x' is not a block size"),
         (["-b", "empty.set"], "--blocks 'empty.set': no block sizes"),
         (["-b", "long.set"], "--blocks 'long.set': line 2: longer than 1024 characters"),
+        (["-b", "many.set"], "--blocks 'many.set': more than 1000 blocks"),
+        (["-b", "fine.set"], "--blocks 'fine.set': too fine a step for so long a set, to search"),
         (["-b", "."], "--blocks '.': cannot read: Is a directory"),
     ]
 
@@ -144,6 +146,10 @@ class UsageErrors(unittest.TestCase):
                 f.write("# nothing yet\n")
             with open(os.path.join(folder, "long.set"), "w") as f:
                 f.write("0.1\n" + "0" * 100000)
+            with open(os.path.join(folder, "many.set"), "w") as f:
+                f.write("0.5\n" * 1001)
+            with open(os.path.join(folder, "fine.set"), "w") as f:
+                f.write("999999\n0.000001\n")
             for args, line in self.CASES:
                 with self.subTest(args=args):
                     result = run(*args, cwd=folder)
