@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "options.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -301,12 +302,21 @@ bool read_questions(const Collected &c, const PinGeometry &g, Unit unit,
   return true;
 }
 
+// A bad line as a usage error quotes it: short, even from a binary file,
+// and with no NUL to end the message early.
+std::string quoted_line(const std::string &text) {
+  constexpr std::size_t kMaxQuoted = 40;
+  std::string quoted = text.substr(0, kMaxQuoted);
+  std::replace(quoted.begin(), quoted.end(), '\0', '?');
+  return text.size() > kMaxQuoted ? quoted + "..." : quoted;
+}
+
 std::string set_file_problem(const char *path, const SetReading &reading) {
   switch (reading.problem) {
   case SetProblem::bad_line:
-    return value_error(
-        'b', path,
-        printed("line %zu: '%s' is not a block size", reading.line, reading.text.c_str()));
+    return value_error('b', path,
+                       printed("line %zu: '%s' is not a block size", reading.line,
+                               quoted_line(reading.text).c_str()));
   case SetProblem::long_line:
     return value_error('b', path,
                        printed("line %zu: longer than %zu characters", reading.line, kMaxSetLine));

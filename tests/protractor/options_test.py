@@ -132,6 +132,8 @@ class UsageErrors(unittest.TestCase):
         (["-b", "no-such.set"], "--blocks 'no-such.set': cannot read: No such file or directory"),
         (["-b", "bad.set", "-a", "1"], "--blocks 'bad.set': line 4: '0.1x' is not a block size"),
         (["-b", "empty.set"], "--blocks 'empty.set': no block sizes"),
+        (["-b", "binary.set"], "--blocks 'binary.set': line 2: '?1?2' is not a block size"),
+        (["-b", "wide.set"], f"--blocks 'wide.set': line 1: '{'9' * 40}...' is not a block size"),
         (["-b", "long.set"], "--blocks 'long.set': line 2: longer than 1024 characters"),
         (["-b", "many.set"], "--blocks 'many.set': more than 1000 blocks"),
         (["-b", "fine.set"], "--blocks 'fine.set': too fine a step for so long a set, to search"),
@@ -146,6 +148,10 @@ class UsageErrors(unittest.TestCase):
                 f.write("# nothing yet\n")
             with open(os.path.join(folder, "long.set"), "w") as f:
                 f.write("0.1\n" + "0" * 100000)
+            with open(os.path.join(folder, "binary.set"), "w") as f:
+                f.write("0.1\n\0" "1\0" "2\n")
+            with open(os.path.join(folder, "wide.set"), "w") as f:
+                f.write("9" * 1000 + "\n")
             with open(os.path.join(folder, "many.set"), "w") as f:
                 f.write("0.5\n" * 1001)
             with open(os.path.join(folder, "fine.set"), "w") as f:
