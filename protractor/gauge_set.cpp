@@ -62,6 +62,8 @@ std::string series_text(std::int64_t ten_thousandths, int written_decimals) {
   return text;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -71,6 +73,14 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.back()))
     text.remove_suffix(1);
   return text;
+}
+
+// What a set file's line says, without blanks around it, a comment, or the
+// byte-order mark that some Windows editors put at a UTF-8 file's start.
+std::string_view size_on_line(std::string_view line, bool first) {
+  if (first && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    line.remove_prefix(kByteOrderMark.size());
+  return trim(line.substr(0, line.find('#')));
 }
 
 // A block size: its digits as one whole number and the count of decimals.
@@ -162,7 +172,7 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
   for (std::size_t number = 1; read_line(in, line); ++number) {
     if (line.size() > kMaxSetLine)
       return {SetProblem::long_line, number, ""};
-    const std::string_view size = trim(std::string_view(line).substr(0, line.find('#')));
+    const std::string_view size = size_on_line(line, number == 1);
     if (size.empty())
       continue;
     std::int64_t digits = 0;

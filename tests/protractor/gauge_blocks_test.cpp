@@ -246,6 +246,11 @@ TEST(GaugeSets, SetFiles) {
   EXPECT_EQ(set.texts, (std::vector<std::string>{"0.500", "0.25", "1", "0.25", ".75"}));
   EXPECT_EQ(set.decimals, 3);
   EXPECT_EQ(set.resolution, 250); // 0.25
+  std::istringstream marked("\xEF\xBB\xBF"
+                            "0.5\r\n0.25\r\n"); // UTF-8 from a Windows editor
+  GaugeSet from_windows;
+  ASSERT_EQ(protractor::read_gauge_set(marked, Unit::inch, from_windows).problem, SetProblem::none);
+  EXPECT_EQ(from_windows.texts, (std::vector<std::string>{"0.5", "0.25"}));
   const GaugeBlocks blocks(set);
   // Two 0.25 blocks make 0.5, but the 0.500 block alone is fewer.
   EXPECT_EQ(stack_texts(blocks, 0.5), (std::vector<std::string>{"0.500"}));
