@@ -384,12 +384,12 @@ Answers:
   -h, --help                   show this help and exit
   -V, --version                show the version and exit
 
--a and -p may be given more than once. Numbers may be written as fractions:
-3/16, 1-3/16 or "1 3/16". A separation is rounded to the set's step (0.0001
-in for 81); its stack is the fewest blocks that make it exactly, and among
-equally short stacks the one with the largest largest block, then the
-largest next block, and so on. The stack angle is the opening that the stack
-really sets.
+-a, -p and -t may be given more than once. Numbers may be written as
+fractions: 3/16, 1-3/16 or "1 3/16". A separation is rounded to the set's
+step (0.0001 in for 81); its stack is the fewest blocks that make it
+exactly, and among equally short stacks the one with the largest largest
+block, then the largest next block, and so on. The stack angle is the
+opening that the stack really sets.
 
 Examples:
   protractor -a 30 -p 1-1/2          the separation for 30 deg, and the
