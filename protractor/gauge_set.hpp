@@ -58,7 +58,8 @@ struct SetReading {
 
 // A set file: one block size per line in the unit, blank lines and '#'
 // comments (to the end of the line) allowed; a size listed twice is two
-// blocks. Reading stops at the first problem.
+// blocks. A CR before a line's end and a UTF-8 byte-order mark at the
+// file's start are skipped. Reading stops at the first problem.
 SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set);
 
 // A stack for one length.
