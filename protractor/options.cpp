@@ -329,12 +329,8 @@ std::string set_file_problem(const char *path, const SetReading &reading) {
 
 bool read_set_file(const char *path, Unit unit, GaugeSet &set, std::string &message) {
   std::ifstream in(path);
-  if (!in) {
-    message = value_error('b', path, printed("cannot read: %s", std::strerror(errno)));
-    return false;
-  }
-  const SetReading reading = read_gauge_set(in, unit, set);
-  if (in.bad()) {
+  const SetReading reading = in ? read_gauge_set(in, unit, set) : SetReading{};
+  if (!in.is_open() || in.bad()) {
     message = value_error('b', path, printed("cannot read: %s", std::strerror(errno)));
     return false;
   }
