@@ -169,18 +169,17 @@ enum class Accepted { above, below };
 
 // A limit as a usage error shows it: 4 decimals, rounded toward the values
 // accepted, so that the limit as printed is itself accepted (171.01446
-// shows as 171.0144, not 171.0145).
+// shows as 171.0144, not 171.0145), and never "-0.0000".
 std::string limit_text(double limit, Accepted accepted) {
   constexpr int kLimitDecimals = 4;
   constexpr double kLastDigit = 1e-4;
-  std::string text = printed("%.*f", kLimitDecimals, limit);
   double shown = limit;
-  valueio_scan_number(text.c_str(), &shown);
+  valueio_scan_number(printed("%.*f", kLimitDecimals, limit).c_str(), &shown);
   if (accepted == Accepted::below && shown > limit)
-    text = printed("%.*f", kLimitDecimals, shown - kLastDigit);
+    shown -= kLastDigit;
   else if (accepted == Accepted::above && shown < limit)
-    text = printed("%.*f", kLimitDecimals, shown + kLastDigit);
-  return text;
+    shown += kLastDigit;
+  return printed("%.*f", kLimitDecimals, shown + 0.0); // -0 + 0 is +0
 }
 
 // "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong

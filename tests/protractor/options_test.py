@@ -102,6 +102,7 @@ class UsageErrors(unittest.TestCase):
         (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0144 deg"),
         (["-p", "5.76"], "--separation '5.76': outside the separations -0.2500 to 5.7500 in"),
         (["-p", "-0.26"], "--separation '-0.26': outside the separations -0.2500 to 5.7500 in"),
+        (["-d", "0", "-p", "-1"], "--separation '-1': outside the separations 0.0000 to 6.0000 in"),
         (["--mm", "-p", "150"],
          "--separation '150': outside the separations -6.3500 to 146.0500 mm"),
         (["-t", "0:90"], "--table '0:90': not FROM:TO:STEP"),
