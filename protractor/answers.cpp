@@ -33,6 +33,15 @@ Answer for_separation(const PinGeometry &g, double separation, const GaugeBlocks
                     separation, blocks);
 }
 
+// From `from` each time rather than step by step, so that no error adds up.
+double row_angle(const TableSteps &t, std::size_t row) {
+  return t.from + static_cast<double>(row) * t.step;
+}
+
+bool lands_on_to(const TableSteps &t, std::size_t row) {
+  return std::fabs(row_angle(t, row) - t.to) <= kTableLanding;
+}
+
 } // namespace
 
 PinGeometry make_geometry(const Dimensions &d) {
@@ -60,18 +69,17 @@ std::size_t table_rows(const TableSteps &t) {
   if (!(steps < static_cast<double>(kMaxTableRows)))
     return kMaxTableRows + 1;
   auto rows = static_cast<std::size_t>(steps) + 1;
-  // A quotient just short of a whole number still lands on `to`.
-  if (t.from + static_cast<double>(rows) * t.step <= t.to + kTableLanding)
+  // A quotient just short of a whole number still lands on `to`; but a
+  // step finer than the landing may put the last row counted there already.
+  if (lands_on_to(t, rows) && !lands_on_to(t, rows - 1))
     ++rows;
   return rows;
 }
 
 double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
-  // From `from` each time rather than step by step, so that no error adds up.
-  const double angle = t.from + static_cast<double>(row) * t.step;
-  if (row + 1 == rows && std::fabs(angle - t.to) <= kTableLanding)
+  if (row + 1 == rows && lands_on_to(t, row))
     return t.to;
-  return angle;
+  return row_angle(t, row);
 }
 
 std::vector<Answer> answer_all(const PinGeometry &g, const std::vector<Question> &questions,

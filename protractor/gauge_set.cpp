@@ -62,6 +62,8 @@ std::string series_text(std::int64_t ten_thousandths, int written_decimals) {
   return text;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -71,6 +73,14 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.back()))
     text.remove_suffix(1);
   return text;
+}
+
+// What a set file's line says, without blanks around it, a comment, or the
+// byte-order mark that some Windows editors put at a UTF-8 file's start.
+std::string_view size_on_line(std::string_view line, bool first) {
+  if (first && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    line.remove_prefix(kByteOrderMark.size());
+  return trim(line.substr(0, line.find('#')));
 }
 
 // A block size: its digits as one whole number and the count of decimals.
@@ -129,6 +139,18 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
   return SetProblem::none;
 }
 
+// One line without its end; false at the end of the file. A line longer
+// than kMaxSetLine is cut one character past it, the rest left unread.
+bool read_line(std::istream &in, std::string &line) {
+  using Traits = std::istream::traits_type;
+  line.clear();
+  Traits::int_type c = 0;
+  while (line.size() <= kMaxSetLine && !Traits::eq_int_type(c = in.get(), Traits::eof()) &&
+         c != '\n')
+    line += Traits::to_char_type(c);
+  return !Traits::eq_int_type(c, Traits::eof()) || !line.empty();
+}
+
 } // namespace
 
 bool builtin_gauge_set(std::string_view name, GaugeSet &set) {
@@ -145,25 +167,24 @@ bool builtin_gauge_set(std::string_view name, GaugeSet &set) {
 }
 
 SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
-  SetReading reading;
   std::vector<std::string> texts;
   std::string line;
-  for (std::size_t number = 1; std::getline(in, line); ++number) {
-    const std::string_view size = trim(std::string_view(line).substr(0, line.find('#')));
+  for (std::size_t number = 1; read_line(in, line); ++number) {
+    if (line.size() > kMaxSetLine)
+      return {SetProblem::long_line, number, ""};
+    const std::string_view size = size_on_line(line, number == 1);
     if (size.empty())
       continue;
     std::int64_t digits = 0;
     int decimals = 0;
-    if (!read_size(size, digits, decimals)) {
-      reading.problem = SetProblem::bad_line;
-      reading.line = number;
-      reading.text = size;
-      return reading;
-    }
+    if (!read_size(size, digits, decimals))
+      return {SetProblem::bad_line, number, std::string(size)};
+    // No need to read on: the search would refuse the set.
+    if (texts.size() == StackSearch::kMaxBlocks)
+      return {SetProblem::too_many_blocks, number, ""};
     texts.emplace_back(size);
   }
-  reading.problem = make_set(std::move(texts), unit, set);
-  return reading;
+  return {make_set(std::move(texts), unit, set), 0, ""};
 }
 
 GaugeBlocks::GaugeBlocks(GaugeSet set) : set_(std::move(set)), search_(steps_of(set_)) {}

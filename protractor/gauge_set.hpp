@@ -38,20 +38,28 @@ bool builtin_gauge_set(std::string_view name, GaugeSet &set);
 
 enum class SetProblem {
   none,
-  bad_line,  // a line that is not one block size
-  no_blocks, // nothing but blank lines and comments
-  too_large, // more blocks or finer steps than the search takes
+  bad_line,        // a line that is not one block size
+  long_line,       // a line longer than kMaxSetLine
+  no_blocks,       // nothing but blank lines and comments
+  too_many_blocks, // more than StackSearch::kMaxBlocks
+  too_large,       // more steps in all than the search takes
 };
+
+// The longest line a set file may have, comment included. The file is read
+// no further than the first longer line, so that one without line ends (a
+// device, a binary) cannot fill the memory.
+constexpr std::size_t kMaxSetLine = 1024;
 
 struct SetReading {
   SetProblem problem = SetProblem::none;
-  std::size_t line = 0; // of a bad line, from 1
+  std::size_t line = 0; // of a bad or long line or the block too many, from 1
   std::string text;     // the bad line, without blanks around it or a comment
 };
 
 // A set file: one block size per line in the unit, blank lines and '#'
 // comments (to the end of the line) allowed; a size listed twice is two
-// blocks.
+// blocks. A CR before a line's end and a UTF-8 byte-order mark at the
+// file's start are skipped. Reading stops at the first problem.
 SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set);
 
 // A stack for one length.

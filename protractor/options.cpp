@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "options.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -163,19 +164,45 @@ bool read_dimensions(const Collected &c, Dimensions &d, std::string &message) {
          read_dimension('s', c.closed_separation, d.closed_separation, message);
 }
 
+// Which side of a limit the accepted values lie on.
+enum class Accepted { above, below };
+
+// A limit as a usage error shows it: 4 decimals, rounded toward the values
+// accepted, so that the limit as printed is itself accepted (171.01446
+// shows as 171.0144, not 171.0145), and never "-0.0000".
+std::string limit_text(double limit, Accepted accepted) {
+  constexpr int kLimitDecimals = 4;
+  constexpr double kLastDigit = 1e-4;
+  double shown = limit;
+  valueio_scan_number(printed("%.*f", kLimitDecimals, limit).c_str(), &shown);
+  if (accepted == Accepted::below && shown > limit)
+    shown -= kLastDigit;
+  else if (accepted == Accepted::above && shown < limit)
+    shown += kLastDigit;
+  return printed("%.*f", kLimitDecimals, shown + 0.0); // -0 + 0 is +0
+}
+
+// "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong
+// side of a limit that other values set.
+std::string beyond_limit(int id, const char *text, double limit, Accepted accepted, Unit unit,
+                         const char *formula) {
+  return value_error(id, text,
+                     printed("%s %s %s, %s", accepted == Accepted::above ? "below" : "above",
+                             limit_text(limit, accepted).c_str(), unit_symbol(unit), formula));
+}
+
 // The pins must fit on the radius closed: D + S0 <= 2R. The radius takes
-// the blame when it was given, since it sets the room.
+// the blame when it was given, since it sets the room; then the closed
+// separation, unless the pins alone are wider than 2R.
 std::string misfit(const Collected &c, const Dimensions &d, Unit unit) {
-  const char *symbol = unit_symbol(unit);
   if (c.radius != nullptr)
-    return value_error(
-        'r', c.radius,
-        printed("below %.4f %s, (D + S0) / 2", (d.diameter + d.closed_separation) / 2, symbol));
-  if (c.closed_separation != nullptr)
-    return value_error('s', c.closed_separation,
-                       printed("above %.4f %s, 2R - D", 2 * d.radius - d.diameter, symbol));
-  return value_error('d', c.diameter,
-                     printed("above %.4f %s, 2R - S0", 2 * d.radius - d.closed_separation, symbol));
+    return beyond_limit('r', c.radius, (d.diameter + d.closed_separation) / 2, Accepted::above,
+                        unit, "(D + S0) / 2");
+  if (c.closed_separation != nullptr && d.diameter <= 2 * d.radius)
+    return beyond_limit('s', c.closed_separation, 2 * d.radius - d.diameter, Accepted::below, unit,
+                        "2R - D");
+  return beyond_limit('d', c.diameter, 2 * d.radius - d.closed_separation, Accepted::below, unit,
+                      "2R - S0");
 }
 
 bool check_dimensions(const Collected &c, const Dimensions &d, Unit unit, std::string &message) {
@@ -192,9 +219,13 @@ bool check_dimensions(const Collected &c, const Dimensions &d, Unit unit, std::s
   return false;
 }
 
+// "-8.9855 to 171.0144": a span's limits, each rounded into the span.
+std::string span_text(const Span &span) {
+  return limit_text(span.low, Accepted::above) + " to " + limit_text(span.high, Accepted::below);
+}
+
 std::string opening_limits(const PinGeometry &g) {
-  const Span span = opening_span(g);
-  return printed("outside the openings %.4f to %.4f deg", span.low, span.high);
+  return "outside the openings " + span_text(opening_span(g)) + " deg";
 }
 
 bool read_angle(const PinGeometry &g, const char *text, Question &q, std::string &message) {
@@ -214,10 +245,9 @@ bool read_separation(const PinGeometry &g, Unit unit, const char *text, Question
     return false;
   if (separation_in_span(g, q.value))
     return true;
-  const Span span = separation_span(g);
-  message = value_error(
-      'p', text,
-      printed("outside the separations %.4f to %.4f %s", span.low, span.high, unit_symbol(unit)));
+  message = value_error('p', text,
+                        "outside the separations " + span_text(separation_span(g)) + " " +
+                            unit_symbol(unit));
   return false;
 }
 
@@ -271,25 +301,35 @@ bool read_questions(const Collected &c, const PinGeometry &g, Unit unit,
   return true;
 }
 
+// A bad line as a usage error quotes it: short, even from a binary file,
+// and with no NUL to end the message early.
+std::string quoted_line(const std::string &text) {
+  constexpr std::size_t kMaxQuoted = 40;
+  std::string quoted = text.substr(0, kMaxQuoted);
+  std::replace(quoted.begin(), quoted.end(), '\0', '?');
+  return text.size() > kMaxQuoted ? quoted + "..." : quoted;
+}
+
 std::string set_file_problem(const char *path, const SetReading &reading) {
   switch (reading.problem) {
   case SetProblem::bad_line:
-    return value_error(
-        'b', path,
-        printed("line %zu: '%s' is not a block size", reading.line, reading.text.c_str()));
+    return value_error('b', path,
+                       printed("line %zu: '%s' is not a block size", reading.line,
+                               quoted_line(reading.text).c_str()));
+  case SetProblem::long_line:
+    return value_error('b', path,
+                       printed("line %zu: longer than %zu characters", reading.line, kMaxSetLine));
   case SetProblem::no_blocks: return value_error('b', path, "no block sizes");
-  default: return value_error('b', path, "too many blocks, or too fine a step, to search");
+  case SetProblem::too_many_blocks:
+    return value_error('b', path, printed("more than %zu blocks", StackSearch::kMaxBlocks));
+  default: return value_error('b', path, "too fine a step for so long a set, to search");
   }
 }
 
 bool read_set_file(const char *path, Unit unit, GaugeSet &set, std::string &message) {
   std::ifstream in(path);
-  if (!in) {
-    message = value_error('b', path, printed("cannot read: %s", std::strerror(errno)));
-    return false;
-  }
-  const SetReading reading = read_gauge_set(in, unit, set);
-  if (in.bad()) {
+  const SetReading reading = in ? read_gauge_set(in, unit, set) : SetReading{};
+  if (!in.is_open() || in.bad()) {
     message = value_error('b', path, printed("cannot read: %s", std::strerror(errno)));
     return false;
   }
@@ -339,12 +379,12 @@ Answers:
   -h, --help                   show this help and exit
   -V, --version                show the version and exit
 
--a and -p may be given more than once. Numbers may be written as fractions:
-3/16, 1-3/16 or "1 3/16". A separation is rounded to the set's step (0.0001
-in for 81); its stack is the fewest blocks that make it exactly, and among
-equally short stacks the one with the largest largest block, then the
-largest next block, and so on. The stack angle is the opening that the stack
-really sets.
+-a, -p and -t may be given more than once. Numbers may be written as
+fractions: 3/16, 1-3/16 or "1 3/16". A separation is rounded to the set's
+step (0.0001 in for 81); its stack is the fewest blocks that make it
+exactly, and among equally short stacks the one with the largest largest
+block, then the largest next block, and so on. The stack angle is the
+opening that the stack really sets.
 
 Examples:
   protractor -a 30 -p 1-1/2          the separation for 30 deg, and the

@@ -246,6 +246,11 @@ TEST(GaugeSets, SetFiles) {
   EXPECT_EQ(set.texts, (std::vector<std::string>{"0.500", "0.25", "1", "0.25", ".75"}));
   EXPECT_EQ(set.decimals, 3);
   EXPECT_EQ(set.resolution, 250); // 0.25
+  std::istringstream marked("\xEF\xBB\xBF"
+                            "0.5\r\n0.25\r\n"); // UTF-8 from a Windows editor
+  GaugeSet from_windows;
+  ASSERT_EQ(protractor::read_gauge_set(marked, Unit::inch, from_windows).problem, SetProblem::none);
+  EXPECT_EQ(from_windows.texts, (std::vector<std::string>{"0.5", "0.25"}));
   const GaugeBlocks blocks(set);
   // Two 0.25 blocks make 0.5, but the 0.500 block alone is fewer.
   EXPECT_EQ(stack_texts(blocks, 0.5), (std::vector<std::string>{"0.500"}));
@@ -283,12 +288,30 @@ TEST(GaugeSets, BadSetFiles) {
     EXPECT_EQ(reading.problem, f.problem) << f.file;
     EXPECT_EQ(reading.line, f.line) << f.file;
   }
+  // A line longer than the limit ends the reading there, without taking
+  // the rest of the file in (as a device without line ends would give).
+  for (const std::size_t length : {protractor::kMaxSetLine, protractor::kMaxSetLine + 1}) {
+    std::istringstream in("0.1\n# " + std::string(length - 2, 'x') + "\nabc\n" +
+                          std::string(5000, '7'));
+    GaugeSet set;
+    const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+    if (length == protractor::kMaxSetLine) {
+      EXPECT_EQ(reading.problem, SetProblem::bad_line); // abc
+      EXPECT_EQ(reading.line, 3u);
+    } else {
+      EXPECT_EQ(reading.problem, SetProblem::long_line);
+      EXPECT_EQ(reading.line, 2u);
+      EXPECT_LE(static_cast<std::size_t>(in.tellg()), 4 + protractor::kMaxSetLine + 1);
+    }
+  }
   std::string many;
   for (std::size_t i = 0; i <= StackSearch::kMaxBlocks; ++i)
     many += "1\n";
-  std::istringstream in(many);
+  std::istringstream in(many + "not read\n");
   GaugeSet set;
-  EXPECT_EQ(protractor::read_gauge_set(in, Unit::inch, set).problem, SetProblem::too_large);
+  const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+  EXPECT_EQ(reading.problem, SetProblem::too_many_blocks);
+  EXPECT_EQ(reading.line, StackSearch::kMaxBlocks + 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@ gauge-block stacks checked block by block against the sets written out here.
 """
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -91,14 +92,17 @@ class UsageErrors(unittest.TestCase):
         (["-s", "-1/8"], "--closed-separation '-1/8': must not be below 0"),
         (["-s", "6"], "--closed-separation '6': above 5.7500 in, 2R - D"),
         (["-d", "6"], "--diameter '6': above 5.7800 in, 2R - S0"),
+        (["-s", "0", "-d", "7"], "--diameter '7': above 6.0000 in, 2R - S0"),  # not S0's fault
+        (["-s", "1/2", "-d", "6"], "--closed-separation '1/2': above 0.0000 in, 2R - D"),
         (["-r", "0.15", "-s", "0.1"], "--radius '0.15': below 0.1750 in, (D + S0) / 2"),
         (["--mm", "-r", "5"], "--radius '5': below 5.9690 mm, (D + S0) / 2"),
-        (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0145 deg"),
-        (["-a", "-9"], "--angle '-9': outside the openings -8.9855 to 171.0145 deg"),
+        (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0144 deg"),
+        (["-a", "-9"], "--angle '-9': outside the openings -8.9855 to 171.0144 deg"),
         (["-a", "nan"], "--angle 'nan': not a number"),
-        (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0145 deg"),
+        (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0144 deg"),
         (["-p", "5.76"], "--separation '5.76': outside the separations -0.2500 to 5.7500 in"),
         (["-p", "-0.26"], "--separation '-0.26': outside the separations -0.2500 to 5.7500 in"),
+        (["-d", "0", "-p", "-1"], "--separation '-1': outside the separations 0.0000 to 6.0000 in"),
         (["--mm", "-p", "150"],
          "--separation '150': outside the separations -6.3500 to 146.0500 mm"),
         (["-t", "0:90"], "--table '0:90': not FROM:TO:STEP"),
@@ -109,7 +113,7 @@ class UsageErrors(unittest.TestCase):
         (["-t", "0:90:-1"], "--table '0:90:-1': STEP must be above 0"),
         (["-t", "90:0:1"], "--table '90:0:1': FROM is above TO"),
         (["-t", "0:200:1"],
-         "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0145 deg"),
+         "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0144 deg"),
         (["-t", "0:100:0.001"], "--table '0:100:0.001': more than 100000 rows"),
         (["-x"], "invalid option -- 'x'"),
         (["--mm", "-xa", "1"], "invalid option -- 'x'"),
@@ -129,6 +133,11 @@ class UsageErrors(unittest.TestCase):
         (["-b", "no-such.set"], "--blocks 'no-such.set': cannot read: No such file or directory"),
         (["-b", "bad.set", "-a", "1"], "--blocks 'bad.set': line 4: '0.1x' is not a block size"),
         (["-b", "empty.set"], "--blocks 'empty.set': no block sizes"),
+        (["-b", "binary.set"], "--blocks 'binary.set': line 2: '?1?2' is not a block size"),
+        (["-b", "wide.set"], f"--blocks 'wide.set': line 1: '{'9' * 40}...' is not a block size"),
+        (["-b", "long.set"], "--blocks 'long.set': line 2: longer than 1024 characters"),
+        (["-b", "many.set"], "--blocks 'many.set': more than 1000 blocks"),
+        (["-b", "fine.set"], "--blocks 'fine.set': too fine a step for so long a set, to search"),
         (["-b", "."], "--blocks '.': cannot read: Is a directory"),
     ]
 
@@ -138,6 +147,16 @@ class UsageErrors(unittest.TestCase):
                 f.write("# blocks\n0.1001\n\n0.1x\n")
             with open(os.path.join(folder, "empty.set"), "w") as f:
                 f.write("# nothing yet\n")
+            with open(os.path.join(folder, "long.set"), "w") as f:
+                f.write("0.1\n" + "0" * 100000)
+            with open(os.path.join(folder, "binary.set"), "w") as f:
+                f.write("0.1\n\0" "1\0" "2\n")
+            with open(os.path.join(folder, "wide.set"), "w") as f:
+                f.write("9" * 1000 + "\n")
+            with open(os.path.join(folder, "many.set"), "w") as f:
+                f.write("0.5\n" * 1001)
+            with open(os.path.join(folder, "fine.set"), "w") as f:
+                f.write("999999\n0.000001\n")
             for args, line in self.CASES:
                 with self.subTest(args=args):
                     result = run(*args, cwd=folder)
@@ -145,6 +164,34 @@ class UsageErrors(unittest.TestCase):
                     self.assertEqual(result.stdout, b"")
                     self.assertEqual(result.stderr.decode(),
                                      f"protractor: {line}\nTry 'protractor --help'.\n")
+
+
+class ShownLimits(unittest.TestCase):
+    """A limit in a usage error is rounded toward the values accepted: typed
+    back it is accepted, and one last digit further out it is refused."""
+    BELOW, ABOVE = Decimal("-0.0001"), Decimal("0.0001")  # the way out of the range
+    CASES = [
+        # (options, the option out of range, [(a limit shown, the way out)])
+        (["-a", "175"], "-a", [("-8.9855", BELOW), ("171.0144", ABOVE)]),  # 180 - 8.98554...
+        (["-d", "1/3", "-p", "6"], "-p", [("-0.3333", BELOW), ("5.6666", ABOVE)]),  # 6 - 1/3
+        (["--mm", "-d", "1/3", "-p", "200"], "-p", [("-0.3333", BELOW), ("152.0666", ABOVE)]),
+        (["-r", "1/3", "-d", "0", "-s", "0.6667", "-a", "0"], "-r", [("0.3334", BELOW)]),  # 0.33335
+        (["-d", "1/3", "-s", "6", "-a", "0"], "-s", [("5.6666", ABOVE)]),
+        (["-s", "1/3", "-d", "7", "-a", "0"], "-d", [("5.6666", ABOVE)]),
+    ]
+
+    def test_limits_are_rounded_into_the_accepted_range(self):
+        for args, option, limits in self.CASES:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                reason = result.stderr.decode().splitlines()[0].split("': ", 1)[1]
+                self.assertEqual(re.findall(r"-?\d+\.\d{4}", reason), [l for l, _ in limits])
+                at = args.index(option) + 1
+                for limit, way_out in limits:
+                    for value, status in ((limit, 0), (str(Decimal(limit) + way_out), 2)):
+                        given = args[:at] + [value] + args[at + 1:]
+                        self.assertEqual(run(*given).returncode, status, given)
 
 
 class HelpAndVersion(unittest.TestCase):
@@ -229,6 +276,10 @@ class Tables(unittest.TestCase):
             ("1:1:5", ["1.0000"]),
             ("-2:2:4", ["-2.0000", "2.0000"]),
             ("0:1/2:1/8", ["0.0000", "0.1250", "0.2500", "0.3750", "0.5000"]),
+            # Steps finer than the landing: TO once, and no row beyond it.
+            ("0:2e-9:1e-9", ["0.0000"] * 3),
+            ("0:1e-9:1e-10", ["0.0000"] * 11),
+            ("5:5:1e-10", ["5.0000"]),
         ]
         for spec, angles in cases:
             with self.subTest(spec=spec):
