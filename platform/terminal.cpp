@@ -77,9 +77,20 @@ private:
 
 bool is_terminal(int fd) { return isatty(fd) != 0; }
 
-// Async-signal-safe: the terminal on fd belongs to this process group now.
-// False when fd is not a terminal.
-bool owns_terminal(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+// Async-signal-safe: fd is a terminal that this process may change now
+// without taking it from the job in the foreground. Job control guards
+// only the controlling terminal: any other one (as for a program started
+// with setsid) is this process's to change, and tcgetpgrp says ENOTTY for
+// it as for a file that is no terminal.
+bool owns_terminal(int fd) {
+  const int saved_errno = errno;
+  const pid_t group = tcgetpgrp(fd);
+  termios settings{};
+  const bool owned =
+      group == getpgrp() || (group < 0 && errno == ENOTTY && tcgetattr(fd, &settings) == 0);
+  errno = saved_errno;
+  return owned;
+}
 
 bool colour_wanted() {
   const char *no_colour = std::getenv("NO_COLOR");
@@ -251,19 +262,10 @@ void stop_by_default(int signal) {
   set_handler(signal, on_stop, kStopFlags);
 }
 
-void on_stop(int signal) {
-  const int saved_errno = errno;
-  restore_from_signal();
-  stop_by_default(signal);
-  detail::speaker_resume_from_signal();
-  errno = saved_errno;
-}
-
-// Also after SIGSTOP, which no handler sees: key mode, the colours and the
-// key prompt come back, but only for the foreground job; a job sent to the
-// background leaves the shell's terminal alone.
-void on_continue(int) {
-  const int saved_errno = errno;
+// Async-signal-safe: key mode, the colours and the key prompt come back,
+// but only for the foreground job; a job sent to the background leaves the
+// shell's terminal alone.
+void resume_from_signal() {
   if (owns_terminal(STDOUT_FILENO))
     set_colours_from_signal();
   if (state.key_mode != 0 && owns_terminal(STDIN_FILENO)) {
@@ -273,6 +275,26 @@ void on_continue(int) {
       write_all(STDOUT_FILENO, state.prompt, static_cast<std::size_t>(state.prompt_length));
     }
   }
+}
+
+void on_stop(int signal) {
+  const int saved_errno = errno;
+  restore_from_signal();
+  stop_by_default(signal);
+  // After a stop, the continue (pending, as every signal is blocked here)
+  // brings the terminal back. The kernel drops the stop of a process group
+  // that no shell controls (orphaned, as under setsid), and no continue
+  // comes: the terminal comes back here then.
+  if (!continue_pending())
+    resume_from_signal();
+  detail::speaker_resume_from_signal();
+  errno = saved_errno;
+}
+
+// Also after SIGSTOP, which no handler sees.
+void on_continue(int) {
+  const int saved_errno = errno;
+  resume_from_signal();
   errno = saved_errno;
 }
 
