@@ -343,6 +343,10 @@ void detail::screen_reset_colours() noexcept {
   if (!colours_set())
     return;
   std::fputs(kSgrReset, stdout);
+  // The marks go only once the reset is out of the buffer: a signal that
+  // ends the process before then writes a reset of its own, and would lose
+  // a buffered one with the process.
+  std::fflush(stdout);
   const HandlersHeld held;
   state.background_sgr = 0;
   state.foreground_sgr = 0;
