@@ -336,7 +336,9 @@ void detail::install_signal_handlers() noexcept {
     install(signal, on_fatal, kFatalFlags);
   for (const int signal : kStops)
     install(signal, on_stop, kStopFlags);
-  install(SIGCONT, on_continue, kStopFlags);
+  // Even when the parent ignored it: that changes nothing of what a
+  // continue does, and without the handler nothing brings key mode back.
+  set_handler(SIGCONT, on_continue, kStopFlags);
 }
 
 void detail::screen_reset_colours() noexcept {

@@ -318,6 +318,20 @@ class Terminal(unittest.TestCase):
         self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
         self.quit_and_check(s)
 
+    def test_continue_that_the_parent_ignored(self):
+        # The continue still brings key mode back, after either stop.
+        s = Session(ignored=[signal.SIGCONT])
+        s.to_first_menu()
+        for number in [signal.SIGTSTP, signal.SIGSTOP]:
+            s.signal(number)
+            self.assertEqual(s.report(), "stopped")
+            termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)  # as a shell does
+            mark = len(s.output)
+            s.signal(signal.SIGCONT)
+            s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+            self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
     def test_stop_and_continue_at_the_key_prompt(self):
         s = Session()
         s.to_first_menu()
