@@ -164,10 +164,17 @@ void set_colour(volatile std::sig_atomic_t &slot, int base, int bright_base, int
 // The one place where key mode is entered: non-canonical so that a read
 // returns each byte at once, without echo so that the key stays unseen,
 // ISIG kept so that Ctrl-C and Ctrl-Z still work. TCSANOW keeps keys typed
-// ahead. From the background, tcsetattr stops the job until it is brought
-// to the foreground.
+// ahead.
+//
+// The settings to put back must be the terminal's own, never those of a
+// shell that has it while this job runs in the background (readline's
+// raw mode, say). tcdrain, which changes nothing, is a change to the
+// kernel's job control: from the background it stops the job (SIGTTOU),
+// and it returns once the job is in the foreground, where the settings
+// are read.
 void enter_key_mode(const char *prompt) {
   const HandlersHeld held;
+  tcdrain(STDIN_FILENO);
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) != 0)
     return;

@@ -382,6 +382,30 @@ class Terminal(unittest.TestCase):
         self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
         self.quit_and_check(s)
 
+    def test_stop_during_the_tone_then_background_then_foreground(self):
+        # In the background the program comes to its key read while the
+        # shell has the terminal in a mode of its own, as readline's raw
+        # mode: the settings to put back must not be taken from that.
+        s = Session()
+        s.to_first_menu()
+        shell_mode = termios.tcgetattr(s.slave)
+        shell_mode[0] &= ~termios.ICRNL
+        shell_mode[3] &= ~(termios.ICANON | termios.ECHO)
+        s.send(b"x")
+        s.read_until(b"\x07")  # the tone has started
+        s.signal(signal.SIGTSTP)
+        self.assertEqual(s.report(), "stopped")
+        termios.tcsetattr(s.slave, termios.TCSANOW, shell_mode)
+        s.shell("bg")
+        self.assertEqual(s.report(), "stopped")  # at the key read
+        termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)
+        mark = len(s.output)
+        s.shell("fg")
+        s.wait_for_key_mode()
+        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
     def test_storm_of_stops_and_continues_at_the_key_prompt(self):
         s = Session()
         s.to_first_menu()
