@@ -4,7 +4,7 @@
 // Signal rules: every handler runs with every signal blocked, so none nests
 // in another; the key-mode state changes with the handled signals blocked,
 // so a handler sees it either before or after; the terminal is touched from
-// a handler only while this process group is its foreground.
+// a handler only while no other job has it in the foreground.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
