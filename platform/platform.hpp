@@ -14,7 +14,8 @@ namespace platform {
 // and colours back and silences the speaker, then ends the process by that
 // same signal. SIGTSTP, SIGTTIN and SIGTTOU do the same before the stop;
 // SIGCONT, in the foreground, sets key mode, the colours and the key prompt
-// again. Signals that the parent ignored stay ignored. SIGKILL and SIGSTOP
+// again. Signals that the parent ignored stay ignored, but for SIGCONT,
+// which continues the process all the same. SIGKILL and SIGSTOP
 // cannot be caught.
 void start() noexcept;
 

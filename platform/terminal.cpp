@@ -4,7 +4,7 @@
 // Signal rules: every handler runs with every signal blocked, so none nests
 // in another; the key-mode state changes with the handled signals blocked,
 // so a handler sees it either before or after; the terminal is touched from
-// a handler only while this process group is its foreground.
+// a handler only while no other job has it in the foreground.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -77,9 +77,20 @@ private:
 
 bool is_terminal(int fd) { return isatty(fd) != 0; }
 
-// Async-signal-safe: the terminal on fd belongs to this process group now.
-// False when fd is not a terminal.
-bool owns_terminal(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+// Async-signal-safe: fd is a terminal that this process may change now
+// without taking it from the job in the foreground. Job control guards
+// only the controlling terminal: any other one (as for a program started
+// with setsid) is this process's to change, and tcgetpgrp says ENOTTY for
+// it as for a file that is no terminal.
+bool owns_terminal(int fd) {
+  const int saved_errno = errno;
+  const pid_t group = tcgetpgrp(fd);
+  termios settings{};
+  const bool owned =
+      group == getpgrp() || (group < 0 && errno == ENOTTY && tcgetattr(fd, &settings) == 0);
+  errno = saved_errno;
+  return owned;
+}
 
 bool colour_wanted() {
   const char *no_colour = std::getenv("NO_COLOR");
@@ -153,10 +164,17 @@ void set_colour(volatile std::sig_atomic_t &slot, int base, int bright_base, int
 // The one place where key mode is entered: non-canonical so that a read
 // returns each byte at once, without echo so that the key stays unseen,
 // ISIG kept so that Ctrl-C and Ctrl-Z still work. TCSANOW keeps keys typed
-// ahead. From the background, tcsetattr stops the job until it is brought
-// to the foreground.
+// ahead.
+//
+// The settings to put back must be the terminal's own, never those of a
+// shell that has it while this job runs in the background (readline's
+// raw mode, say). tcdrain, which changes nothing, is a change to the
+// kernel's job control: from the background it stops the job (SIGTTOU),
+// and it returns once the job is in the foreground, where the settings
+// are read.
 void enter_key_mode(const char *prompt) {
   const HandlersHeld held;
+  tcdrain(STDIN_FILENO);
   termios settings{};
   if (tcgetattr(STDIN_FILENO, &settings) != 0)
     return;
@@ -251,19 +269,10 @@ void stop_by_default(int signal) {
   set_handler(signal, on_stop, kStopFlags);
 }
 
-void on_stop(int signal) {
-  const int saved_errno = errno;
-  restore_from_signal();
-  stop_by_default(signal);
-  detail::speaker_resume_from_signal();
-  errno = saved_errno;
-}
-
-// Also after SIGSTOP, which no handler sees: key mode, the colours and the
-// key prompt come back, but only for the foreground job; a job sent to the
-// background leaves the shell's terminal alone.
-void on_continue(int) {
-  const int saved_errno = errno;
+// Async-signal-safe: key mode, the colours and the key prompt come back,
+// but only for the foreground job; a job sent to the background leaves the
+// shell's terminal alone.
+void resume_from_signal() {
   if (owns_terminal(STDOUT_FILENO))
     set_colours_from_signal();
   if (state.key_mode != 0 && owns_terminal(STDIN_FILENO)) {
@@ -273,6 +282,26 @@ void on_continue(int) {
       write_all(STDOUT_FILENO, state.prompt, static_cast<std::size_t>(state.prompt_length));
     }
   }
+}
+
+void on_stop(int signal) {
+  const int saved_errno = errno;
+  restore_from_signal();
+  stop_by_default(signal);
+  // After a stop, the continue (pending, as every signal is blocked here)
+  // brings the terminal back. The kernel drops the stop of a process group
+  // that no shell controls (orphaned, as under setsid), and no continue
+  // comes: the terminal comes back here then.
+  if (!continue_pending())
+    resume_from_signal();
+  detail::speaker_resume_from_signal();
+  errno = saved_errno;
+}
+
+// Also after SIGSTOP, which no handler sees.
+void on_continue(int) {
+  const int saved_errno = errno;
+  resume_from_signal();
   errno = saved_errno;
 }
 
@@ -314,13 +343,19 @@ void detail::install_signal_handlers() noexcept {
     install(signal, on_fatal, kFatalFlags);
   for (const int signal : kStops)
     install(signal, on_stop, kStopFlags);
-  install(SIGCONT, on_continue, kStopFlags);
+  // Even when the parent ignored it: that changes nothing of what a
+  // continue does, and without the handler nothing brings key mode back.
+  set_handler(SIGCONT, on_continue, kStopFlags);
 }
 
 void detail::screen_reset_colours() noexcept {
   if (!colours_set())
     return;
   std::fputs(kSgrReset, stdout);
+  // The marks go only once the reset is out of the buffer: a signal that
+  // ends the process before then writes a reset of its own, and would lose
+  // a buffered one with the process.
+  std::fflush(stdout);
   const HandlersHeld held;
   state.background_sgr = 0;
   state.foreground_sgr = 0;

@@ -288,8 +288,12 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  * ^@ to ^_ (ESC as ^[, BEL as ^G, an inner carriage return as ^M) and DEL
  * as ^?, so that a line cannot drive the screen. A tab, which only moves
  * the cursor, is written as it is, and so are bytes from 0x80 up: they
- * carry the UTF-8 of the characters people type. To a pipe or a file
- * every byte is written as read.
+ * carry the UTF-8 of the characters people type. The C1 controls, which
+ * terminals obey as they obey ESC, are the exception: U+0080 to U+009F in
+ * UTF-8 (0xC2 and a byte 0x80 to 0x9F) and a byte 0x80 to 0x9F that is no
+ * part of a character show as cat -v shows the byte, M- and the caret
+ * form of its low seven bits (CSI as M-^[). To a pipe or a file every byte
+ * is written as read.
  *
  * End of input ends the line; the characters before it count. When in is
  * a terminal, an end of input (Ctrl-D) counts as Enter: a newline, which

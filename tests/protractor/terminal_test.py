@@ -4,6 +4,7 @@ checks the screen set-up and its colours, that the menu key is not echoed,
 the alert's bell and delay, and that the terminal is left as it was found
 after q, after every signal that ends the program, and across stops and
 continues of every kind, floods of them included."""
+import fcntl
 import os
 import random
 import re
@@ -185,13 +186,18 @@ class Session:
         self.wait_for_key_mode()
         return after_key
 
-    def finish(self):
-        """Waits for the end; returns the exit code (-N for death by signal N)
-        and the terminal's settings afterwards."""
+    def exit_code(self):
+        """Waits for the end; -N for death by signal N."""
         report = self.report()
         while report == "stopped":
             report = self.report()
         self.launcher.wait(timeout=10)
+        return os.waitstatus_to_exitcode(int(report))
+
+    def finish(self):
+        """Waits for the end; returns the exit code (-N for death by signal N)
+        and the terminal's settings afterwards."""
+        status = self.exit_code()
         settings = termios.tcgetattr(self.slave)
         self.final_stty = stty(self.slave)
         # With the last slave closed, the master gives all that is left,
@@ -200,7 +206,36 @@ class Session:
         self.output += read_to_the_end(self.master)
         for fd in (self.reports, self.commands, self.master):
             os.close(fd)
-        return os.waitstatus_to_exitcode(int(report)), settings
+        return status, settings
+
+
+def take_the_terminal():
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+class DetachedSession(Session):
+    """The program in a session of its own, with no shell: the kernel drops
+    the stops of its process group, which no shell controls. The terminal
+    is its controlling terminal, as for a program that a terminal window
+    runs directly, or not, as for one that setsid starts: then no job
+    control guards it at all."""
+
+    def __init__(self, controlling):
+        self.master, self.slave = os.openpty()
+        self.initial = termios.tcgetattr(self.slave)
+        self.initial_stty = stty(self.slave)
+        self.output = b""
+        environment = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
+        environment.pop("NO_COLOR", None)
+        self.launcher = subprocess.Popen([PROGRAM], stdin=self.slave, stdout=self.slave,
+                                         stderr=self.slave, env=environment,
+                                         start_new_session=True,
+                                         preexec_fn=take_the_terminal if controlling else None)
+        self.pid = self.launcher.pid
+        self.reports, self.commands = os.pipe()  # unused; finish() closes them
+
+    def exit_code(self):
+        return self.launcher.wait(timeout=10)
 
 
 class Terminal(unittest.TestCase):
@@ -283,6 +318,20 @@ class Terminal(unittest.TestCase):
         self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
         self.quit_and_check(s)
 
+    def test_continue_that_the_parent_ignored(self):
+        # The continue still brings key mode back, after either stop.
+        s = Session(ignored=[signal.SIGCONT])
+        s.to_first_menu()
+        for number in [signal.SIGTSTP, signal.SIGSTOP]:
+            s.signal(number)
+            self.assertEqual(s.report(), "stopped")
+            termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)  # as a shell does
+            mark = len(s.output)
+            s.signal(signal.SIGCONT)
+            s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+            self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
     def test_stop_and_continue_at_the_key_prompt(self):
         s = Session()
         s.to_first_menu()
@@ -333,6 +382,30 @@ class Terminal(unittest.TestCase):
         self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
         self.quit_and_check(s)
 
+    def test_stop_during_the_tone_then_background_then_foreground(self):
+        # In the background the program comes to its key read while the
+        # shell has the terminal in a mode of its own, as readline's raw
+        # mode: the settings to put back must not be taken from that.
+        s = Session()
+        s.to_first_menu()
+        shell_mode = termios.tcgetattr(s.slave)
+        shell_mode[0] &= ~termios.ICRNL
+        shell_mode[3] &= ~(termios.ICANON | termios.ECHO)
+        s.send(b"x")
+        s.read_until(b"\x07")  # the tone has started
+        s.signal(signal.SIGTSTP)
+        self.assertEqual(s.report(), "stopped")
+        termios.tcsetattr(s.slave, termios.TCSANOW, shell_mode)
+        s.shell("bg")
+        self.assertEqual(s.report(), "stopped")  # at the key read
+        termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)
+        mark = len(s.output)
+        s.shell("fg")
+        s.wait_for_key_mode()
+        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.quit_and_check(s)
+
     def test_storm_of_stops_and_continues_at_the_key_prompt(self):
         s = Session()
         s.to_first_menu()
@@ -375,6 +448,30 @@ class Terminal(unittest.TestCase):
         self.assertNotIn(b"NOT A VALID OPTION", s.output)
         s.settle()
         self.quit_and_check(s)
+
+    def test_a_session_without_a_shell(self):
+        # Every fatal signal must put the terminal back, and a stop, which
+        # the kernel drops, must leave key mode on.
+        for controlling in (True, False):
+            for number in [signal.SIGTERM, signal.SIGHUP, signal.SIGSEGV]:
+                with self.subTest(controlling=controlling, signal=number.name):
+                    s = DetachedSession(controlling)
+                    s.to_first_menu()
+                    s.signal(number)
+                    status, settings = s.finish()
+                    self.assertEqual(status, -number)
+                    self.assertEqual(settings, s.initial)
+                    self.assertTrue(s.output.endswith(KEY_PROMPT + RESET_COLOURS),
+                                    s.output[-40:])
+            with self.subTest(controlling=controlling, signal="stops"):
+                s = DetachedSession(controlling)
+                s.to_first_menu()
+                for number in [signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]:
+                    mark = len(s.output)
+                    s.signal(number)
+                    s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+                    self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+                self.quit_and_check(s)
 
     def test_colours_and_clear_follow_the_environment(self):
         rows = [  # environment, colours set, screen cleared

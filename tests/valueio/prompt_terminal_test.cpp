@@ -136,7 +136,19 @@ const EchoCase kEchoes[] = {
     {"\x01\x1f", "^A^_"},
     {"a\rb", "a^Mb"},
     {"a\tb", "a\tb"},
-    {"caf\xc3\xa9 \x9b", "caf\xc3\xa9 \x9b"},
+    // C1 controls, which terminals obey as they obey ESC: as UTF-8 (CSI,
+    // OSC and ST here) and as lone bytes. In octal, as a digit may follow.
+    {"\302\23331m", "M-^[31m"},
+    {"\302\2350;title\302\234", "M-^]0;titleM-^\\"},
+    {"\302\200\302\237", "M-^@M-^_"},
+    {"caf\303\251 \233", "caf\303\251 M-^["},
+    {"\2352;t\a", "M-^]2;t^G"},
+    // Characters whose UTF-8 holds bytes 0x80 to 0x9F go as they are.
+    {"\xc2\xa9 \xe2\x82\xac \xe2\x80\x9b \xf0\x9f\x93\x90",
+     "\xc2\xa9 \xe2\x82\xac \xe2\x80\x9b \xf0\x9f\x93\x90"},
+    // A lead byte without its character, at the end or before another.
+    {"a\xc2", "a\xc2"},
+    {"\xc2x\xc2\x1b", "\xc2x\xc2^["},
     {"3/16 in", "3/16 in"},
 };
 

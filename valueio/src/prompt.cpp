@@ -24,10 +24,25 @@ constexpr std::size_t kValueTextSize = VALUEIO_VALUE_TEXT_MAX + 1;
 constexpr const char *kOpening = " [";
 constexpr const char *kTextClosing = "] ? ";
 constexpr char kCaret = '^';
+constexpr char kMeta[] = "M-";
 constexpr unsigned char kDelete = 0x7F;
 // A control byte shows as the caret and the byte with this bit flipped:
 // ESC as ^[, BEL as ^G, DEL as ^?.
 constexpr unsigned char kCaretFlip = 0x40;
+// The C1 controls, 0x80 to 0x9F: raw, or as UTF-8 the lead byte 0xC2 and
+// then that byte (U+0080 to U+009F).
+constexpr unsigned char kC1First = 0x80;
+constexpr unsigned char kC1Last = 0x9F;
+constexpr unsigned char kC1Lead = 0xC2;
+constexpr unsigned char kHighBit = 0x80;
+// UTF-8: continuation bytes, and the leads of two-, three- and four-byte
+// characters.
+constexpr unsigned char kContinuationLast = 0xBF;
+constexpr unsigned char kLead2Last = 0xDF;
+constexpr unsigned char kLead3First = 0xE0;
+constexpr unsigned char kLead3Last = 0xEF;
+constexpr unsigned char kLead4First = 0xF0;
+constexpr unsigned char kLead4Last = 0xF4;
 
 std::size_t width_of(int kind) noexcept {
   switch (kind) {
@@ -95,9 +110,12 @@ bool is_terminal(std::FILE *stream) noexcept { return isatty(fileno(stream)) == 
 // The echo of a line read off a terminal, as the terminal would have shown
 // it. To a terminal, control bytes show in caret notation (as with stty
 // echoctl), so that a piped line cannot drive the screen; a tab moves the
-// cursor only and shows as itself, and bytes from 0x80 up are the UTF-8
-// of the characters people type. Elsewhere every byte is written as read.
-// Only the first VALUEIO_ECHO_MAX characters are echoed.
+// cursor only and shows as itself. Bytes from 0x80 up are the UTF-8 of the
+// characters people type, and go as they are, but for the C1 controls
+// (U+0080 to U+009F, or a lone byte 0x80 to 0x9F), which terminals obey
+// as they obey ESC: they show as M- and the caret form of their low seven
+// bits, as cat -v shows them (CSI as M-^[). Elsewhere every byte is
+// written as read. Only the first VALUEIO_ECHO_MAX characters are echoed.
 class Echo {
 public:
   Echo(Output &out, bool on, bool caret) noexcept : out_(out), on_(on), caret_(caret) {}
@@ -108,23 +126,79 @@ public:
       return true;
     ++count_;
     const auto byte = static_cast<unsigned char>(c);
-    const bool control = (byte < 0x20 && c != '\t') || byte == kDelete;
-    if (caret_ && control) {
-      const char shown[] = {kCaret, static_cast<char>(byte ^ kCaretFlip)};
-      out_.write(shown, sizeof shown);
-    } else {
+    if (caret_)
+      show(byte);
+    else
       out_.put(c);
-    }
     // At the cap the rest goes unechoed: flushing here shows a failed
     // write even while an endless line is still being read.
-    return count_ < VALUEIO_ECHO_MAX ? out_.ok() : out_.flush();
+    return count_ < VALUEIO_ECHO_MAX ? out_.ok() : end() && out_.flush();
+  }
+
+  // Writes what is held back at the end of the echo; false when the write
+  // failed.
+  bool end() noexcept {
+    if (held_lead_)
+      out_.put(static_cast<char>(kC1Lead));
+    held_lead_ = false;
+    return out_.ok();
   }
 
 private:
+  void show(unsigned char byte) noexcept {
+    const bool continuation = byte >= kHighBit && byte <= kContinuationLast;
+    if (held_lead_) {
+      held_lead_ = false;
+      if (byte <= kC1Last && continuation) {
+        continuations_ = 0;
+        show_c1(byte);
+        return;
+      }
+      out_.put(static_cast<char>(kC1Lead));
+    }
+    if (continuations_ > 0 && continuation) {
+      --continuations_;
+      out_.put(static_cast<char>(byte));
+      return;
+    }
+    continuations_ = continuations_of(byte);
+    if (byte == kC1Lead) {
+      held_lead_ = true; // a C1 control or another character: the next byte says
+    } else if ((byte < 0x20 && byte != '\t') || byte == kDelete) {
+      show_caret(byte);
+    } else if (byte >= kC1First && byte <= kC1Last) {
+      show_c1(byte); // not within a character
+    } else {
+      out_.put(static_cast<char>(byte));
+    }
+  }
+
+  static int continuations_of(unsigned char lead) noexcept {
+    if (lead >= kC1Lead && lead <= kLead2Last)
+      return 1;
+    if (lead >= kLead3First && lead <= kLead3Last)
+      return 2;
+    if (lead >= kLead4First && lead <= kLead4Last)
+      return 3;
+    return 0;
+  }
+
+  void show_caret(unsigned char byte) noexcept {
+    const char shown[] = {kCaret, static_cast<char>(byte ^ kCaretFlip)};
+    out_.write(shown, sizeof shown);
+  }
+
+  void show_c1(unsigned char byte) noexcept {
+    out_.write(kMeta);
+    show_caret(static_cast<unsigned char>(byte & ~kHighBit));
+  }
+
   Output &out_;
   bool on_;
   bool caret_;
   std::size_t count_ = 0;
+  bool held_lead_ = false; // 0xC2, not yet written
+  int continuations_ = 0;  // UTF-8 continuation bytes still due
 };
 
 // Collects a line as the prompt keeps it: a carriage return just before
@@ -187,6 +261,8 @@ LineEnd read_line(std::FILE *in, Output &out, LineBuilder &line) noexcept {
     if (!line.add(static_cast<char>(c), echo))
       return LineEnd::WriteError;
   }
+  if (!echo.end())
+    return LineEnd::WriteError;
   const bool read_error = c == EOF && std::ferror(in) != 0;
   const bool end = c == EOF && !read_error;
   if (end && keyboard)
