@@ -249,7 +249,9 @@ size_t valueio_scan_number(const char *text, double *value) VALUEIO_NOEXCEPT;
  * NULL, when cf(conv) would be negative, or when var_size is not the width
  * of the kind: 1 for kinds 0, 2 and 3, 2 for 4 and 5, 4 for 6, 7 and 8,
  * 8 for 9, and VALUEIO_TEXT_BUFFER_SIZE for kind 1. So a double read with
- * "lf s" (a text, kind 1) is refused instead of overrunning it.
+ * "lf s" (a text, kind 1) is refused instead of overrunning it. A kind of
+ * the same width is not caught: "d deg" (kind 8, a float) on an int32_t
+ * stores a float's bits there, and "hd" on a char stores a number.
  */
 int valueio_read(const char *text, void *var, size_t var_size, const char *conv) VALUEIO_NOEXCEPT;
 
@@ -323,10 +325,12 @@ int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var
 
 /*
  * The prompt and the read with the variable's address and size taken from
- * the variable itself, so that a conversion text of another kind is
- * refused instead of overrunning it:
+ * the variable itself, so that a conversion text whose kind has another
+ * width is refused instead of overrunning it:
  *   double t;
  *   VALUEIO_PROMPT("Time", t, "lf s", 1.0, "");  refused: "lf s" is a text
+ * Only the width is checked; a kind of the same width (a float for an
+ * int32_t) is stored as that kind. valueio.hpp checks the type itself.
  * VALUEIO_PROMPT prompts on standard output for a line of standard input.
  */
 #define VALUEIO_PROMPT(label, var, conv, def, unit)                                                \
