@@ -125,10 +125,11 @@ int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
 /*
  * vpr: print "label = " (nothing for an empty or NULL label) and the value
  * to standard output; it is valueio_print(stdout, label, value, conv),
- * after cf's "cf ERROR" line when cf(conv) is negative, and with the line
- * "vpr ERROR" in place of the value where valueio_print refuses (a label
- * of any length is printed, though). Write errors are left for the caller
- * to find with ferror(stdout).
+ * except where valueio_print refuses: then vpr prints the line "vpr ERROR"
+ * and nothing else, neither label nor value (after cf's line "cf ERROR"
+ * when cf(conv) is negative). A label too long for valueio_print's count
+ * is printed all the same. Write errors are left for the caller to find
+ * with ferror(stdout).
  */
 void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
