@@ -262,8 +262,8 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  *
  * Writes the label, " [", the default as vpr prints it with an empty label,
  * then " unit] ? " (or "] ? " for an empty unit), flushes out, and reads
- * one line from in. When the line holds a value of the kind's form it is
- * stored, otherwise the default is:
+ * one line from in. When the line begins with a value of the kind's form
+ * it is stored, otherwise the default is. The value of each form is:
  *   - kind 0: the first character of the line;
  *   - kinds 2 to 7: blanks, an optional sign and decimal digits, reduced
  *     modulo 2^width ("0x1F" reads 0, "70000" stores 4464 for kind 5);
