@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * valueio: print and prompt for scalar values through printf-style
  * conversion texts.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and uses it as outside
 # projects would: C and C++ consumers through find_package (valueio::valueio,
 # ::static, ::shared) and pkg-config, a C++17 consumer of valueio.hpp, the
