@@ -174,7 +174,8 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
  * character printed with 'c' ends it. The label is printed as it is ('%'
  * has no meaning in it).
  *
- * Refused when:
+ * Refused (VALUEIO_REFUSED, and no error line such as cf's "cf ERROR" is
+ * printed anywhere) when:
  *   - cf(conv) is negative;
  *   - the format would exceed VALUEIO_FORMAT_MAX, or the printed text
  *     VALUEIO_VALUE_TEXT_MAX;
