@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * valueio: print and prompt for scalar values through printf-style
  * conversion texts.
@@ -125,10 +126,11 @@ int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
 /*
  * vpr: print "label = " (nothing for an empty or NULL label) and the value
  * to standard output; it is valueio_print(stdout, label, value, conv),
- * after cf's "cf ERROR" line when cf(conv) is negative, and with the line
- * "vpr ERROR" in place of the value where valueio_print refuses (a label
- * of any length is printed, though). Write errors are left for the caller
- * to find with ferror(stdout).
+ * except where valueio_print refuses: then vpr prints the line "vpr ERROR"
+ * and nothing else, neither label nor value (after cf's line "cf ERROR"
+ * when cf(conv) is negative). A label too long for valueio_print's count
+ * is printed all the same. Write errors are left for the caller to find
+ * with ferror(stdout).
  */
 void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
@@ -172,7 +174,8 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
  * character printed with 'c' ends it. The label is printed as it is ('%'
  * has no meaning in it).
  *
- * Refused when:
+ * Refused (VALUEIO_REFUSED, and no error line such as cf's "cf ERROR" is
+ * printed anywhere) when:
  *   - cf(conv) is negative;
  *   - the format would exceed VALUEIO_FORMAT_MAX, or the printed text
  *     VALUEIO_VALUE_TEXT_MAX;
@@ -249,7 +252,9 @@ size_t valueio_scan_number(const char *text, double *value) VALUEIO_NOEXCEPT;
  * NULL, when cf(conv) would be negative, or when var_size is not the width
  * of the kind: 1 for kinds 0, 2 and 3, 2 for 4 and 5, 4 for 6, 7 and 8,
  * 8 for 9, and VALUEIO_TEXT_BUFFER_SIZE for kind 1. So a double read with
- * "lf s" (a text, kind 1) is refused instead of overrunning it.
+ * "lf s" (a text, kind 1) is refused instead of overrunning it. A kind of
+ * the same width is not caught: "d deg" (kind 8, a float) on an int32_t
+ * stores a float's bits there, and "hd" on a char stores a number.
  */
 int valueio_read(const char *text, void *var, size_t var_size, const char *conv) VALUEIO_NOEXCEPT;
 
@@ -259,8 +264,8 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  *
  * Writes the label, " [", the default as vpr prints it with an empty label,
  * then " unit] ? " (or "] ? " for an empty unit), flushes out, and reads
- * one line from in. When the line holds a value of the kind's form it is
- * stored, otherwise the default is:
+ * one line from in. When the line begins with a value of the kind's form
+ * it is stored, otherwise the default is. The value of each form is:
  *   - kind 0: the first character of the line;
  *   - kinds 2 to 7: blanks, an optional sign and decimal digits, reduced
  *     modulo 2^width ("0x1F" reads 0, "70000" stores 4464 for kind 5);
@@ -327,10 +332,12 @@ int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var
 
 /*
  * The prompt and the read with the variable's address and size taken from
- * the variable itself, so that a conversion text of another kind is
- * refused instead of overrunning it:
+ * the variable itself, so that a conversion text whose kind has another
+ * width is refused instead of overrunning it:
  *   double t;
  *   VALUEIO_PROMPT("Time", t, "lf s", 1.0, "");  refused: "lf s" is a text
+ * Only the width is checked; a kind of the same width (a float for an
+ * int32_t) is stored as that kind. valueio.hpp checks the type itself.
  * VALUEIO_PROMPT prompts on standard output for a line of standard input.
  */
 #define VALUEIO_PROMPT(label, var, conv, def, unit)                                                \

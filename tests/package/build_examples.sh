@@ -16,8 +16,11 @@ trap 'rm -rf "$work"' EXIT
 cc=${CC:-gcc}
 cxx=${CXX:-g++}
 
-# 3/16 in is 4.7625 mm, 1-3/16 is 1.1875; steps of 0.25 in.
-length_expected=$(printf 'Length [1 in] ? 3/16\nLength = 4.7625 mm, as typed\nPin = 1.1875 in\nvalueio 1.1.0')
+# 3/16 in is 4.7625 mm, 1-3/16 is 1.1875; steps of 0.25 in. The version
+# the library reports is the one its package was installed as.
+version=$(pkg-config --modversion valueio)
+length_expected=$(printf 'Length [1 in] ? 3/16\nLength = 4.7625 mm, as typed\nPin = 1.1875 in\nvalueio %s' \
+  "$version")
 steps_expected=$(printf 'Step [0.125 in] ? 0.25\nLength = 0.25 in\nLength = 0.5 in\nLength = 0.75 in\nLength = 1 in')
 
 # check HOW PROGRAM_FOLDER: runs both examples from that folder.

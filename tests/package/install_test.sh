@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and uses it as outside
 # projects would: C and C++ consumers through find_package (valueio::valueio,
 # ::static, ::shared) and pkg-config, a C++17 consumer of valueio.hpp, the
-# examples, and the shared library's exported names against the header.
+# examples and those of the README and valueio(3), and the shared library's
+# exported names against the header.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1
@@ -86,4 +88,5 @@ in_header=$(grep -c 'valueio\.hpp:[0-9]*:[0-9]*: error' "$work/errors" || true)
   fail "$(printf 'C++17 should give the one #error; it gave:\n%s' "$(cat "$work/errors")")"
 
 bash "$source_dir/tests/package/build_examples.sh" "$prefix" "$lib" "$source_dir"
+python3 "$source_dir/tests/package/doc_examples.py" "$prefix" "$lib" "$source_dir" "$version"
 echo "installed tree: C and C++ consumers through CMake and pkg-config, static and shared"
