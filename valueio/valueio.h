@@ -25,8 +25,12 @@
 #include <valueio/version.h> /* VALUEIO_VERSION_MAJOR, _MINOR and _PATCH */
 
 #ifdef __cplusplus
-/* No call throws; C++ callers may rely on it. */
+/* No call throws; C++ callers may rely on it (C++98 spells it throw()). */
+#if __cplusplus >= 201103L
 #define VALUEIO_NOEXCEPT noexcept
+#else
+#define VALUEIO_NOEXCEPT throw()
+#endif
 extern "C" {
 #else
 #define VALUEIO_NOEXCEPT
