@@ -222,6 +222,14 @@ char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
 
 } // namespace
 
+// The one to three digits of a value below 1000, the commonest integer
+// part, in one copy of three bytes; those past the digits are scratch.
+char *write_group(char *text, std::size_t value) noexcept {
+  const std::size_t count = 1 + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
+  std::memcpy(text, &kTriples[kGroup * value + kGroup - count], kGroup);
+  return text + count;
+}
+
 // digits / 10^N and digits % 10^N, with N known to the compiler.
 template <int N> void split(std::uint64_t digits, std::uint64_t &integer, std::uint64_t &fraction) {
   integer = digits / kPowers[N];
@@ -253,7 +261,8 @@ char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed)
   std::uint64_t integer = 0;
   std::uint64_t fraction = 0;
   split(fixed.low, fixed.decimals, integer, fraction);
-  p = write_grouped(p, integer);
+  p = integer < 1000 ? write_group(p, static_cast<std::size_t>(integer))
+                     : write_grouped(p, integer);
   if (fixed.decimals > 0) {
     *p++ = '.';
     p = write_fraction(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
