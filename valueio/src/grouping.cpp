@@ -220,8 +220,6 @@ char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
   return p;
 }
 
-} // namespace
-
 // The one to three digits of a value below 1000, the commonest integer
 // part, in one copy of three bytes; those past the digits are scratch.
 char *write_group(char *text, std::size_t value) noexcept {
@@ -229,6 +227,8 @@ char *write_group(char *text, std::size_t value) noexcept {
   std::memcpy(text, &kTriples[kGroup * value + kGroup - count], kGroup);
   return text + count;
 }
+
+} // namespace
 
 // digits / 10^N and digits % 10^N, with N known to the compiler.
 template <int N> void split(std::uint64_t digits, std::uint64_t &integer, std::uint64_t &fraction) {
@@ -300,7 +300,7 @@ constexpr int kStep = 32;
 constexpr int kMostShift = 971;
 constexpr std::size_t kPowersOfTwo = kMostShift / kStep + 1;
 
-// Adds each column, of up to 2^64 - 2^63, into limbs below 10^9.
+// Carries columns, each below 2^63, into limbs below 10^9.
 constexpr void carry_columns(Limbs &n, const std::uint64_t *column, std::size_t count) noexcept {
   std::uint64_t carry = 0;
   n.count = 0;
@@ -337,7 +337,7 @@ Limbs to_limbs(std::uint64_t mantissa, int shift) noexcept {
   const Limbs &power = kPowerTable[static_cast<std::size_t>(shift / kStep)];
   const std::uint64_t head[] = {(mantissa % kLimbBase) << low, (mantissa / kLimbBase) << low};
   Limbs factor;
-  carry_columns(factor, head, 2);
+  carry_columns(factor, head, std::size(head));
   // The first row sets the columns, the others add to them.
   std::uint64_t column[kMostLimbs + 2];
   for (std::size_t j = 0; j < power.count; ++j)
