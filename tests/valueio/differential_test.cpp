@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -109,6 +110,9 @@ protected:
       const double tie = static_cast<double>(integer(0, 1000000)) +
                          static_cast<double>(2 * integer(0, 1L << n) + 1) / std::ldexp(1.0, n + 1);
       check(sign() * tie);
+      // An integer of 2^63 or more, at any binary exponent up to the top.
+      const auto exponent = static_cast<int>(integer(63, std::numeric_limits<T>::max_exponent - 1));
+      check(sign() * std::ldexp(uniform(1, 2), exponent));
     }
   }
 };

@@ -43,6 +43,18 @@ constexpr std::array<char, 3000> kTriples = [] {
   return t;
 }();
 
+// ",000" to ",999": a comma and its group, one four-byte copy.
+constexpr std::size_t kCommaGroup = kGroup + 1;
+constexpr std::array<char, 4000> kCommaTriples = [] {
+  std::array<char, 4000> t{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    t[kCommaGroup * i] = ',';
+    for (std::size_t d = 0; d < kGroup; ++d)
+      t[kCommaGroup * i + 1 + d] = kTriples[kGroup * i + d];
+  }
+  return t;
+}();
+
 // Finds the position just after the integer part; false when the range
 // holds neither a point nor a digit.
 bool find_anchor(const char *text, std::size_t begin, std::size_t end,
@@ -85,14 +97,19 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
 
 namespace {
 
+// The count of digits: from the bit width, then one comparison.
+std::size_t decimal_digits(std::uint64_t value) noexcept {
+  const int estimate = (std::bit_width(value) * 1233) >> 12;
+  return value == 0 ? 1 : static_cast<std::size_t>(estimate + (value >= kPowers[estimate] ? 1 : 0));
+}
+
 // ",ddd,ddd,ddd" for the nine digits of a value below 10^9: each group
 // straight from the value, so that the three come in parallel.
 char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
   const std::uint32_t groups[] = {value / 1000000, value / 1000 % 1000, value % 1000};
   for (const std::uint32_t g : groups) {
-    *p++ = ',';
-    std::memcpy(p, &kTriples[kGroup * g], kGroup);
-    p += kGroup;
+    std::memcpy(p, &kCommaTriples[kCommaGroup * g], kCommaGroup);
+    p += kCommaGroup;
   }
   return p;
 }
@@ -107,17 +124,14 @@ char *write_grouped(char *text, std::uint64_t value) noexcept {
     char *p = write_grouped(text, value / kBillion);
     return write_nine_grouped(p, static_cast<std::uint32_t>(value % kBillion));
   }
-  // The count of digits: from the bit width, then one comparison.
-  const int estimate = (std::bit_width(value) * 1233) >> 12;
-  const int digits = value == 0 ? 1 : estimate + (value >= kPowers[estimate] ? 1 : 0);
+  const int digits = static_cast<int>(decimal_digits(value));
   char *const end = text + digits + (digits - 1) / static_cast<int>(kGroup);
   char *p = end;
   while (value >= 1000) {
     const auto group = static_cast<std::size_t>(value % 1000);
     value /= 1000;
-    p -= kGroup;
-    std::memcpy(p, &kTriples[kGroup * group], kGroup);
-    *--p = ',';
+    p -= kCommaGroup;
+    std::memcpy(p, &kCommaTriples[kCommaGroup * group], kCommaGroup);
   }
   // The leading group: one to three digits, each length its own copy (a
   // copy of unknown length would be a library call).
@@ -206,6 +220,14 @@ char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
   return p;
 }
 
+// The one to three digits of a value below 1000, the commonest integer
+// part, in one copy of three bytes; those past the digits are scratch.
+char *write_group(char *text, std::size_t value) noexcept {
+  const std::size_t count = 1 + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
+  std::memcpy(text, &kTriples[kGroup * value + kGroup - count], kGroup);
+  return text + count;
+}
+
 } // namespace
 
 // digits / 10^N and digits % 10^N, with N known to the compiler.
@@ -239,7 +261,8 @@ char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed)
   std::uint64_t integer = 0;
   std::uint64_t fraction = 0;
   split(fixed.low, fixed.decimals, integer, fraction);
-  p = write_grouped(p, integer);
+  p = integer < 1000 ? write_group(p, static_cast<std::size_t>(integer))
+                     : write_grouped(p, integer);
   if (fixed.decimals > 0) {
     *p++ = '.';
     p = write_fraction(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
@@ -255,6 +278,91 @@ void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fi
   out.commit(write_grouped_fixed(out.end(), negative, fixed));
 }
 
+namespace {
+
+// A large integer as base-10^9 limbs, least significant first. Each limb
+// is nine decimal digits, three groups, so the limbs print with their
+// commas in one pass.
+constexpr std::uint64_t kLimbBase = 1000000000;
+constexpr std::size_t kLimbDigits = 9;
+// DBL_MAX has 309 digits: 35 limbs.
+constexpr std::size_t kMostLimbs = 35;
+
+struct Limbs {
+  std::uint32_t limb[kMostLimbs];
+  std::size_t count;
+};
+
+// A value of 2^63 or more is mantissa * 2^shift with shift from 11 to
+// 971; it is found as (mantissa * 2^(shift % kStep)) * 2^(kStep * k), the
+// second factor from a table.
+constexpr int kStep = 32;
+constexpr int kMostShift = 971;
+constexpr std::size_t kPowersOfTwo = kMostShift / kStep + 1;
+
+// Carries columns, each below 2^63, into limbs below 10^9.
+constexpr void carry_columns(Limbs &n, const std::uint64_t *column, std::size_t count) noexcept {
+  std::uint64_t carry = 0;
+  n.count = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t t = column[i] + carry;
+    carry = t / kLimbBase;
+    n.limb[n.count++] = static_cast<std::uint32_t>(t - carry * kLimbBase);
+  }
+  for (; carry != 0; carry /= kLimbBase)
+    n.limb[n.count++] = static_cast<std::uint32_t>(carry % kLimbBase);
+}
+
+// 2^(kStep * k) in limbs, for every k a shift can ask for; each entry is
+// the one before times 2^kStep, whose columns stay below 10^9 * 2^32.
+constexpr auto kPowerTable = [] {
+  std::array<Limbs, kPowersOfTwo> t{};
+  t[0].limb[0] = 1;
+  t[0].count = 1;
+  for (std::size_t k = 1; k < kPowersOfTwo; ++k) {
+    std::uint64_t column[kMostLimbs] = {};
+    for (std::size_t i = 0; i < t[k - 1].count; ++i)
+      column[i] = std::uint64_t{t[k - 1].limb[i]} << kStep;
+    carry_columns(t[k], column, t[k - 1].count);
+  }
+  return t;
+}();
+
+// mantissa * 2^shift in limbs, for a mantissa below 2^53. The mantissa
+// times 2^(shift % kStep) is below 2^85, three limbs; each of their
+// products with a limb of the table is below 10^18, and a column of
+// three of them with the carry stays below 2^63.
+Limbs to_limbs(std::uint64_t mantissa, int shift) noexcept {
+  const auto low = static_cast<unsigned>(shift % kStep);
+  const Limbs &power = kPowerTable[static_cast<std::size_t>(shift / kStep)];
+  const std::uint64_t head[] = {(mantissa % kLimbBase) << low, (mantissa / kLimbBase) << low};
+  Limbs factor;
+  carry_columns(factor, head, std::size(head));
+  // The first row sets the columns, the others add to them.
+  std::uint64_t column[kMostLimbs + 2];
+  for (std::size_t j = 0; j < power.count; ++j)
+    column[j] = std::uint64_t{factor.limb[0]} * power.limb[j];
+  for (std::size_t i = 1; i < factor.count; ++i) {
+    column[power.count + i - 1] = 0;
+    for (std::size_t j = 0; j < power.count; ++j)
+      column[i + j] += std::uint64_t{factor.limb[i]} * power.limb[j];
+  }
+  Limbs n;
+  carry_columns(n, column, factor.count + power.count - 1);
+  return n;
+}
+
+// The grouped digits of the limbs: the top limb as it comes, every other
+// one as three full groups.
+char *write_limbs(char *text, const Limbs &n) noexcept {
+  char *p = write_grouped(text, n.limb[n.count - 1]);
+  for (std::size_t i = n.count - 1; i > 0; --i)
+    p = write_nine_grouped(p, n.limb[i - 1]);
+  return p;
+}
+
+} // namespace
+
 bool write_grouped_integer(TextWriter &out, double value) noexcept {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   constexpr int kMantissaBits = 52;
@@ -262,20 +370,13 @@ bool write_grouped_integer(TextWriter &out, double value) noexcept {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= kTwoTo63) || !std::isfinite(magnitude))
     return false;
-  // The digits of DBL_MAX: 309.
-  char digits[320];
-  std::size_t count = 0;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int shift = static_cast<int>(bits >> kMantissaBits) - kExponentBias;
   const std::uint64_t mantissa =
       (bits & ((std::uint64_t{1} << kMantissaBits) - 1)) | (std::uint64_t{1} << kMantissaBits);
-  if (shift + kMantissaBits < 128) {
-    count = write_decimal(digits, static_cast<uint128>(mantissa) << shift);
-  } else {
-    const auto r =
-        std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, 0);
-    count = static_cast<std::size_t>(r.ptr - digits);
-  }
+  const Limbs n = to_limbs(mantissa, shift);
+  // The top limb's digits, then nine for each limb below it.
+  const std::size_t count = decimal_digits(n.limb[n.count - 1]) + kLimbDigits * (n.count - 1);
   const std::size_t length = (value < 0 ? 1 : 0) + count + (count - 1) / kGroup;
   if (static_cast<std::size_t>(out.limit() - out.end()) < length) {
     out.fail();
@@ -284,7 +385,7 @@ bool write_grouped_integer(TextWriter &out, double value) noexcept {
   char *p = out.end();
   if (value < 0)
     *p++ = '-';
-  out.commit(copy_grouped(p, digits, count));
+  out.commit(write_limbs(p, n));
   return true;
 }
 

@@ -34,7 +34,8 @@ char *write_fraction(char *text, std::uint32_t value, int count) noexcept;
 // grouped: "-1,234.50" for negative, digits 123450 and 2 decimals.
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept;
 
-// The same at text, with room for kGroupedFixedMax; returns the end.
+// The same at text, with room for kGroupedFixedMax; returns the end. The
+// two bytes past the end may be written as scratch.
 char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
 
 // Writes a finite value of 2^63 or more in magnitude, all of whose digits

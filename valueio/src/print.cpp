@@ -29,8 +29,7 @@ constexpr int kFirstGroupedKind = 4;
 constexpr std::size_t kLabelRoom = 256;
 constexpr Span kEquals{" = ", 3};
 
-// The value text, a newline that vpr may add, and a terminating NUL.
-constexpr std::size_t kTextRoom = kValueTextSize + 1;
+constexpr std::size_t kTextRoom = kPrintedValueSize;
 constexpr std::size_t kLineSize = kLabelRoom + kEquals.size + kTextRoom;
 
 // The longest result that an int can report, with room for the value.
@@ -384,6 +383,12 @@ bool valueio::detail::render_value(TextWriter &out, const void *value, const cha
                                    bool fast) noexcept {
   conv = or_empty(conv);
   return render_parsed(out, value, conv, parse(conv), fast);
+}
+
+long valueio::detail::printed_value(char (&text)[kPrintedValueSize], const void *value,
+                                    const char *conv) noexcept {
+  conv = or_empty(conv);
+  return value_text(text, value, conv, parse(conv));
 }
 
 extern "C" int valueio_format(char *buffer, std::size_t size, const char *label, const void *value,

@@ -20,9 +20,10 @@ using namespace valueio::detail;
 
 constexpr std::size_t kClosingSize = 40;
 constexpr std::size_t kLineSize = VALUEIO_LINE_MAX + 1;
-constexpr std::size_t kValueTextSize = VALUEIO_VALUE_TEXT_MAX + 1;
 constexpr const char *kOpening = " [";
 constexpr const char *kTextClosing = "] ? ";
+constexpr char kVprErrorLine[] = "vpr ERROR\n"; // as vpr prints it
+constexpr Span kVprError{kVprErrorLine, sizeof kVprErrorLine - 1};
 constexpr char kCaret = '^';
 constexpr char kMeta[] = "M-";
 constexpr unsigned char kDelete = 0x7F;
@@ -343,18 +344,6 @@ bool store_line(const char *line, void *var, int kind, const Scalar &fallback) n
   return stored;
 }
 
-// The text between the brackets, as vpr prints the value with an empty
-// label: the value text up to its first zero byte, then a newline when
-// conv holds one and the text does not. False when vpr would refuse it.
-bool render_default(TextWriter &shown, bool &newline, const Scalar &value,
-                    const char *conv) noexcept {
-  if (!render_value(shown, value.bytes, conv))
-    return false;
-  shown.truncate(strnlen(shown.data(), shown.length()));
-  newline = std::strchr(conv, '\n') != nullptr && std::strchr(shown.data(), '\n') == nullptr;
-  return true;
-}
-
 // What a prompt does with a default that the printer refuses: valueio_prompt
 // refuses the call, vin shows vpr's error line in its place.
 enum class Refused { Call, ShowError };
@@ -373,24 +362,24 @@ int prompt(std::FILE *in, std::FILE *out, const Request &r, Refused unprintable)
   char closing[kClosingSize];
   build_closing(closing, r.unit);
   const Scalar fallback = convert_default(r.def, r.kind);
-  char shown_text[kValueTextSize];
-  TextWriter shown(shown_text, sizeof shown_text);
-  bool newline = false;
+  // The text between the brackets: a text kind's own, else the default as
+  // vpr prints it with an empty label.
+  char shown_text[kPrintedValueSize];
+  Span shown{shown_text, 0};
   if (r.kind == kKindText) {
-    shown.append(Span{static_cast<const char *>(r.var),
-                      strnlen(static_cast<const char *>(r.var), VALUEIO_TEXT_BUFFER_SIZE)});
-  } else if (!render_default(shown, newline, fallback, r.conv)) {
-    if (unprintable == Refused::Call)
-      return VALUEIO_REFUSED;
-    shown.truncate(0);
-    shown.append("vpr ERROR\n");
+    const auto *text = static_cast<const char *>(r.var);
+    shown = Span{text, strnlen(text, VALUEIO_TEXT_BUFFER_SIZE)};
+  } else if (const long length = printed_value(shown_text, fallback.bytes, r.conv); length >= 0) {
+    shown.size = static_cast<std::size_t>(length);
+  } else if (unprintable == Refused::Call) {
+    return VALUEIO_REFUSED;
+  } else {
+    shown = kVprError;
   }
   Output output(out);
   output.write(r.label);
   output.write(kOpening);
-  output.write(shown.data(), shown.length());
-  if (newline)
-    output.put('\n');
+  output.write(shown.data, shown.size);
   output.write(r.kind == kKindText ? kTextClosing : closing);
   LineBuilder line;
   const LineEnd end = output.flush() ? read_line(in, output, line) : LineEnd::WriteError;
