@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times a piped all-defaults session with the keys a, d and q against cat
 printing the same transcript, best of many runs each."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds cf, ndp, vpr, valueio_format, vin, valueio_read and
 // valueio_scan_number arbitrary conversion texts,
 // labels, units, typed lines and value bytes. Each value sits in a heap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "alsa_sink.hpp"
 
 #include <alsa/asoundlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A square wave on ALSA's default playback device, fed in step with the
 // clock so that it starts and stops with the speaker gate.
 #pragma once

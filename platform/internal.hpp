@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the parts of the platform layer need from each other.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine the dialogue runs on: text screen, keyboard, millisecond
 // clock, and the I/O ports of the interval timer and speaker gate. On a
 // Linux terminal these are emulated; this header is all the dialogue sees.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interval timer's channel 2 and the speaker gate, as ports.
 #include "internal.hpp"
 #include "platform/platform.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The speaker behind the gate: the first sink that works at the first tone
 // plays every tone of the run.
 #include <csignal>

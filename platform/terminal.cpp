@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal: screen set-up, one-key reads, and the signal handlers that
 // leave the terminal as it was found when the program stops or dies.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue's companions: screen set-up, the one-key prompt and the
 // alert tone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pin geometry. Both pins have the diameter D and their centres on a
 // circle of radius R about the hinge, so the centres stand S + D apart and
 // half the angle between them has the sine (D + S) / 2R. Angles are in

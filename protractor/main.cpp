@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sine-bar-like protractor: asks for the pin geometry, reports the
 // closed angle, then converts pin separations and opening angles until Q.
 // With answer options it prints their answers instead, without the dialogue.

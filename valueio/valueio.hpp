@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // valueio for C++: print and prompt with the conversion text checked
 // against the variable's type at compile time.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The documentation against the program: the manual pages render without
 a warning, the table of common angles in the README and the manual page is
 what the program prints today, and valueio(3) names every call of the

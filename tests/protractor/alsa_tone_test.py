@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Captures the wrong-key tone through ALSA's file plugin on the null device
 and measures its frequency and length."""
 import os

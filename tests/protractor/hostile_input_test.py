@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Hostile input through a pipe: every row must end with status 0, print no
 nan, leave nothing of one line for the next read, and give the documented
 answers."""

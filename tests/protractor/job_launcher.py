@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Stands in for a job-control shell: takes the terminal on standard input
 as its controlling terminal, runs the program as the foreground job in a
 process group of its own, and reports on the file descriptor given first

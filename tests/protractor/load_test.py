@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Long sessions: every pass of 20,000 answers correctly, in constant memory
 and a few processor seconds; under valgrind no error, no leak and no allocation per
 pass."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Standard streams that fail: standard output that cannot be written, and
 standard input that cannot be read. The program must end promptly with
 status 1 and say so in one line on standard error."""

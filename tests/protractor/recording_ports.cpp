@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A port layer that records every access, and a clock that the test sets,
 // in place of the emulated timer and speaker and the real clock.
 #include "recording_ports.hpp"

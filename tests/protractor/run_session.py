@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Feeds a session's input to the program through a pipe and compares the
 whole transcript, byte for byte, with the expected one beside it. A .args
 file beside them, when there is one, holds the command line's arguments

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the program on a real pseudo-terminal, as a user at a bench would:
 checks the screen set-up and its colours, that the menu key is not echoed,
 the alert's bell and delay, and that the terminal is left as it was found

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs library calls with standard output (and input) redirected to
 // temporary files, so that tests can compare exactly what was written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts heap allocations while the library works: none may happen. The
 // program's own malloc family stands in for glibc's and counts each call.
 #include <cstdint>

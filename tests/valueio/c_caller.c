@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A C program using the library through its header. */
 #include <stdint.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast decimal count and printing against the plain definition (print
 // with each count, read back, compare), on values chosen where they could
 // part: every magnitude, next to n-decimal numbers, next to the tolerance,

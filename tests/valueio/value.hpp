@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scalar of any conversion kind, so that tables of cases can mix types.
 #pragma once
 

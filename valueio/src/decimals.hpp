@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal count: the fewest decimals from 0 to 9 whose printed text
 // reads back within 1e-9 of the value, else 10.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engineering.hpp"
 
 #include <array>

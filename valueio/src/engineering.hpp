@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engineering notation: a mantissa from 1 to below 1000 with the fewest
 // exact decimals, then " E" and an exponent that is a multiple of three.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A locale-independent printf for one argument: the subset of printf
 // conversions that the conversion kinds can pass, parsed and checked before
 // anything is formatted, so that a mismatched format never meets its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Digit grouping: a comma before each group of three integer digits.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion kinds: classification without the error line, and reading or
 // storing a caller's variable with exactly its kind's width.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between doubles and the narrower types, defined for every
 // input: nothing here may overflow or convert out of range.
 #pragma once

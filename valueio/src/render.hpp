@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value text of vpr, for vpr itself and for the tests that compare its
 // fast way of printing floating-point values with the plain one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading values out of a typed line, in the C locale's decimal forms.
 #pragma once
 

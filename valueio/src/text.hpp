@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small text helpers shared by the library: C-locale character classes and
 // a bounded writer that records overflow instead of writing past its end.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles each snippet: fitting.cpp must compile, every other one must fail
 # with the check's own message.
 # Variables: COMPILER, C_COMPILER, INCLUDE (a list of folders), FOLDER.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same calls with fitting texts compile, so the failures above come
 // from the check alone.
 #include <valueio/valueio.hpp>

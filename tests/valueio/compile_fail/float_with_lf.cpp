@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <valueio/valueio.hpp>
 
 void call() {
