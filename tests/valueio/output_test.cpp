@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,9 @@ namespace {
 
 using namespace valueio_test;
 
-struct OutputCase {
-  Value value;
-  const char *conv;
-  const char *expected;
-};
-
-// The worked examples, a newline of each kind, and values that take each
-// way through the printer.
-const OutputCase kCases[] = {
-    {dbl(3.0), "lf", "x = 3"},
-    {dbl(0.25), "lf", "x = 0.25"},
-    {dbl(0.22), "lf", "x = 0.22"},
-    {dbl(1234567.5), "lf", "x = 1,234,567.5"},
-    {dbl(1.0 / 3), "lf", "x = 0.333333333"},
-    {flt(1.0f / 3), "f", "x = 0.33333334"},
-    {dbl(123456.0), "lg", "x = 123,456"},
-    {dbl(2.5), "lf in", "x = 2.5 in"},
-    {flt(1234.5f), "8.2f", "x = 1,234.5"},
-    {flt(1234.5f), "%8.2f", "x =  1,234.50"},
-    {i16(-1234), "d", "x = -1,234"},
-    {u16(65535), "u", "x = 65,535"},
-    {i32(1234567890), "ld", "x = 1,234,567,890"},
-    {dbl(1000000.0), "le", "x = 1 E6"},
+// Beside the worked examples: a newline of each kind, and values that take
+// each way through the printer.
+const PrintCase kMoreCases[] = {
     {dbl(-725000), "le\n", "x = -725 E3\n"},
     {dbl(3.0), "\nlf", "x = 3\n"},
     {dbl(1e20), "lf\n", "x = 100,000,000,000,000,000,000\n"},
@@ -45,6 +26,12 @@ const OutputCase kCases[] = {
     {chr('A'), "c", "x = A"},
     {i16(1234), "%d%%", "x = 1,234%"},
 };
+
+std::vector<PrintCase> all_cases() {
+  std::vector<PrintCase> cases(std::begin(kWorkedExamples), std::end(kWorkedExamples));
+  cases.insert(cases.end(), std::begin(kMoreCases), std::end(kMoreCases));
+  return cases;
+}
 
 std::string formatted(const Value &v, const char *conv, int &result) {
   char text[VALUEIO_VALUE_TEXT_MAX + 300];
@@ -55,7 +42,7 @@ std::string formatted(const Value &v, const char *conv, int &result) {
 }
 
 TEST(Format, WritesWhatVprPrintsAndReturnsItsLength) {
-  for (const OutputCase &c : kCases) {
+  for (const PrintCase &c : all_cases()) {
     int result = 0;
     EXPECT_EQ(formatted(c.value, c.conv, result), c.expected) << c.conv;
     EXPECT_EQ(result, static_cast<int>(std::strlen(c.expected))) << c.conv;
@@ -140,7 +127,7 @@ std::string written(std::FILE *stream) {
 }
 
 TEST(PrintToStream, WritesWhatVprPrintsAndCountsIt) {
-  for (const OutputCase &c : kCases) {
+  for (const PrintCase &c : all_cases()) {
     std::FILE *stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     int result = 0;

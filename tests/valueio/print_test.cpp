@@ -17,12 +17,6 @@ namespace {
 
 using namespace valueio_test;
 
-struct PrintCase {
-  Value value;
-  const char *conv;
-  const char *expected;
-};
-
 template <std::size_t N> void check_all(const PrintCase (&cases)[N]) {
   for (const PrintCase &c : cases)
     EXPECT_EQ(printed(c.value, c.conv), c.expected) << '"' << c.conv << '"';
@@ -31,25 +25,7 @@ template <std::size_t N> void check_all(const PrintCase (&cases)[N]) {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(Print, WorkedExamples) {
-  const PrintCase cases[] = {
-      {dbl(3.0), "lf", "x = 3"},
-      {dbl(0.25), "lf", "x = 0.25"},
-      {dbl(0.22), "lf", "x = 0.22"},
-      {dbl(1234567.5), "lf", "x = 1,234,567.5"},
-      {dbl(1.0 / 3), "lf", "x = 0.333333333"},
-      {flt(1.0f / 3), "f", "x = 0.33333334"},
-      {dbl(123456.0), "lg", "x = 123,456"},
-      {dbl(2.5), "lf in", "x = 2.5 in"},
-      {flt(1234.5f), "8.2f", "x = 1,234.5"},
-      {flt(1234.5f), "%8.2f", "x =  1,234.50"},
-      {i16(-1234), "d", "x = -1,234"},
-      {u16(65535), "u", "x = 65,535"},
-      {i32(1234567890), "ld", "x = 1,234,567,890"},
-      {dbl(1000000.0), "le", "x = 1 E6"},
-  };
-  check_all(cases);
-}
+TEST(Print, WorkedExamples) { check_all(kWorkedExamples); }
 
 TEST(Print, EmptyOrMissingLabelPrintsOnlyTheValue) {
   EXPECT_EQ(printed(dbl(3.0), "lf", ""), "3");

@@ -88,4 +88,29 @@ inline std::string printed(const Value &v, const char *conv, const char *label =
       [&] { with_address(v, [&](const void *address) { vpr(label, address, conv); }); });
 }
 
+// A value, its conversion text, and what vpr prints for it with the label x.
+struct PrintCase {
+  Value value;
+  const char *conv;
+  const char *expected;
+};
+
+// The printer's worked examples, which every way of printing must match.
+inline const PrintCase kWorkedExamples[] = {
+    {dbl(3.0), "lf", "x = 3"},
+    {dbl(0.25), "lf", "x = 0.25"},
+    {dbl(0.22), "lf", "x = 0.22"},
+    {dbl(1234567.5), "lf", "x = 1,234,567.5"},
+    {dbl(1.0 / 3), "lf", "x = 0.333333333"},
+    {flt(1.0f / 3), "f", "x = 0.33333334"},
+    {dbl(123456.0), "lg", "x = 123,456"},
+    {dbl(2.5), "lf in", "x = 2.5 in"},
+    {flt(1234.5f), "8.2f", "x = 1,234.5"},
+    {flt(1234.5f), "%8.2f", "x =  1,234.50"},
+    {i16(-1234), "d", "x = -1,234"},
+    {u16(65535), "u", "x = 65,535"},
+    {i32(1234567890), "ld", "x = 1,234,567,890"},
+    {dbl(1000000.0), "le", "x = 1 E6"},
+};
+
 } // namespace valueio_test
