@@ -8,9 +8,8 @@
 #include <unistd.h>
 
 namespace valueio_test {
-namespace {
-
-std::string read_all(std::FILE *file) {
+std::string file_contents(std::FILE *file) {
+  std::fflush(file);
   std::rewind(file);
   std::string text;
   char chunk[4096];
@@ -19,8 +18,6 @@ std::string read_all(std::FILE *file) {
     text.append(chunk, n);
   return text;
 }
-
-} // namespace
 
 std::string capture_output(const std::function<void()> &call) {
   std::fflush(stdout);
@@ -33,7 +30,7 @@ std::string capture_output(const std::function<void()> &call) {
   std::fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
-  std::string text = read_all(sink);
+  std::string text = file_contents(sink);
   std::fclose(sink);
   return text;
 }

@@ -3,10 +3,15 @@
 // temporary files, so that tests can compare exactly what was written.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 namespace valueio_test {
+
+// Everything in the file, from its start (what is buffered is flushed
+// first).
+std::string file_contents(std::FILE *file);
 
 // What the call wrote to standard output.
 std::string capture_output(const std::function<void()> &call);

@@ -118,14 +118,6 @@ TEST(Format, RefusedTextsLeaveAnEmptyTextAndPrintNothing) {
 }
 
 // What a call wrote on a stream of its own.
-std::string written(std::FILE *stream) {
-  std::rewind(stream);
-  std::string text;
-  for (int c; (c = std::fgetc(stream)) != EOF;)
-    text.push_back(static_cast<char>(c));
-  return text;
-}
-
 TEST(PrintToStream, WritesWhatVprPrintsAndCountsIt) {
   for (const PrintCase &c : all_cases()) {
     std::FILE *stream = std::tmpfile();
@@ -134,7 +126,7 @@ TEST(PrintToStream, WritesWhatVprPrintsAndCountsIt) {
     with_address(c.value, [&](const void *address) {
       result = valueio_print(stream, "x", address, c.conv);
     });
-    EXPECT_EQ(written(stream), c.expected) << c.conv;
+    EXPECT_EQ(file_contents(stream), c.expected) << c.conv;
     EXPECT_EQ(result, static_cast<int>(std::strlen(c.expected))) << c.conv;
     std::fclose(stream);
   }
@@ -146,7 +138,7 @@ TEST(PrintToStream, LongLabelGoesOutWhole) {
   const std::string label(1000, 'L');
   const std::int16_t value = -1234;
   EXPECT_EQ(valueio_print(stream, label.c_str(), &value, "d\n"), 1010);
-  EXPECT_EQ(written(stream), label + " = -1,234\n");
+  EXPECT_EQ(file_contents(stream), label + " = -1,234\n");
   std::fclose(stream);
 }
 
@@ -158,7 +150,7 @@ TEST(PrintToStream, RefusalsWriteNothing) {
       EXPECT_EQ(valueio_print(stream, "x", address, r.conv), VALUEIO_REFUSED);
     });
   EXPECT_EQ(valueio_print(stream, "x", nullptr, "lf"), VALUEIO_REFUSED);
-  EXPECT_EQ(written(stream), "");
+  EXPECT_EQ(file_contents(stream), "");
   std::fclose(stream);
   const double value = 1.0;
   EXPECT_EQ(valueio_print(nullptr, "x", &value, "lf"), VALUEIO_REFUSED);

@@ -24,6 +24,8 @@
 
 namespace {
 
+using valueio_test::file_contents;
+
 constexpr unsigned char kGuard = 0xA5;
 
 template <class T> std::string bytes_of(T value) {
@@ -38,17 +40,6 @@ std::FILE *input_of(const std::string &text) {
   std::fwrite(text.data(), 1, text.size(), file);
   std::rewind(file);
   return file;
-}
-
-std::string contents(std::FILE *file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-    text.append(chunk, n);
-  return text;
 }
 
 // A variable at the very end of a readable page, so that any access past
@@ -123,7 +114,7 @@ TEST(SizeCheck, EveryKindRefusesAnyOtherSize) {
       EXPECT_EQ(valueio_prompt(in, out, "x", var.at(size), size, k.conv, 7, "in"), VALUEIO_REFUSED)
           << k.conv << " size " << size;
       EXPECT_EQ(std::ftell(in), 0) << k.conv << " size " << size;
-      EXPECT_EQ(contents(out), "") << k.conv << " size " << size;
+      EXPECT_EQ(file_contents(out), "") << k.conv << " size " << size;
       EXPECT_TRUE(var.untouched()) << k.conv << " size " << size;
       std::fclose(in);
       std::fclose(out);
@@ -275,7 +266,7 @@ TEST(PromptStreams, StatusOfEveryOutcome) {
     double v = -99;
     EXPECT_EQ(valueio_prompt(in, out, "x", &v, sizeof v, "lf", 1.0, "in"), c.status) << c.name;
     EXPECT_EQ(v, c.stored) << c.name;
-    EXPECT_EQ(contents(out), c.screen) << c.name;
+    EXPECT_EQ(file_contents(out), c.screen) << c.name;
     std::fclose(in);
     std::fclose(out);
   }
@@ -288,7 +279,7 @@ TEST(PromptStreams, EndOfInputStaysTheEnd) {
   EXPECT_EQ(valueio_prompt(in, out, "a", &v, sizeof v, "lf", 1.0, ""), VALUEIO_TYPED);
   EXPECT_EQ(valueio_prompt(in, out, "b", &v, sizeof v, "lf", 2.0, ""), VALUEIO_END);
   EXPECT_EQ(v, 2.0);
-  EXPECT_EQ(contents(out), "a [1] ? 4\nb [2] ? \n");
+  EXPECT_EQ(file_contents(out), "a [1] ? 4\nb [2] ? \n");
   std::fclose(in);
   std::fclose(out);
 }
@@ -310,7 +301,7 @@ TEST(PromptStreams, TextStatuses) {
     EXPECT_EQ(valueio_prompt(in, out, "n", buffer, sizeof buffer, "s", 0, "ignored"), c.status)
         << c.input;
     EXPECT_STREQ(buffer, c.text);
-    EXPECT_EQ(contents(out), std::string("n [abc] ? ") + c.input + (*c.input ? "" : "\n"));
+    EXPECT_EQ(file_contents(out), std::string("n [abc] ? ") + c.input + (*c.input ? "" : "\n"));
     std::fclose(in);
     std::fclose(out);
   }
@@ -333,14 +324,14 @@ TEST(PromptStreams, RefusalWritesAndReadsNothing) {
   EXPECT_EQ(valueio_prompt(in, out, "x", &c, sizeof c, "lf cm", 65, ""), VALUEIO_REFUSED);
   EXPECT_EQ(valueio_prompt(in, out, "x", &f, sizeof f, "%d deg", 1, ""), VALUEIO_REFUSED);
   EXPECT_EQ(std::ftell(in), 0);
-  EXPECT_EQ(contents(out), "");
+  EXPECT_EQ(file_contents(out), "");
   EXPECT_EQ(v, 8);
   EXPECT_EQ(c, 'k');
   EXPECT_EQ(f, 3);
   // The longest unit and a text kind's unit of any length are no reason.
   const std::string unit(VALUEIO_UNIT_MAX, 'u');
   EXPECT_EQ(valueio_prompt(in, out, nullptr, &v, sizeof v, "lf", 1, unit.c_str()), VALUEIO_TYPED);
-  EXPECT_EQ(contents(out), " [1 " + unit + "] ? 5\n");
+  EXPECT_EQ(file_contents(out), " [1 " + unit + "] ? 5\n");
   std::fclose(in);
   std::fclose(out);
 }
@@ -434,7 +425,7 @@ TEST(PromptStreams, ReadErrorIsNotTheEnd) {
   EXPECT_EQ(valueio_prompt(in, out, "x", &v, sizeof v, "lf", 1, ""), VALUEIO_IO_ERROR);
   EXPECT_EQ(v, 1);
   EXPECT_NE(std::ferror(in), 0);
-  EXPECT_EQ(contents(out), "x [1] ? \n");
+  EXPECT_EQ(file_contents(out), "x [1] ? \n");
   std::fclose(in);
   std::fclose(out);
 }
@@ -481,7 +472,7 @@ TEST(PromptStreams, EchoIsCappedAndTheRestDiscarded) {
   double first = 0, second = 0;
   EXPECT_EQ(valueio_prompt(in, out, "a", &first, sizeof first, "lf", 1, ""), VALUEIO_TYPED);
   EXPECT_EQ(valueio_prompt(in, out, "b", &second, sizeof second, "lf", 1, ""), VALUEIO_TYPED);
-  EXPECT_EQ(contents(out), "a [1] ? " + line.substr(0, VALUEIO_ECHO_MAX) + "\nb [1] ? 2\n");
+  EXPECT_EQ(file_contents(out), "a [1] ? " + line.substr(0, VALUEIO_ECHO_MAX) + "\nb [1] ? 2\n");
   EXPECT_EQ(first, std::strtod(line.substr(0, VALUEIO_LINE_MAX).c_str(), nullptr));
   EXPECT_EQ(second, 2);
   std::fclose(in);
