@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <valueio/valueio.h>
@@ -178,6 +179,26 @@ private:
   std::uint64_t fraction_ = 0;
 };
 
+// The inverses of 5, 5^2 and 5^4 modulo 2^32.
+constexpr std::uint32_t kInverse5 = 0xcccccccd;
+constexpr std::uint32_t kInverse5To2 = 0xc28f5c29;
+constexpr std::uint32_t kInverse5To4 = 0x3afb7e91;
+static_assert(std::uint32_t{5} * kInverse5 == 1 && std::uint32_t{25} * kInverse5To2 == 1 &&
+              std::uint32_t{625} * kInverse5To4 == 1);
+
+// Divides z by 10^K where it divides evenly, without a division: z is a
+// multiple of 10^K exactly when z times the inverse of 5^K, rotated
+// right by K bits, is at most (2^32 - 1) / 10^K, and that is then the
+// quotient. Returns whether it divided.
+template <int K, std::uint32_t Inverse> bool strip_zeros(std::uint32_t &z) noexcept {
+  constexpr std::uint32_t kBound = UINT32_MAX / static_cast<std::uint32_t>(kPow10[K]);
+  const std::uint32_t r = std::rotr(z * Inverse, K);
+  if (r > kBound)
+    return false;
+  z = r;
+  return true;
+}
+
 // The fewest decimals that can possibly qualify. A count n qualifies only
 // if round(value * 10^9) lies within a few units of a multiple of
 // 10^(9-n): the read-back value is within the tolerance of the value and
@@ -195,18 +216,12 @@ int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
   // slack that largest k is one more than the zeros ending shifted / 10.
   int zeros = 0;
   if (limit < 10) {
-    std::uint64_t z = shifted / 10;
+    auto z = static_cast<std::uint32_t>(shifted / 10); // below 10^8
     if (z == 0)
       return 0;
-    if (z % 10000 == 0) {
-      z /= 10000;
-      zeros += 4;
-    }
-    if (z % 100 == 0) {
-      z /= 100;
-      zeros += 2;
-    }
-    zeros += z % 10 == 0 ? 2 : 1;
+    zeros = 1 + (strip_zeros<4, kInverse5To4>(z) ? 4 : 0);
+    zeros += strip_zeros<2, kInverse5To2>(z) ? 2 : 0;
+    zeros += strip_zeros<1, kInverse5>(z) ? 1 : 0;
     return kMostDecimals - zeros;
   }
   for (int k = 1; k <= kMostDecimals; ++k) {
