@@ -200,12 +200,19 @@ template <int K, std::uint32_t Inverse> bool strip_zeros(std::uint32_t &z) noexc
 }
 
 // The fewest decimals that can possibly qualify. A count n qualifies only
-// if round(value * 10^9) lies within a few units of a multiple of
-// 10^(9-n): the read-back value is within the tolerance of the value and
-// within an ulp of the text, and the rounding to nine decimals adds half a
-// unit. slack covers all three.
+// if nine = round(value * 10^9) lies within slack units of a multiple M of
+// 10^(9-n), the text's value times 10^9. In units of 10^-9, with u the ulp
+// (2^-ulp_shift) times 10^9: the read-back value is less than 1 (the
+// tolerance as a double, 1 + 7e-17) from the value and at most u from the
+// text (half an ulp of a value up to twice as large; a single rounded
+// twice adds 2^-29 of that), and nine is at most 1/2 from the value. So
+// |nine - M| < 1.5 + u + 1e-16, an integer, and slack = 1 + floor(2u)
+// bounds it: u is 10^9 / 2^k, never within 0.03 of 1/2, so below 1/2 the
+// bound is below 2 and the distance at most 1; from 1.5 on, 1 + floor(2u)
+// > 2u exceeds the bound; between, the only u is 0.93, with slack 2
+// against a bound of 2.43.
 int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
-  const std::uint64_t slack = 3 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
+  const std::uint64_t slack = 1 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
   std::uint64_t shifted = nine + slack;
   if (shifted >= kPow10[9])
     shifted -= kPow10[9];
