@@ -199,6 +199,19 @@ template <int K, std::uint32_t Inverse> bool strip_zeros(std::uint32_t &z) noexc
   return true;
 }
 
+// The largest k from K - 1 to 9 such that shifted % 10^j is at most limit
+// for every j from K to k, each 10^j a constant, so that no remainder
+// takes a division instruction.
+template <int K> int near_zeros(std::uint64_t shifted, std::uint64_t limit) noexcept {
+  if constexpr (K > kMostDecimals) {
+    return kMostDecimals;
+  } else {
+    if (shifted % kPow10[K] > limit)
+      return K - 1;
+    return near_zeros<K + 1>(shifted, limit);
+  }
+}
+
 // The fewest decimals that can possibly qualify. A count n qualifies only
 // if nine = round(value * 10^9) lies within slack units of a multiple M of
 // 10^(9-n), the text's value times 10^9. In units of 10^-9, with u the ulp
@@ -231,12 +244,7 @@ int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
     zeros += strip_zeros<1, kInverse5>(z) ? 1 : 0;
     return kMostDecimals - zeros;
   }
-  for (int k = 1; k <= kMostDecimals; ++k) {
-    if (shifted % kPow10[k] > limit)
-      break;
-    zeros = k;
-  }
-  return kMostDecimals - zeros;
+  return kMostDecimals - near_zeros<1>(shifted, limit);
 }
 
 // (10^n + 7) / 8: an error below it is below an eighth of an ulp.
