@@ -3,7 +3,9 @@
 // any size or onto any stream, with a result for every outcome.
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -173,6 +175,35 @@ TEST(PrintToStream, FailedWritesAreReported) {
   ASSERT_NE(reading, nullptr);
   EXPECT_EQ(valueio_print(reading, "x", &value, "lf"), VALUEIO_IO_ERROR);
   std::fclose(reading);
+}
+
+// Once a second thread runs, each line still goes out whole: the write
+// takes the stream's lock again, and no line is torn or lost.
+TEST(PrintToStream, LinesFromTwoThreadsStayWhole) {
+  constexpr int kLines = 2000;
+  std::FILE *stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  const double quarter = 0.25;
+  const double large = 1234567.5;
+  auto print = [stream](const char *label, const double *value) {
+    for (int i = 0; i < kLines; ++i)
+      valueio_print(stream, label, value, "lf\n");
+  };
+  std::thread first(print, "a", &quarter);
+  std::thread second(print, "b", &large);
+  first.join();
+  second.join();
+  EXPECT_EQ(std::ferror(stream), 0);
+  std::istringstream lines(file_contents(stream));
+  int quarters = 0;
+  int larges = 0;
+  for (std::string line; std::getline(lines, line);) {
+    quarters += line == "a = 0.25" ? 1 : 0;
+    larges += line == "b = 1,234,567.5" ? 1 : 0;
+  }
+  EXPECT_EQ(quarters, kLines);
+  EXPECT_EQ(larges, kLines);
+  std::fclose(stream);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <valueio/valueio.h>
@@ -178,13 +179,53 @@ private:
   std::uint64_t fraction_ = 0;
 };
 
+// The inverses of 5, 5^2 and 5^4 modulo 2^32.
+constexpr std::uint32_t kInverse5 = 0xcccccccd;
+constexpr std::uint32_t kInverse5To2 = 0xc28f5c29;
+constexpr std::uint32_t kInverse5To4 = 0x3afb7e91;
+static_assert(std::uint32_t{5} * kInverse5 == 1 && std::uint32_t{25} * kInverse5To2 == 1 &&
+              std::uint32_t{625} * kInverse5To4 == 1);
+
+// Divides z by 10^K where it divides evenly, without a division: z is a
+// multiple of 10^K exactly when z times the inverse of 5^K, rotated
+// right by K bits, is at most (2^32 - 1) / 10^K, and that is then the
+// quotient. Returns whether it divided.
+template <int K, std::uint32_t Inverse> bool strip_zeros(std::uint32_t &z) noexcept {
+  constexpr std::uint32_t kBound = UINT32_MAX / static_cast<std::uint32_t>(kPow10[K]);
+  const std::uint32_t r = std::rotr(z * Inverse, K);
+  if (r > kBound)
+    return false;
+  z = r;
+  return true;
+}
+
+// The largest k from K - 1 to 9 such that shifted % 10^j is at most limit
+// for every j from K to k, each 10^j a constant, so that no remainder
+// takes a division instruction.
+template <int K> int near_zeros(std::uint64_t shifted, std::uint64_t limit) noexcept {
+  if constexpr (K > kMostDecimals) {
+    return kMostDecimals;
+  } else {
+    if (shifted % kPow10[K] > limit)
+      return K - 1;
+    return near_zeros<K + 1>(shifted, limit);
+  }
+}
+
 // The fewest decimals that can possibly qualify. A count n qualifies only
-// if round(value * 10^9) lies within a few units of a multiple of
-// 10^(9-n): the read-back value is within the tolerance of the value and
-// within an ulp of the text, and the rounding to nine decimals adds half a
-// unit. slack covers all three.
+// if nine = round(value * 10^9) lies within slack units of a multiple M of
+// 10^(9-n), the text's value times 10^9. In units of 10^-9, with u the ulp
+// (2^-ulp_shift) times 10^9: the read-back value is less than 1 (the
+// tolerance as a double, 1 + 7e-17) from the value and at most u from the
+// text (half an ulp of a value up to twice as large; a single rounded
+// twice adds 2^-29 of that), and nine is at most 1/2 from the value. So
+// |nine - M| < 1.5 + u + 1e-16, an integer, and slack = 1 + floor(2u)
+// bounds it: u is 10^9 / 2^k, never within 0.03 of 1/2, so below 1/2 the
+// bound is below 2 and the distance at most 1; from 1.5 on, 1 + floor(2u)
+// > 2u exceeds the bound; between, the only u is 0.93, with slack 2
+// against a bound of 2.43.
 int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
-  const std::uint64_t slack = 3 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
+  const std::uint64_t slack = 1 + (ulp_shift < 32 ? 2000000000u >> ulp_shift : 0);
   std::uint64_t shifted = nine + slack;
   if (shifted >= kPow10[9])
     shifted -= kPow10[9];
@@ -195,26 +236,15 @@ int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
   // slack that largest k is one more than the zeros ending shifted / 10.
   int zeros = 0;
   if (limit < 10) {
-    std::uint64_t z = shifted / 10;
+    auto z = static_cast<std::uint32_t>(shifted / 10); // below 10^8
     if (z == 0)
       return 0;
-    if (z % 10000 == 0) {
-      z /= 10000;
-      zeros += 4;
-    }
-    if (z % 100 == 0) {
-      z /= 100;
-      zeros += 2;
-    }
-    zeros += z % 10 == 0 ? 2 : 1;
+    zeros = 1 + (strip_zeros<4, kInverse5To4>(z) ? 4 : 0);
+    zeros += strip_zeros<2, kInverse5To2>(z) ? 2 : 0;
+    zeros += strip_zeros<1, kInverse5>(z) ? 1 : 0;
     return kMostDecimals - zeros;
   }
-  for (int k = 1; k <= kMostDecimals; ++k) {
-    if (shifted % kPow10[k] > limit)
-      break;
-    zeros = k;
-  }
-  return kMostDecimals - zeros;
+  return kMostDecimals - near_zeros<1>(shifted, limit);
 }
 
 // (10^n + 7) / 8: an error below it is below an eighth of an ulp.

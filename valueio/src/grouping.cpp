@@ -157,30 +157,6 @@ char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
   return text;
 }
 
-char *write_fraction(char *text, std::uint32_t value, int count) noexcept {
-  constexpr std::uint32_t kTenThousand = 10000;
-  char *const end = text + count;
-  char *p = end;
-  if (count > 4) {
-    // The last four digits share no arithmetic with the rest, so both
-    // parts come in parallel.
-    const std::uint32_t low = value % kTenThousand;
-    value /= kTenThousand;
-    count -= 4;
-    p -= 4;
-    std::memcpy(p, &kTriples[kGroup * (low / 100) + 1], 2);
-    std::memcpy(p + 2, &kTriples[kGroup * (low % 100) + 1], 2);
-  }
-  for (; count >= 2; count -= 2) {
-    p -= 2;
-    std::memcpy(p, &kTriples[kGroup * (value % 100) + 1], 2);
-    value /= 100;
-  }
-  if (count == 1)
-    p[-1] = static_cast<char>('0' + value);
-  return end;
-}
-
 namespace {
 
 // The decimal digits of an unsigned 128-bit integer; returns their count.
@@ -229,6 +205,18 @@ char *write_group(char *text, std::size_t value) noexcept {
   return text + count;
 }
 
+// The decimals of a fraction (below 10^count), as the nine places they
+// start: three groups of three, each one copy, with no loop over the
+// count. The places past the count are scratch.
+char *write_places(char *text, std::uint32_t fraction, int count) noexcept {
+  constexpr int kPlaces = 9;
+  const auto places = static_cast<std::uint32_t>(fraction * kPowers[kPlaces - count]);
+  std::memcpy(text, &kTriples[kGroup * (places / 1000000)], kGroup);
+  std::memcpy(text + kGroup, &kTriples[kGroup * (places / 1000 % 1000)], kGroup);
+  std::memcpy(text + 2 * kGroup, &kTriples[kGroup * (places % 1000)], kGroup);
+  return text + count;
+}
+
 } // namespace
 
 // digits / 10^N and digits % 10^N, with N known to the compiler.
@@ -237,8 +225,8 @@ template <int N> void split(std::uint64_t digits, std::uint64_t &integer, std::u
   fraction = digits % kPowers[N];
 }
 
-void split(std::uint64_t digits, int decimals, std::uint64_t &integer,
-           std::uint64_t &fraction) noexcept {
+[[gnu::always_inline]] inline void split(std::uint64_t digits, int decimals, std::uint64_t &integer,
+                                         std::uint64_t &fraction) noexcept {
   switch (decimals) {
   case 0: split<0>(digits, integer, fraction); break;
   case 1: split<1>(digits, integer, fraction); break;
@@ -266,7 +254,7 @@ char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed)
                      : write_grouped(p, integer);
   if (fixed.decimals > 0) {
     *p++ = '.';
-    p = write_fraction(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
+    p = write_places(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
   }
   return p;
 }

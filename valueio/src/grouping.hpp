@@ -27,16 +27,13 @@ char *write_grouped(char *text, std::uint64_t value) noexcept;
 // three, in one pass; returns the end.
 char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept;
 
-// Writes exactly count digits of value (below 10^count), with leading
-// zeros; returns the end.
-char *write_fraction(char *text, std::uint32_t value, int count) noexcept;
-
 // Writes a value in fixed notation from its decimal digits, integer digits
 // grouped: "-1,234.50" for negative, digits 123450 and 2 decimals.
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept;
 
 // The same at text, with room for kGroupedFixedMax; returns the end. The
-// two bytes past the end may be written as scratch.
+// bytes past the end up to the ninth decimal place may be written as
+// scratch (at most 38 from text, digits below 2^64 having 20).
 char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
 
 // Writes a finite value of 2^63 or more in magnitude, all of whose digits

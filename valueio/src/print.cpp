@@ -7,6 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define VALUEIO_KNOWS_SINGLE_THREADED 1
+#endif
+
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
@@ -288,14 +293,27 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
   return static_cast<long>(length);
 }
 
+// fwrite, without taking the stream's lock while the process has a single
+// thread: no other thread can hold the lock then, and the lock's atomic
+// operations cost a third of the write. The stream's buffering, error flag
+// and position behave as with fwrite, which does the same work.
+std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
+#ifdef VALUEIO_KNOWS_SINGLE_THREADED
+  if (__libc_single_threaded)
+    return fwrite_unlocked(data, 1, size, stream);
+#endif
+  return std::fwrite(data, 1, size, stream);
+}
+
 const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : text; }
 
 constexpr long kNotDirect = -100;
 
 // The common cases, written straight into the line; kNotDirect where the
-// value or the label needs the general way.
-[[gnu::noinline]] long print_direct(std::FILE *stream, const char *label, const void *value,
-                                    const Direct &p) noexcept {
+// value or the label needs the general way. Inlined into the entry points,
+// which saves a call and a second copy of the arguments.
+[[gnu::always_inline]] inline long print_direct(std::FILE *stream, const char *label,
+                                                const void *value, const Direct &p) noexcept {
   const double v = load_real(value, p.kind);
   FixedDecimals fixed;
   const bool decimals = p.fixed && fixed_decimals(v, p.kind == kKindSingle, fixed);
@@ -330,7 +348,7 @@ constexpr long kNotDirect = -100;
   if (p.add_newline)
     *end++ = '\n';
   const auto total = static_cast<std::size_t>(end - line);
-  if (std::fwrite(line, 1, total, stream) != total)
+  if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -346,15 +364,15 @@ constexpr long kNotDirect = -100;
   if (length < 0)
     return VALUEIO_REFUSED;
   if (label_length > 0 && !inline_label) {
-    if (std::fwrite(label, 1, label_length, stream) != label_length ||
-        std::fwrite(kEquals.data, 1, kEquals.size, stream) != kEquals.size)
+    if (write_out(label, label_length, stream) != label_length ||
+        write_out(kEquals.data, kEquals.size, stream) != kEquals.size)
       return VALUEIO_IO_ERROR;
   } else if (label_length > 0) {
     std::memcpy(line, label, label_length);
     std::memcpy(line + label_length, kEquals.data, kEquals.size);
   }
   const std::size_t total = start + static_cast<std::size_t>(length);
-  if (std::fwrite(line, 1, total, stream) != total)
+  if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;
 }
@@ -418,15 +436,20 @@ extern "C" int valueio_format(char *buffer, std::size_t size, const char *label,
   return static_cast<int>(total);
 }
 
+namespace {
+
 // The direct way for the commonest texts, before anything else is read;
-// kNotDirect where it does not apply.
-long print_quick(std::FILE *stream, const char *label, const void *value,
-                 const char *conv) noexcept {
+// kNotDirect where it does not apply. Inlined, so that these texts take
+// no call between the entry point and the formatting.
+[[gnu::always_inline]] inline long print_quick(std::FILE *stream, const char *label,
+                                               const void *value, const char *conv) noexcept {
   Direct d;
   if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
     return kNotDirect;
   return print_direct(stream, label, value, d);
 }
+
+} // namespace
 
 extern "C" int valueio_print(std::FILE *stream, const char *label, const void *value,
                              const char *conv) noexcept {
