@@ -240,6 +240,12 @@ class DetachedSession(Session):
 
 
 class Terminal(unittest.TestCase):
+    def check_back_at_the_menu(self, s, since):
+        """After a continue: the colours and the key prompt come back, and
+        key mode with them, so that a acts at once, without Enter."""
+        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=since)
+        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+
     def quit_and_check(self, s):
         s.send(b"q")
         status, settings = s.finish()
@@ -329,8 +335,7 @@ class Terminal(unittest.TestCase):
             termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)  # as a shell does
             mark = len(s.output)
             s.signal(signal.SIGCONT)
-            s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
-            self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+            self.check_back_at_the_menu(s, mark)
         self.quit_and_check(s)
 
     def test_stop_and_continue_at_the_key_prompt(self):
@@ -344,8 +349,7 @@ class Terminal(unittest.TestCase):
         s.signal(signal.SIGCONT)
         s.wait_for_key_mode()
         # The colours come back, and the screen says again what is awaited.
-        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
-        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.check_back_at_the_menu(s, mark)
         self.quit_and_check(s)
 
     def test_stop_signal_then_continue_in_the_foreground(self):
@@ -358,9 +362,8 @@ class Terminal(unittest.TestCase):
         mark = len(s.output)
         s.signal(signal.SIGCONT)
         s.wait_for_key_mode()
-        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
         # Key mode is back: a acts at once, without Enter.
-        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.check_back_at_the_menu(s, mark)
         self.quit_and_check(s)
 
     def test_suspend_key_then_background_then_foreground(self):
@@ -378,9 +381,8 @@ class Terminal(unittest.TestCase):
         self.assertEqual(stty(s.slave), s.initial_stty)
         s.shell("fg")
         s.wait_for_key_mode()
-        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
+        self.check_back_at_the_menu(s, mark)
         self.assertEqual(s.output.count(SHOWN_AGAIN, mark), 1)  # not for the background
-        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
         self.quit_and_check(s)
 
     def test_stop_during_the_tone_then_background_then_foreground(self):
@@ -403,8 +405,7 @@ class Terminal(unittest.TestCase):
         mark = len(s.output)
         s.shell("fg")
         s.wait_for_key_mode()
-        s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
-        self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+        self.check_back_at_the_menu(s, mark)
         self.quit_and_check(s)
 
     def test_storm_of_stops_and_continues_at_the_key_prompt(self):
@@ -470,8 +471,7 @@ class Terminal(unittest.TestCase):
                 for number in [signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]:
                     mark = len(s.output)
                     s.signal(number)
-                    s.read_until(SET_COLOURS + SHOWN_AGAIN, since=mark)
-                    self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+                    self.check_back_at_the_menu(s, mark)
                 self.quit_and_check(s)
 
     def test_colours_and_clear_follow_the_environment(self):
