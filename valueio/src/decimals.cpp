@@ -101,18 +101,21 @@ enum class Verdict { Reproduces, Fails, Unsure };
 [[gnu::always_inline]] inline Verdict judge(uint128 error, int ulp_shift, int n,
                                             bool power_of_two) noexcept {
   const uint128 ulp = kPow10[n];
+  const uint128 limit = kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
+  // Each test below settles the verdict on its own, so their order is
+  // only a matter of speed: the first decides nearly every value whose ulp
+  // lies well below the tolerance.
+  if (error + 2 * ulp <= limit)
+    return Verdict::Reproduces;
   // Well within half an ulp (a quarter below a power of two, where the
   // doubles below lie twice as close) the text reads back as the value
   // itself, even when a single is rounded twice on the way.
   if (16 * error < (power_of_two ? 3 : 7) * ulp)
     return Verdict::Reproduces;
-  const uint128 limit = kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
   // Well beyond half an ulp it reads back as another value, an ulp away or
   // more; when an ulp exceeds the tolerance, that fails.
   if (!power_of_two && 16 * error > 9 * ulp && limit + 1 < ulp)
     return Verdict::Fails;
-  if (error + 2 * ulp <= limit)
-    return Verdict::Reproduces;
   if (error > limit + 1 + 2 * ulp)
     return Verdict::Fails;
   return Verdict::Unsure;
@@ -189,14 +192,14 @@ static_assert(std::uint32_t{5} * kInverse5 == 1 && std::uint32_t{25} * kInverse5
 // Divides z by 10^K where it divides evenly, without a division: z is a
 // multiple of 10^K exactly when z times the inverse of 5^K, rotated
 // right by K bits, is at most (2^32 - 1) / 10^K, and that is then the
-// quotient. Returns whether it divided.
-template <int K, std::uint32_t Inverse> bool strip_zeros(std::uint32_t &z) noexcept {
+// quotient. Returns the zeros it took off, K or 0; written as selections,
+// not branches, since whether it divides is as good as random.
+template <int K, std::uint32_t Inverse> int strip_zeros(std::uint32_t &z) noexcept {
   constexpr std::uint32_t kBound = UINT32_MAX / static_cast<std::uint32_t>(kPow10[K]);
   const std::uint32_t r = std::rotr(z * Inverse, K);
-  if (r > kBound)
-    return false;
-  z = r;
-  return true;
+  const bool divides = r <= kBound;
+  z = divides ? r : z;
+  return divides ? K : 0;
 }
 
 // The largest k from K - 1 to 9 such that shifted % 10^j is at most limit
@@ -230,20 +233,21 @@ int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
   if (shifted >= kPow10[9])
     shifted -= kPow10[9];
   const std::uint64_t limit = 2 * slack;
-  if (shifted % 10 > limit)
-    return kMostDecimals; // the common case: no count below 9 can qualify
-  // The test holds for every k up to the largest that holds; with a small
-  // slack that largest k is one more than the zeros ending shifted / 10.
-  int zeros = 0;
   if (limit < 10) {
+    // The test holds for every k up to the largest that holds; with a
+    // small slack that largest k is one more than the zeros ending
+    // shifted / 10. Whether any count below 9 qualifies is a coin toss for
+    // values of few digits, so all of it is worked out and then selected.
     auto z = static_cast<std::uint32_t>(shifted / 10); // below 10^8
-    if (z == 0)
-      return 0;
-    zeros = 1 + (strip_zeros<4, kInverse5To4>(z) ? 4 : 0);
-    zeros += strip_zeros<2, kInverse5To2>(z) ? 2 : 0;
-    zeros += strip_zeros<1, kInverse5>(z) ? 1 : 0;
-    return kMostDecimals - zeros;
+    const bool zero = z == 0;
+    int zeros = 1 + strip_zeros<4, kInverse5To4>(z);
+    zeros += strip_zeros<2, kInverse5To2>(z);
+    zeros += strip_zeros<1, kInverse5>(z);
+    const int fewest = zero ? 0 : kMostDecimals - zeros;
+    return shifted % 10 > limit ? kMostDecimals : fewest;
   }
+  if (shifted % 10 > limit)
+    return kMostDecimals; // no count below 9 can qualify
   return kMostDecimals - near_zeros<1>(shifted, limit);
 }
 
@@ -255,6 +259,62 @@ constexpr auto kEighths = [] {
   return t;
 }();
 
+// From this ulp shift on, nine decimals always reproduce: the text lies
+// within 5e-10 of the value and reads back within an ulp, 2^-40 at most,
+// of itself, well inside the tolerance.
+constexpr int kNineAlwaysShift = 40;
+
+// The integers of FixedDecimals from all the digits, for the rare values
+// whose digits come whole.
+FixedDecimals split_digits(int n, uint128 digits) noexcept {
+  const std::uint64_t power = kPow10[n];
+  if (digits < power)
+    return FixedDecimals(n, 0, static_cast<std::uint32_t>(digits));
+  const auto integer = static_cast<std::uint64_t>(digits / power);
+  return FixedDecimals(n, integer, static_cast<std::uint32_t>(digits - uint128{integer} * power));
+}
+
+// For a value integer + fraction / 2^64: its n decimals,
+// round(fraction * 10^n / 2^64) with ties to even (10^n when they round
+// up into the integer), and how far they lie from the exact product, in
+// units of 2^-64.
+struct Step {
+  std::uint64_t decimals;
+  std::uint64_t error;
+};
+
+[[gnu::always_inline]] inline Step step(std::uint64_t integer, std::uint64_t fraction,
+                                        int n) noexcept {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  const uint128 product = static_cast<uint128>(fraction) * kPow10[n];
+  const auto high = static_cast<std::uint64_t>(product >> kWord);
+  const auto low = static_cast<std::uint64_t>(product);
+  // A tie goes to the even last digit; 10^n is even from n = 1, so for
+  // n = 0 that digit is the integer's.
+  const std::uint64_t odd = (n == 0 ? integer : high) & 1;
+  // low + 2^63 - 1 + odd carries exactly when low is above half, or at
+  // half with an odd last digit: the rounding without a branch.
+  std::uint64_t sum = 0;
+  const bool up = __builtin_add_overflow(low, kHalf - 1 + odd, &sum);
+  return {high + (up ? 1 : 0), up ? 0 - low : low};
+}
+
+// Whether n decimals, as step gives them, reproduce the value.
+[[gnu::always_inline]] inline bool reproduces(double magnitude, std::uint64_t integer,
+                                              const Step &s, int n, int ulp_shift, bool single,
+                                              bool power_of_two) noexcept {
+  if (n == kMostDecimals && ulp_shift >= kNineAlwaysShift)
+    return true;
+  const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + s.decimals;
+  // The distance in units of ulp * 10^-n.
+  const std::uint64_t error = s.error >> (kWord - ulp_shift);
+  if (digits > kExactDigits || error < kEighths[static_cast<std::size_t>(n)])
+    return true;
+  const Verdict v = judge(error, ulp_shift, n, power_of_two);
+  return v == Verdict::Reproduces ||
+         (v == Verdict::Unsure && reads_back(magnitude, digits, n, single));
+}
+
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
 // which is every value from 2^-11 up that has its full precision: the
 // value is integer + fraction / 2^64, and each count takes one 64-bit
@@ -264,47 +324,14 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
                      FixedDecimals &out) noexcept {
   const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
   const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
-  const int to_ulps = kWord - ulp_shift;
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  int n = 0;
-  if (candidate) {
-    const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
-    const auto high = static_cast<std::uint64_t>(product >> kWord);
-    const auto low = static_cast<std::uint64_t>(product);
-    const bool up = low > kHalf || (low == kHalf && (high & 1) != 0);
-    n = first_candidate(ulp_shift, high + (up ? 1 : 0));
-    // Nine decimals, the usual answer for a value with many digits, are
-    // at hand already: the last count to try, whichever way it goes.
-    if (n == kMostDecimals) {
-      const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0);
-      const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
-      const Verdict v = digits > kExactDigits || error < kEighths[kMostDecimals]
-                            ? Verdict::Reproduces
-                            : judge(error, ulp_shift, n, b.mantissa == 1);
-      if (v == Verdict::Fails ||
-          (v == Verdict::Unsure && !reads_back(magnitude, digits, n, single)))
-        return false;
-      out = FixedDecimals(n, digits);
-      return true;
-    }
-  }
+  int n =
+      candidate ? first_candidate(ulp_shift, step(integer, fraction, kMostDecimals).decimals) : 0;
   for (; n <= kMostDecimals; ++n) {
-    const uint128 product = static_cast<uint128>(fraction) * kPow10[n];
-    const auto high = static_cast<std::uint64_t>(product >> kWord);
-    const auto low = static_cast<std::uint64_t>(product);
-    const std::uint64_t last = n == 0 ? integer : high; // 10^n is even from n = 1
-    const bool up = low > kHalf || (low == kHalf && (last & 1) != 0);
-    const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + high + (up ? 1 : 0);
-    // The distance to the text in units of 2^-64, then of ulp * 10^-n.
-    const std::uint64_t error = (up ? 0 - low : low) >> to_ulps;
-    bool reproduces = digits > kExactDigits || error < kEighths[static_cast<std::size_t>(n)];
-    if (!reproduces) {
-      const Verdict v = judge(error, ulp_shift, n, b.mantissa == 1);
-      reproduces = v == Verdict::Reproduces ||
-                   (v == Verdict::Unsure && reads_back(magnitude, digits, n, single));
-    }
-    if (reproduces) {
-      out = FixedDecimals(n, digits);
+    const Step s = step(integer, fraction, n);
+    if (reproduces(magnitude, integer, s, n, ulp_shift, single, b.mantissa == 1)) {
+      const bool carry = s.decimals == kPow10[n];
+      out = FixedDecimals(n, integer + (carry ? 1 : 0),
+                          carry ? 0 : static_cast<std::uint32_t>(s.decimals));
       return true;
     }
   }
@@ -334,14 +361,14 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
     return false; // also infinities and NaN
   if (bits < kToleranceBits) {
     // Printed with no decimals it is 0, within the tolerance.
-    out = FixedDecimals(0, 0);
+    out = FixedDecimals(0, 0, 0);
     return true;
   }
   const double magnitude = std::bit_cast<double>(bits);
   const Binary b = decompose(magnitude);
   if (b.shift <= 0) {
     // An integer prints exactly with no decimals.
-    out = FixedDecimals(0, static_cast<uint128>(b.mantissa) << -b.shift);
+    out = FixedDecimals(0, b.mantissa << -b.shift, 0);
     return true;
   }
   const int width = single ? kSingleWidth : kDoubleWidth;
@@ -360,7 +387,7 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
                                               : judge(r.error, ulp_shift, n, b.mantissa == 1);
     if (v == Verdict::Reproduces ||
         (v == Verdict::Unsure && reads_back(magnitude, r.digits, n, single))) {
-      out = FixedDecimals(n, r.digits);
+      out = split_digits(n, r.digits);
       return true;
     }
   }

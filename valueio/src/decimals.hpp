@@ -9,21 +9,18 @@ namespace valueio::detail {
 
 __extension__ typedef unsigned __int128 uint128;
 
-// A value's count for 'f', with the integer that prints it: the value's
-// magnitude times 10^decimals, rounded to nearest, ties to even.
-// The digits are kept as two 64-bit halves: passed on as one 128-bit
-// integer they would go through memory in two stores and one load, which
-// the processor cannot forward.
+// A value's count for 'f', with the integers that print it: the value's
+// magnitude times 10^decimals, rounded to nearest, ties to even, kept as
+// its integer part and its last decimals digits. Held apart, they print
+// with no division by a power of ten that only the count knows.
 struct FixedDecimals {
   int decimals = 0;
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
+  std::uint64_t integer = 0;
+  std::uint32_t fraction = 0; // below 10^decimals
 
   FixedDecimals() noexcept = default;
-  FixedDecimals(int count, uint128 digits) noexcept
-      : decimals(count), low(static_cast<std::uint64_t>(digits)),
-        high(static_cast<std::uint64_t>(digits >> 64)) {}
-  uint128 digits() const noexcept { return static_cast<uint128>(high) << 64 | low; }
+  FixedDecimals(int count, std::uint64_t whole, std::uint32_t part) noexcept
+      : decimals(count), integer(whole), fraction(part) {}
 };
 
 // The definition itself: print with each count, read back, compare. A

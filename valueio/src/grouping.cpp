@@ -145,57 +145,7 @@ char *write_grouped(char *text, std::uint64_t value) noexcept {
   return end;
 }
 
-char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept {
-  std::size_t lead = count % kGroup == 0 ? kGroup : count % kGroup;
-  std::memcpy(text, digits, lead);
-  text += lead;
-  for (; lead < count; lead += kGroup) {
-    *text++ = ',';
-    std::memcpy(text, digits + lead, kGroup);
-    text += kGroup;
-  }
-  return text;
-}
-
 namespace {
-
-// The decimal digits of an unsigned 128-bit integer; returns their count.
-std::size_t write_decimal(char *text, uint128 value) noexcept {
-  constexpr std::uint64_t kTen19 = 10000000000000000000u;
-  if (value <= UINT64_MAX)
-    return static_cast<std::size_t>(
-        std::to_chars(text, text + 20, static_cast<std::uint64_t>(value)).ptr - text);
-  const std::size_t high = write_decimal(text, value / kTen19);
-  const auto low = static_cast<std::uint64_t>(value % kTen19);
-  char *end = std::to_chars(text + high, text + high + 19, low).ptr;
-  const auto written = static_cast<std::size_t>(end - (text + high));
-  // The low part always takes 19 digits.
-  std::memmove(text + high + 19 - written, text + high, written);
-  std::memset(text + high, '0', 19 - written);
-  return high + 19;
-}
-
-// The same for digits of 2^64 and more: through the text of all digits.
-char *write_wide_fixed(char *p, const FixedDecimals &fixed) noexcept {
-  // At least one digit ahead of the point: the digits of 0.05 are 005.
-  constexpr std::size_t kLead = 10;
-  char digits[kLead + 40];
-  std::memset(digits, '0', kLead);
-  const auto decimals = static_cast<std::size_t>(fixed.decimals);
-  std::size_t count = write_decimal(digits + kLead, fixed.digits());
-  const char *first = digits + kLead;
-  if (count <= decimals) {
-    first -= decimals + 1 - count;
-    count = decimals + 1;
-  }
-  p = copy_grouped(p, first, count - decimals);
-  if (decimals > 0) {
-    *p++ = '.';
-    std::memcpy(p, first + count - decimals, decimals);
-    p += decimals;
-  }
-  return p;
-}
 
 // The one to three digits of a value below 1000, the commonest integer
 // part, in one copy of three bytes; those past the digits are scratch.
@@ -219,42 +169,15 @@ char *write_places(char *text, std::uint32_t fraction, int count) noexcept {
 
 } // namespace
 
-// digits / 10^N and digits % 10^N, with N known to the compiler.
-template <int N> void split(std::uint64_t digits, std::uint64_t &integer, std::uint64_t &fraction) {
-  integer = digits / kPowers[N];
-  fraction = digits % kPowers[N];
-}
-
-[[gnu::always_inline]] inline void split(std::uint64_t digits, int decimals, std::uint64_t &integer,
-                                         std::uint64_t &fraction) noexcept {
-  switch (decimals) {
-  case 0: split<0>(digits, integer, fraction); break;
-  case 1: split<1>(digits, integer, fraction); break;
-  case 2: split<2>(digits, integer, fraction); break;
-  case 3: split<3>(digits, integer, fraction); break;
-  case 4: split<4>(digits, integer, fraction); break;
-  case 5: split<5>(digits, integer, fraction); break;
-  case 6: split<6>(digits, integer, fraction); break;
-  case 7: split<7>(digits, integer, fraction); break;
-  case 8: split<8>(digits, integer, fraction); break;
-  default: split<9>(digits, integer, fraction); break;
-  }
-}
-
 char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept {
   char *p = text;
   if (negative)
     *p++ = '-';
-  if (fixed.high != 0) [[unlikely]]
-    return write_wide_fixed(p, fixed);
-  std::uint64_t integer = 0;
-  std::uint64_t fraction = 0;
-  split(fixed.low, fixed.decimals, integer, fraction);
-  p = integer < 1000 ? write_group(p, static_cast<std::size_t>(integer))
-                     : write_grouped(p, integer);
+  p = fixed.integer < 1000 ? write_group(p, static_cast<std::size_t>(fixed.integer))
+                           : write_grouped(p, fixed.integer);
   if (fixed.decimals > 0) {
     *p++ = '.';
-    p = write_places(p, static_cast<std::uint32_t>(fraction), fixed.decimals);
+    p = write_places(p, fixed.fraction, fixed.decimals);
   }
   return p;
 }

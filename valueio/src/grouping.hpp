@@ -23,25 +23,21 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept;
 // kGroupedIntegerMax); returns the end.
 char *write_grouped(char *text, std::uint64_t value) noexcept;
 
-// Copies count digits (count > 0) to text with a comma before each group of
-// three, in one pass; returns the end.
-char *copy_grouped(char *text, const char *digits, std::size_t count) noexcept;
-
-// Writes a value in fixed notation from its decimal digits, integer digits
-// grouped: "-1,234.50" for negative, digits 123450 and 2 decimals.
+// Writes a value in fixed notation from its integer part and decimals,
+// integer digits grouped: "-1,234.50" for negative, 1234, 50 and 2.
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept;
 
 // The same at text, with room for kGroupedFixedMax; returns the end. The
-// bytes past the end up to the ninth decimal place may be written as
-// scratch (at most 38 from text, digits below 2^64 having 20).
+// bytes past the end, up to the ninth decimal place, may be written as
+// scratch, never beyond kGroupedFixedMax.
 char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
 
 // Writes a finite value of 2^63 or more in magnitude, all of whose digits
 // are integer digits, grouped; false for any other value.
 bool write_grouped_integer(TextWriter &out, double value) noexcept;
 
-// The longest text of write_grouped_fixed: a sign, 39 digits and 12 commas,
-// a point.
-constexpr std::size_t kGroupedFixedMax = 53;
+// The longest text of write_grouped_fixed: a sign, an integer part below
+// 2^63 (19 digits and 6 commas), a point and nine decimals.
+constexpr std::size_t kGroupedFixedMax = 36;
 
 } // namespace valueio::detail

@@ -297,10 +297,27 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 // thread: no other thread can hold the lock then, and the lock's atomic
 // operations cost a third of the write. The stream's buffering, error flag
 // and position behave as with fwrite, which does the same work.
+//
+// Where the line fits the room left in a fully buffered stream's buffer,
+// it is copied there directly, as glibc's own putc_unlocked puts a
+// character: a line-buffered or unbuffered stream, or one not yet writing,
+// shows no room (glibc keeps its write end at the write pointer then), and
+// a stream not yet byte-oriented goes through fwrite, which orients it.
+// That is the whole of fwrite's work on such a stream, without its calls.
 std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
 #ifdef VALUEIO_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded)
+  if (__libc_single_threaded) {
+#ifdef __GLIBC__
+    const std::size_t room =
+        static_cast<std::size_t>(stream->_IO_write_end - stream->_IO_write_ptr);
+    if (stream->_mode < 0 && size <= room) {
+      std::memcpy(stream->_IO_write_ptr, data, size);
+      stream->_IO_write_ptr += size;
+      return size;
+    }
+#endif
     return fwrite_unlocked(data, 1, size, stream);
+  }
 #endif
   return std::fwrite(data, 1, size, stream);
 }
