@@ -3,10 +3,14 @@
 // any size or onto any stream, with a result for every outcome.
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,73 @@ TEST(PrintToStream, FailedWritesAreReported) {
   ASSERT_NE(reading, nullptr);
   EXPECT_EQ(valueio_print(reading, "x", &value, "lf"), VALUEIO_IO_ERROR);
   std::fclose(reading);
+}
+
+// Lines go into a stream's buffer exactly as fwrite would put them: in
+// order with other writes, whether or not they fit the room left, with
+// the position counted, and flushed at once where the stream's buffering
+// asks for it.
+TEST(PrintToStream, BuffersLikeFwrite) {
+  const double quarter = 0.25;
+  const double large = 1234567.5;
+  struct Row {
+    int mode;
+    std::size_t buffer; // 0: the stream's own
+  };
+  for (const Row row :
+       {Row{_IOFBF, 0}, Row{_IOFBF, 7}, Row{_IOFBF, 64}, Row{_IOLBF, 0}, Row{_IONBF, 0}}) {
+    std::FILE *stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::vector<char> buffer(row.buffer);
+    std::setvbuf(stream, row.buffer > 0 ? buffer.data() : nullptr, row.mode, row.buffer);
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+      std::fputs("<", stream);
+      valueio_print(stream, "q", &quarter, "lf\n");
+      valueio_print(stream, "", &large, "lf");
+      expected += "<q = 0.25\n1,234,567.5";
+    }
+    EXPECT_EQ(std::ftell(stream), static_cast<long>(expected.size())) << row.buffer;
+    EXPECT_EQ(file_contents(stream), expected) << row.mode << ' ' << row.buffer;
+    std::fclose(stream);
+  }
+}
+
+TEST(PrintToStream, LineBufferedStreamsFlushAtTheNewline) {
+  int ends[2];
+  // Reading never waits: what was not flushed is simply not there.
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  std::FILE *stream = fdopen(ends[1], "w");
+  ASSERT_NE(stream, nullptr);
+  std::setvbuf(stream, nullptr, _IOLBF, 0);
+  const double quarter = 0.25;
+  // Without the newline the line waits in the buffer; with it, it is out.
+  valueio_print(stream, "", &quarter, "lf");
+  valueio_print(stream, "", &quarter, "lf\n");
+  char got[32] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 9);
+  EXPECT_STREQ(got, "0.250.25\n");
+  std::fclose(stream);
+  close(ends[0]);
+}
+
+// A stream takes its orientation from its first write, and a stream made
+// wide takes no bytes at all, as with fwrite.
+TEST(PrintToStream, KeepsTheStreamsOrientation) {
+  const double quarter = 0.25;
+  std::FILE *bytes = std::tmpfile();
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(valueio_print(bytes, "", &quarter, "lf"), 4);
+  EXPECT_LT(fwide(bytes, 0), 0);
+  std::fclose(bytes);
+  std::FILE *wide = std::tmpfile();
+  ASSERT_NE(wide, nullptr);
+  ASSERT_GT(fwide(wide, 1), 0);
+  std::fputws(L"w", wide);
+  EXPECT_EQ(valueio_print(wide, "", &quarter, "lf"), VALUEIO_IO_ERROR);
+  std::fflush(wide);
+  EXPECT_EQ(std::ftell(wide), 1);
+  std::fclose(wide);
 }
 
 // Once a second thread runs, each line still goes out whole: the write

@@ -301,16 +301,19 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 // Where the line fits the room left in a fully buffered stream's buffer,
 // it is copied there directly, as glibc's own putc_unlocked puts a
 // character: a line-buffered or unbuffered stream, or one not yet writing,
-// shows no room (glibc keeps its write end at the write pointer then), and
+// shows no room (glibc keeps its write end at or below the write pointer
+// then), and
 // a stream not yet byte-oriented goes through fwrite, which orients it.
 // That is the whole of fwrite's work on such a stream, without its calls.
 std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
 #ifdef VALUEIO_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded) {
 #ifdef __GLIBC__
-    const std::size_t room =
-        static_cast<std::size_t>(stream->_IO_write_end - stream->_IO_write_ptr);
-    if (stream->_mode < 0 && size <= room) {
+    // A line-buffered stream's write pointer runs past its write end, so
+    // the room is only there while the pointer is below the end.
+    const char *end = stream->_IO_write_end;
+    const char *next = stream->_IO_write_ptr;
+    if (stream->_mode < 0 && next < end && size <= static_cast<std::size_t>(end - next)) {
       std::memcpy(stream->_IO_write_ptr, data, size);
       stream->_IO_write_ptr += size;
       return size;
