@@ -197,9 +197,11 @@ static_assert(std::uint32_t{5} * kInverse5 == 1 && std::uint32_t{25} * kInverse5
 template <int K, std::uint32_t Inverse> int strip_zeros(std::uint32_t &z) noexcept {
   constexpr std::uint32_t kBound = UINT32_MAX / static_cast<std::uint32_t>(kPow10[K]);
   const std::uint32_t r = std::rotr(z * Inverse, K);
-  const bool divides = r <= kBound;
-  z = divides ? r : z;
-  return divides ? K : 0;
+  // All ones where it divides; masks rather than conditions, which the
+  // compiler may turn back into branches.
+  const std::uint32_t divides = 0 - static_cast<std::uint32_t>(r <= kBound);
+  z = (r & divides) | (z & ~divides);
+  return static_cast<int>(divides & K);
 }
 
 // The largest k from K - 1 to 9 such that shifted % 10^j is at most limit
@@ -263,6 +265,7 @@ constexpr auto kEighths = [] {
 // within 5e-10 of the value and reads back within an ulp, 2^-40 at most,
 // of itself, well inside the tolerance.
 constexpr int kNineAlwaysShift = 40;
+constexpr std::uint64_t kTwoBillion = 2000000000;
 
 // The integers of FixedDecimals from all the digits, for the rare values
 // whose digits come whole.
@@ -295,24 +298,71 @@ struct Step {
   // low + 2^63 - 1 + odd carries exactly when low is above half, or at
   // half with an odd last digit: the rounding without a branch.
   std::uint64_t sum = 0;
-  const bool up = __builtin_add_overflow(low, kHalf - 1 + odd, &sum);
-  return {high + (up ? 1 : 0), up ? 0 - low : low};
+  const std::uint64_t up = __builtin_add_overflow(low, kHalf - 1 + odd, &sum) ? 1 : 0;
+  // -low where it rounds up, low where it rounds down.
+  const std::uint64_t mask = 0 - up;
+  return {high + up, (low ^ mask) + up};
 }
 
 // Whether n decimals, as step gives them, reproduce the value.
 [[gnu::always_inline]] inline bool reproduces(double magnitude, std::uint64_t integer,
                                               const Step &s, int n, int ulp_shift, bool single,
                                               bool power_of_two) noexcept {
-  if (n == kMostDecimals && ulp_shift >= kNineAlwaysShift)
-    return true;
   const uint128 digits = static_cast<uint128>(integer) * kPow10[n] + s.decimals;
   // The distance in units of ulp * 10^-n.
   const std::uint64_t error = s.error >> (kWord - ulp_shift);
-  if (digits > kExactDigits || error < kEighths[static_cast<std::size_t>(n)])
+  // One branch for the quick answers, judge's first among them: which of
+  // them holds is as good as random, but nearly always one does.
+  const bool nine = n == kMostDecimals && ulp_shift >= kNineAlwaysShift;
+  const uint128 limit = kMidpointTimes[static_cast<std::size_t>(n)] >> (kMidpointShift - ulp_shift);
+  if (nine | (digits > kExactDigits) | (error < kEighths[static_cast<std::size_t>(n)]) |
+      (error + 2 * uint128{kPow10[n]} <= limit))
     return true;
   const Verdict v = judge(error, ulp_shift, n, power_of_two);
   return v == Verdict::Reproduces ||
          (v == Verdict::Unsure && reads_back(magnitude, digits, n, single));
+}
+
+// The count straight from the value's digits, where its ulp lies far
+// below the tolerance. Let v * 10^9 = N + F, N an integer and F in [0, 1).
+// n = 9 - k decimals come within the tolerance, 1 in units of 10^-9,
+// exactly when N + F lies within 1 of a multiple of 10^k: when N ends in
+// k zeros (the distance is F), or, F being above 0, N + 1 does (the
+// distance is 1 - F). Any distance is F, 1 - F, 1 + F or 2 - F modulo
+// 10^k and more, so with F at least epsilon away from 0 and 1 none lies
+// within epsilon of 1. With epsilon above twice the read-back's error,
+// an ulp at most, every comparison with the tolerance then goes as the
+// exact distances say, and the fewest decimals are the most of those
+// trailing zeros. Returns false where F lies too near 0 or 1.
+bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift,
+                    FixedDecimals &out) noexcept {
+  const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
+  const auto low = static_cast<std::uint64_t>(product); // F in units of 2^-64
+  // Epsilon in units of 2^-64: twice the ulp, in units of 10^-9, and
+  // 2^-49 for the tolerance lying a hair above 1e-9 and for the rounding
+  // of the difference.
+  const std::uint64_t epsilon = (kTwoBillion << (kWord - ulp_shift)) + (std::uint64_t{1} << 15);
+  if (low <= epsilon || low >= 0 - epsilon)
+    return false;
+  const auto nine = static_cast<std::uint32_t>(product >> kWord); // N modulo 10^9
+  std::uint32_t z = nine % 10 == 9 ? nine + 1 : nine;             // at most 10^9
+  const bool all = z == 0 || z == kPow10[kMostDecimals];
+  // The trailing zeros of a z with a nonzero last nine digits, at most 8.
+  const std::uint32_t ends_in_zero = 0 - static_cast<std::uint32_t>(z % 10 == 0);
+  std::uint32_t q = z / 10;
+  int zeros = 1 + strip_zeros<4, kInverse5To4>(q);
+  zeros += strip_zeros<2, kInverse5To2>(q);
+  zeros += strip_zeros<1, kInverse5>(q);
+  zeros &= static_cast<int>(ends_in_zero);
+  q = (q & ends_in_zero) | (z & ~ends_in_zero);
+  const int n = all ? 0 : kMostDecimals - zeros;
+  // With nine decimals the last one rounds by F, ties to even.
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  const std::uint32_t up = n == kMostDecimals && (low > kHalf || (low == kHalf && (z & 1) != 0));
+  const std::uint32_t decimals = all ? z / kPow10[kMostDecimals] : q + up;
+  const bool carry = decimals == kPow10[n];
+  out = FixedDecimals(n, integer + (carry ? 1 : 0), carry ? 0 : decimals);
+  return true;
 }
 
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
@@ -324,6 +374,9 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
                      FixedDecimals &out) noexcept {
   const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
   const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
+  if (candidate && ulp_shift >= kNineAlwaysShift &&
+      clear_decimals(integer, fraction, ulp_shift, out))
+    return true;
   int n =
       candidate ? first_candidate(ulp_shift, step(integer, fraction, kMostDecimals).decimals) : 0;
   for (; n <= kMostDecimals; ++n) {
