@@ -365,6 +365,56 @@ bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift
   return true;
 }
 
+// Up to this ulp shift (ulps of 2^-28 and more) the neighbours of a value
+// lie more than the tolerance away, half an ulp even below a power of two,
+// so n decimals reproduce exactly when their text reads back as the value
+// itself.
+constexpr int kOwnValueShift = 28;
+// The count where the ulp is wide, for a value that is not a power of two
+// (whose rounding interval is lopsided): n = 9 - k decimals reproduce
+// exactly when N + F (as in clear_decimals) lies within half an ulp of a
+// multiple of 10^k, since its nearest such multiple is their text. In
+// units of 2^-(ulp_shift + 1) * 10^-9 half an ulp is exactly 10^9, and
+// every distance is an integer below 2^60. The distance never shrinks as
+// k grows, so the count is ten less the number of k that qualify; every k
+// is tried, independently of the others, which costs less than a search
+// whose steps wait on each other. Returns false where no count qualifies.
+//
+// No text lies on the interval's edge or near it, so reading it back
+// goes as the distance says. With u the ulp shift, a text other than the
+// value itself has n < u decimals (the value has at most u binary places),
+// and an edge is an odd multiple of 2^-(u + 1); their difference is
+// 2^n (a 2^(u + 1 - n) - b 5^n) / (10^n 2^(u + 1)) with b odd, the
+// bracket odd, so it is at least 10^9 / 5^9 = 512 units. A single's text
+// is rounded to a double first, which moves it by at most 2^-53 of the
+// value, below 2^(-29 - u) or 4 units, never across an edge.
+bool wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift,
+                       FixedDecimals &out) noexcept {
+  const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
+  const auto nine = static_cast<std::uint64_t>(product >> kWord); // N modulo 10^9
+  const int to_units = ulp_shift + 1;
+  // F in the same units: exact, F having no more than ulp_shift bits.
+  const std::uint64_t part = static_cast<std::uint64_t>(product) >> (kWord - to_units);
+  constexpr std::uint64_t kHalfUlp = kPow10[kMostDecimals];
+  int qualifying = 0;
+  for (std::size_t k = 0; k <= kMostDecimals; ++k) {
+    const std::uint64_t step_size = kPow10[k] << to_units;
+    const std::uint64_t rest = ((nine % kPow10[k]) << to_units) + part;
+    const std::uint64_t distance = rest < step_size - rest ? rest : step_size - rest;
+    // A sign bit rather than a comparison, which the compiler turns into a
+    // branch: both terms lie below 2^60.
+    qualifying += static_cast<int>((distance - kHalfUlp) >> 63);
+  }
+  if (qualifying == 0)
+    return false;
+  const int n = kMostDecimals + 1 - qualifying;
+  const Step s = step(integer, fraction, n);
+  const bool carry = s.decimals == kPow10[n];
+  out = FixedDecimals(n, integer + (carry ? 1 : 0),
+                      carry ? 0 : static_cast<std::uint32_t>(s.decimals));
+  return true;
+}
+
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
 // which is every value from 2^-11 up that has its full precision: the
 // value is integer + fraction / 2^64, and each count takes one 64-bit
@@ -376,6 +426,9 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
   const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
   if (candidate && ulp_shift >= kNineAlwaysShift &&
       clear_decimals(integer, fraction, ulp_shift, out))
+    return true;
+  if (candidate && ulp_shift <= kOwnValueShift && b.mantissa != 1 &&
+      wide_ulp_decimals(integer, fraction, ulp_shift, out))
     return true;
   int n =
       candidate ? first_candidate(ulp_shift, step(integer, fraction, kMostDecimals).decimals) : 0;
