@@ -374,11 +374,14 @@ constexpr int kOwnValueShift = 28;
 // (whose rounding interval is lopsided): n = 9 - k decimals reproduce
 // exactly when N + F (as in clear_decimals) lies within half an ulp of a
 // multiple of 10^k, since its nearest such multiple is their text. In
-// units of 2^-(ulp_shift + 1) * 10^-9 half an ulp is exactly 10^9, and
-// every distance is an integer below 2^60. The distance never shrinks as
-// k grows, so the count is ten less the number of k that qualify; every k
+// units of 2^-(ulp_shift + 1) * 10^-9 half an ulp is exactly 10^9: with
+// R = N mod 10^k, the multiple below is near enough when R <= below, the
+// one above when 10^k - R <= above, and both come to one test of
+// (N + above) mod 10^k against below + above. The distance never shrinks
+// as k grows, so the count is ten less the number of k that pass; every k
 // is tried, independently of the others, which costs less than a search
-// whose steps wait on each other. Returns false where no count qualifies.
+// whose steps wait on each other. Nine decimals always pass, half an ulp
+// being 1.8 units of 10^-9 or more.
 //
 // No text lies on the interval's edge or near it, so reading it back
 // goes as the distance says. With u the ulp shift, a text other than the
@@ -388,31 +391,32 @@ constexpr int kOwnValueShift = 28;
 // bracket odd, so it is at least 10^9 / 5^9 = 512 units. A single's text
 // is rounded to a double first, which moves it by at most 2^-53 of the
 // value, below 2^(-29 - u) or 4 units, never across an edge.
-bool wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift,
-                       FixedDecimals &out) noexcept {
+FixedDecimals wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction,
+                                int ulp_shift) noexcept {
   const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
   const auto nine = static_cast<std::uint64_t>(product >> kWord); // N modulo 10^9
   const int to_units = ulp_shift + 1;
-  // F in the same units: exact, F having no more than ulp_shift bits.
+  // F in the same units, below 2^29: exact, F having no more than
+  // ulp_shift bits.
   const std::uint64_t part = static_cast<std::uint64_t>(product) >> (kWord - to_units);
   constexpr std::uint64_t kHalfUlp = kPow10[kMostDecimals];
-  int qualifying = 0;
+  // R 2^(u + 1) + F < 10^9 and (10^k - R) 2^(u + 1) - F < 10^9.
+  const std::uint64_t below = (kHalfUlp - 1 - part) >> to_units;
+  const std::uint64_t above = (kHalfUlp - 1 + part) >> to_units;
+  std::uint64_t shifted = nine + above; // below 2 * 10^9
+  shifted -= shifted >= kHalfUlp ? kHalfUlp : 0;
+  const std::uint64_t limit = below + above;
+  int passing = 0;
   for (std::size_t k = 0; k <= kMostDecimals; ++k) {
-    const std::uint64_t step_size = kPow10[k] << to_units;
-    const std::uint64_t rest = ((nine % kPow10[k]) << to_units) + part;
-    const std::uint64_t distance = rest < step_size - rest ? rest : step_size - rest;
     // A sign bit rather than a comparison, which the compiler turns into a
-    // branch: both terms lie below 2^60.
-    qualifying += static_cast<int>((distance - kHalfUlp) >> 63);
+    // branch: both terms lie below 2^31.
+    passing += static_cast<int>(1 ^ ((limit - shifted % kPow10[k]) >> 63));
   }
-  if (qualifying == 0)
-    return false;
-  const int n = kMostDecimals + 1 - qualifying;
+  const int n = kMostDecimals + 1 - passing;
   const Step s = step(integer, fraction, n);
   const bool carry = s.decimals == kPow10[n];
-  out = FixedDecimals(n, integer + (carry ? 1 : 0),
-                      carry ? 0 : static_cast<std::uint32_t>(s.decimals));
-  return true;
+  return FixedDecimals(n, integer + (carry ? 1 : 0),
+                       carry ? 0 : static_cast<std::uint32_t>(s.decimals));
 }
 
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
@@ -427,9 +431,10 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
   if (candidate && ulp_shift >= kNineAlwaysShift &&
       clear_decimals(integer, fraction, ulp_shift, out))
     return true;
-  if (candidate && ulp_shift <= kOwnValueShift && b.mantissa != 1 &&
-      wide_ulp_decimals(integer, fraction, ulp_shift, out))
+  if (candidate && ulp_shift <= kOwnValueShift && b.mantissa != 1) {
+    out = wide_ulp_decimals(integer, fraction, ulp_shift);
     return true;
+  }
   int n =
       candidate ? first_candidate(ulp_shift, step(integer, fraction, kMostDecimals).decimals) : 0;
   for (; n <= kMostDecimals; ++n) {

@@ -305,7 +305,15 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 // then), and
 // a stream not yet byte-oriented goes through fwrite, which orients it.
 // That is the whole of fwrite's work on such a stream, without its calls.
-std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
+//
+// A short line from a buffer of at least kCopyBlock bytes is copied as one
+// block of that size, a few fixed moves rather than a library call that
+// sorts lengths first; the bytes past the line land in the buffer's free
+// room and are overwritten by whatever is written next.
+constexpr std::size_t kCopyBlock = 64;
+
+std::size_t write_out(const char *data, std::size_t size, std::FILE *stream,
+                      std::size_t readable = 0) noexcept {
 #ifdef VALUEIO_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded) {
 #ifdef __GLIBC__
@@ -313,8 +321,12 @@ std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noe
     // the room is only there while the pointer is below the end.
     const char *end = stream->_IO_write_end;
     const char *next = stream->_IO_write_ptr;
-    if (stream->_mode < 0 && next < end && size <= static_cast<std::size_t>(end - next)) {
-      std::memcpy(stream->_IO_write_ptr, data, size);
+    const std::size_t room = next < end ? static_cast<std::size_t>(end - next) : 0;
+    if (stream->_mode < 0 && size <= room) {
+      if (size <= kCopyBlock && readable >= kCopyBlock && room >= kCopyBlock)
+        std::memcpy(stream->_IO_write_ptr, data, kCopyBlock);
+      else
+        std::memcpy(stream->_IO_write_ptr, data, size);
       stream->_IO_write_ptr += size;
       return size;
     }
@@ -368,7 +380,7 @@ constexpr long kNotDirect = -100;
   if (p.add_newline)
     *end++ = '\n';
   const auto total = static_cast<std::size_t>(end - line);
-  if (write_out(line, total, stream) != total)
+  if (write_out(line, total, stream, sizeof line) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -392,7 +404,7 @@ constexpr long kNotDirect = -100;
     std::memcpy(line + label_length, kEquals.data, kEquals.size);
   }
   const std::size_t total = start + static_cast<std::size_t>(length);
-  if (write_out(line, total, stream) != total)
+  if (write_out(line, total, stream, sizeof line) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;
 }
