@@ -403,8 +403,8 @@ FixedDecimals wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction,
   // R 2^(u + 1) + F < 10^9 and (10^k - R) 2^(u + 1) - F < 10^9.
   const std::uint64_t below = (kHalfUlp - 1 - part) >> to_units;
   const std::uint64_t above = (kHalfUlp - 1 + part) >> to_units;
-  std::uint64_t shifted = nine + above; // below 2 * 10^9
-  shifted -= shifted >= kHalfUlp ? kHalfUlp : 0;
+  // Below 2 * 10^9; 10^9 itself needs no taking off, being 0 modulo 10^k.
+  const std::uint64_t shifted = nine + above;
   const std::uint64_t limit = below + above;
   int passing = 0;
   for (std::size_t k = 0; k <= kMostDecimals; ++k) {
