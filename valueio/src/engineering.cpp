@@ -166,7 +166,7 @@ struct Estimate {
   const std::uint64_t next_factor = power_bits(-k - 1);
   const bool up = bits >= next;
   const bool unsure =
-      binary < -1022 || near(bits, up ? next : below) | near(bits, up ? above : next);
+      binary < -1022 || near(bits, up ? next : below) || near(bits, up ? above : next);
   return {k + (up ? 1 : 0), std::bit_cast<double>(up ? next_factor : factor), !unsure};
 }
 
