@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <valueio/valueio.h>
 
@@ -98,46 +99,36 @@ constexpr std::uint64_t bits_of(double v) noexcept { return std::bit_cast<std::u
 // only log10 itself can say what it gives.
 constexpr std::uint64_t kNearPower = std::uint64_t{1} << 20;
 
-bool near(std::uint64_t bits, int k) noexcept {
-  const std::uint64_t p = bits_of(power_of_ten(k));
-  return (bits > p ? bits - p : p - bits) <= kNearPower;
+// The bits of the powers, from 10^-308 up, with one entry more for 10^309:
+// beyond the infinity's bits by more than kNearPower, so that no finite
+// value reaches it or lies near it.
+constexpr auto kPowerBits = [] {
+  std::array<std::uint64_t, kPowersOfTen.size() + 1> t{};
+  for (std::size_t i = 0; i < kPowersOfTen.size(); ++i)
+    t[i] = bits_of(kPowersOfTen[i]);
+  t[kPowersOfTen.size()] = bits_of(std::numeric_limits<double>::infinity()) + 2 * kNearPower;
+  return t;
+}();
+
+[[gnu::always_inline]] inline std::uint64_t power_bits(int k) noexcept {
+  return kPowerBits[static_cast<std::size_t>(k - kLeastPower)];
 }
 
-template <class T> struct Scaled {
-  T mantissa;
-  int exponent;
-};
-
-// Below this exponent 10^-e leaves the double range, so the scaling goes
-// in two steps.
-constexpr int kSplitExponent = -300;
-
-// Scales a finite, non-zero value. Every intermediate is stored into T, so
-// a single mantissa is rounded to single precision at every step.
-template <class T> Scaled<T> scale(T v) noexcept {
-  const T a = v >= 0 ? v : -v;
-  int e = decimal_exponent(static_cast<double>(a));
-  T m;
-  if (e < kSplitExponent)
-    m = static_cast<T>(static_cast<double>(a) * power_of_ten(-kSplitExponent) *
-                       power_of_ten(kSplitExponent - e));
-  else
-    m = static_cast<T>(static_cast<double>(a) * power_of_ten(-e));
-  // An estimate one too high (log10 of 999.9999999999999 is 3) leaves m
-  // below 1; the walk only ever lowers the exponent.
-  while (e % 3 != 0 || m < 1) {
-    m = static_cast<T>(m * 10);
-    --e;
-  }
-  m = static_cast<T>(m * (v > 0 ? 1 : -1));
-  return {m, e};
+[[gnu::always_inline]] inline double power(int k) noexcept {
+  return std::bit_cast<double>(power_bits(k));
 }
 
-// The mantissa with its decimal count, grouped, as %.<count>f prints it.
-char *write_mantissa(char *text, double m, bool single) noexcept {
-  FixedDecimals fixed;
-  if (fixed_decimals(m, single, fixed)) [[likely]]
-    return write_grouped_fixed(text, std::signbit(m), fixed);
+// |bits - p| <= kNearPower in one comparison: below p the difference wraps
+// around to far above 2 * kNearPower.
+constexpr bool near(std::uint64_t bits, std::uint64_t p) noexcept {
+  return bits - p + kNearPower <= 2 * kNearPower;
+}
+
+// The mantissa through the formatter, with the count found by printing and
+// reading back: for what fixed_decimals leaves, which below 2^63 is
+// nothing, so this stays out of the way.
+[[gnu::noinline, gnu::cold]] char *write_plain_mantissa(char *text, double m,
+                                                        bool single) noexcept {
   // Ten decimals: a sign, four digits and a comma, a point, ten decimals.
   char mantissa[kEngineeringMax];
   TextWriter out(mantissa, sizeof mantissa);
@@ -147,19 +138,145 @@ char *write_mantissa(char *text, double m, bool single) noexcept {
   return text + out.length();
 }
 
-// " E" and the exponent, a plain signed decimal.
-char *write_exponent(char *p, int e) noexcept {
-  *p++ = ' ';
-  *p++ = 'E';
-  if (e < 0)
-    *p++ = '-';
-  const auto u = static_cast<unsigned>(e < 0 ? -e : e);
-  if (u >= 100)
-    *p++ = static_cast<char>('0' + u / 100);
-  if (u >= 10)
-    *p++ = static_cast<char>('0' + u / 10 % 10);
-  *p++ = static_cast<char>('0' + u % 10);
-  return p;
+[[gnu::noinline, gnu::cold]] int log10_exponent(double a) noexcept {
+  return static_cast<int>(std::floor(std::log10(a)));
+}
+
+// floor(log10(a)) for a finite a > 0 from its bits, with the factor
+// 10^-exponent; not sure next to a power of ten and for subnormals, where
+// only log10 can say.
+struct Estimate {
+  int exponent;
+  double factor;
+  bool sure;
+};
+
+// 10^k <= 2^binary <= a < 10^(k + 2) for k = floor(binary * log10(2)), so
+// one comparison with 10^(k + 1) settles the exponent. Everything that
+// comparison picks from is loaded beforehand, so that the scaling waits
+// for one load only.
+[[gnu::always_inline]] inline Estimate estimate(std::uint64_t bits) noexcept {
+  const int binary = static_cast<int>(bits >> 52) - 1023;
+  constexpr int kLog10Of2Times2To18 = 78913;
+  const int k = (binary * kLog10Of2Times2To18) >> 18;
+  const std::uint64_t below = power_bits(k);
+  const std::uint64_t next = power_bits(k + 1);
+  const std::uint64_t above = power_bits(k + 2);
+  const std::uint64_t factor = power_bits(-k);
+  const std::uint64_t next_factor = power_bits(-k - 1);
+  const bool up = bits >= next;
+  const bool unsure =
+      binary < -1022 || near(bits, up ? next : below) || near(bits, up ? above : next);
+  return {k + (up ? 1 : 0), std::bit_cast<double>(up ? next_factor : factor), !unsure};
+}
+
+// floor(log10(a)) as the math library's log10 gives it, for a finite a > 0.
+[[gnu::always_inline]] inline int exponent_of(double a) noexcept {
+  const Estimate guess = estimate(bits_of(a));
+  return guess.sure ? guess.exponent : log10_exponent(a);
+}
+
+// The exponent the walk leaves is a multiple of three from -324 to 306;
+// it goes by its index among those, counted from the least.
+constexpr int kLeastExponent = -324;
+constexpr int kExponents = (kGreatestPower - kLeastExponent) / 3 + 1;
+
+template <class T> struct Scaled {
+  T mantissa;
+  int exponent_index; // the exponent is kLeastExponent + 3 * exponent_index
+};
+
+// Below this exponent 10^-e leaves the double range, so the scaling goes
+// in two steps.
+constexpr int kSplitExponent = -300;
+
+// a times 10^-e where the estimate was not sure or 10^-e is beyond the
+// double range.
+[[gnu::noinline, gnu::cold]] double scale_slowly(double a, int &e) noexcept {
+  const Estimate guess = estimate(bits_of(a));
+  e = guess.sure ? guess.exponent : log10_exponent(a);
+  if (e < kSplitExponent)
+    return a * power(-kSplitExponent) * power(kSplitExponent - e);
+  return a * power(-e);
+}
+
+// Three steps of the walk at a time, for as long as m stays below 1.
+template <class T> [[gnu::noinline, gnu::cold]] T walk_on(T m, int &index) noexcept {
+  do {
+    for (int i = 0; i < 3; ++i)
+      m = static_cast<T>(m * 10);
+    --index;
+  } while (m < 1);
+  return m;
+}
+
+// Scales a finite, non-zero value: a times 10^-e, then times 10 (each
+// product rounded) until e is a multiple of three and the mantissa at
+// least 1. Every intermediate is stored into T, so a single mantissa is
+// rounded to single precision at every step.
+template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
+  const T a = v >= 0 ? v : -v;
+  const double wide = a;
+  const Estimate guess = estimate(bits_of(wide));
+  int e = guess.exponent;
+  T m;
+  if (guess.sure && e >= kSplitExponent) [[likely]]
+    m = static_cast<T>(wide * guess.factor);
+  else
+    m = static_cast<T>(scale_slowly(wide, e));
+  // Down to the multiple of three at or below e, one rounded product at a
+  // time.
+  const auto from_least = static_cast<unsigned>(e - kLeastExponent);
+  int index = static_cast<int>(from_least / 3);
+  for (unsigned i = from_least % 3; i > 0; --i)
+    m = static_cast<T>(m * 10);
+  if (m < 1) [[unlikely]]
+    m = walk_on(m, index);
+  // m > 0 and v is neither zero nor NaN: this is m times the sign of v.
+  return {std::copysign(m, v), index};
+}
+
+// The mantissa with its decimal count, grouped, as %.<count>f prints it.
+[[gnu::always_inline]] inline char *write_mantissa(char *text, double m, bool single) noexcept {
+  FixedDecimals fixed;
+  if (fixed_decimals(m, single, fixed)) [[likely]]
+    return write_grouped_fixed(text, std::signbit(m), fixed);
+  return write_plain_mantissa(text, m, single);
+}
+
+// " E" and the exponent, a plain signed decimal, for every exponent the
+// walk leaves: the text padded to kExponentRoom bytes, its length in the
+// last.
+constexpr std::size_t kExponentRoom = 8;
+
+constexpr auto kExponentTexts = [] {
+  std::array<std::array<char, kExponentRoom>, kExponents> t{};
+  for (int i = 0; i < kExponents; ++i) {
+    std::array<char, kExponentRoom> &text = t[static_cast<std::size_t>(i)];
+    const int e = kLeastExponent + 3 * i;
+    std::size_t n = 0;
+    text[n++] = ' ';
+    text[n++] = 'E';
+    if (e < 0)
+      text[n++] = '-';
+    const int u = e < 0 ? -e : e;
+    if (u >= 100)
+      text[n++] = static_cast<char>('0' + u / 100);
+    if (u >= 10)
+      text[n++] = static_cast<char>('0' + u / 10 % 10);
+    text[n++] = static_cast<char>('0' + u % 10);
+    text[kExponentRoom - 1] = static_cast<char>(n);
+  }
+  return t;
+}();
+
+// Writes all kExponentRoom bytes, the length among them, and returns the
+// end of the text: the bytes past it are scratch, within kEngineeringMax
+// of the mantissa's start.
+char *write_exponent(char *p, int index) noexcept {
+  const auto &text = kExponentTexts[static_cast<std::size_t>(index)];
+  std::memcpy(p, text.data(), kExponentRoom);
+  return p + text[kExponentRoom - 1];
 }
 
 // Zero has no exponent to find, and no sign worth keeping.
@@ -170,29 +287,15 @@ char *write_zero(char *text) noexcept {
 
 template <class T> char *write_scaled(char *text, T v) noexcept {
   const Scaled<T> s = scale(v);
-  return write_exponent(write_mantissa(text, s.mantissa, sizeof(T) == sizeof(float)), s.exponent);
+  return write_exponent(write_mantissa(text, s.mantissa, sizeof(T) == sizeof(float)),
+                        s.exponent_index);
 }
 
 } // namespace
 
-double power_of_ten(int k) noexcept {
-  return kPowersOfTen[static_cast<std::size_t>(k - kLeastPower)];
-}
+double power_of_ten(int k) noexcept { return power(k); }
 
-int decimal_exponent(double a) noexcept {
-  const std::uint64_t bits = bits_of(a);
-  const int binary = static_cast<int>(bits >> 52) - 1023;
-  if (binary < -1022)
-    return static_cast<int>(std::floor(std::log10(a))); // subnormal
-  // floor(binary * log10(2)): 10^k <= 2^binary <= a < 10^(k + 2).
-  constexpr int kLog10Of2Times2To18 = 78913;
-  int k = (binary * kLog10Of2Times2To18) >> 18;
-  if (k + 1 <= kGreatestPower && bits >= bits_of(power_of_ten(k + 1)))
-    ++k;
-  if (near(bits, k) || (k + 1 <= kGreatestPower && near(bits, k + 1)))
-    return static_cast<int>(std::floor(std::log10(a)));
-  return k;
-}
+int decimal_exponent(double a) noexcept { return exponent_of(a); }
 
 char *write_engineering(char *text, const void *value, int kind) noexcept {
   const NearestRounding nearest;

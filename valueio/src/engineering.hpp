@@ -19,7 +19,8 @@ void write_engineering(TextWriter &out, const void *value, int kind, char letter
 constexpr std::size_t kEngineeringMax = 32;
 
 // The same for a finite value, at text, which has room for
-// kEngineeringMax characters; returns the end.
+// kEngineeringMax characters; returns the end. Bytes past the end, within
+// that room, may be written as scratch.
 char *write_engineering(char *text, const void *value, int kind) noexcept;
 
 // 10^k for k from -308 to 308, as the math library's pow(10, k) gives it.

@@ -8,13 +8,36 @@
 #include <cstdint>
 #include <limits>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE__) && defined(__GNUC__)
+#define VALUEIO_READS_ROUNDING_REGISTERS 1
+#include <xmmintrin.h>
+#endif
+
 namespace valueio::detail {
 
+// Whether the floating-point units round to nearest, read from their
+// control registers without a library call: on x86 the x87 control word and
+// the SSE control register, both at nearest when the bits are clear.
+// Elsewhere fegetround says.
+inline bool rounds_to_nearest() noexcept {
+#ifdef VALUEIO_READS_ROUNDING_REGISTERS
+  constexpr unsigned kX87RoundingBits = 0x0c00;
+  constexpr unsigned kSseRoundingBits = 0x6000;
+  unsigned short control_word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control_word));
+  return (control_word & kX87RoundingBits) == 0 && (_mm_getcsr() & kSseRoundingBits) == 0;
+#else
+  return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
 // Arithmetic in the library rounds to nearest, whatever rounding mode the
-// caller has set; the caller's mode is back when the call returns.
+// caller has set; the caller's mode is back when the call returns. Where
+// both units round to nearest already, fegetround could say nothing else,
+// so the common case costs no call.
 class NearestRounding {
 public:
-  NearestRounding() noexcept : saved_(std::fegetround()) {
+  NearestRounding() noexcept : saved_(rounds_to_nearest() ? FE_TONEAREST : std::fegetround()) {
     if (saved_ != FE_TONEAREST)
       std::fesetround(FE_TONEAREST);
   }
