@@ -333,7 +333,10 @@ struct Step {
 // within epsilon of 1. With epsilon above twice the read-back's error,
 // an ulp at most, every comparison with the tolerance then goes as the
 // exact distances say, and the fewest decimals are the most of those
-// trailing zeros. Returns false where F lies too near 0 or 1.
+// trailing zeros. Within epsilon of 0 (the value of a short decimal
+// text, nearly always), only 1 - F and 1 + F lie near 1, and only where N
+// ends in 9 or 1; within epsilon of 1, only F and 2 - F, where N ends in
+// 0 or 8. Returns false for those.
 bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift,
                     FixedDecimals &out) noexcept {
   const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
@@ -342,10 +345,16 @@ bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift
   // 2^-49 for the tolerance lying a hair above 1e-9 and for the rounding
   // of the difference.
   const std::uint64_t epsilon = (kTwoBillion << (kWord - ulp_shift)) + (std::uint64_t{1} << 15);
-  if (low <= epsilon || low >= 0 - epsilon)
-    return false;
   const auto nine = static_cast<std::uint32_t>(product >> kWord); // N modulo 10^9
-  std::uint32_t z = nine % 10 == 9 ? nine + 1 : nine;             // at most 10^9
+  const std::uint32_t last = nine % 10;
+  const bool near_zero = low <= epsilon;
+  const bool near_one = low >= 0 - epsilon;
+  if ((near_zero && (last == 1 || last == 9)) || (near_one && (last == 0 || last == 8)))
+    return false;
+  // The multiple of 10^k comes from N + 1 where F lies near 1, or where N
+  // ends in 9 and F lies clear of 0.
+  const bool to_next = near_one || (!near_zero && last == 9);
+  const std::uint32_t z = to_next ? nine + 1 : nine; // at most 10^9
   const bool all = z == 0 || z == kPow10[kMostDecimals];
   // The trailing zeros of a z with a nonzero last nine digits, at most 8.
   const std::uint32_t ends_in_zero = 0 - static_cast<std::uint32_t>(z % 10 == 0);
@@ -356,9 +365,12 @@ bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift
   zeros &= static_cast<int>(ends_in_zero);
   q = (q & ends_in_zero) | (z & ~ends_in_zero);
   const int n = all ? 0 : kMostDecimals - zeros;
-  // With nine decimals the last one rounds by F, ties to even.
+  // With nine decimals the last one rounds by F, ties to even, where F
+  // lies clear of 0 and 1; near them z has it rounded already.
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  const std::uint32_t up = n == kMostDecimals && (low > kHalf || (low == kHalf && (z & 1) != 0));
+  const bool clear = !near_zero && !near_one;
+  const std::uint32_t up =
+      clear && n == kMostDecimals && (low > kHalf || (low == kHalf && (z & 1) != 0));
   const std::uint32_t decimals = all ? z / kPow10[kMostDecimals] : q + up;
   const bool carry = decimals == kPow10[n];
   out = FixedDecimals(n, integer + (carry ? 1 : 0), carry ? 0 : decimals);
