@@ -204,6 +204,15 @@ template <int K, std::uint32_t Inverse> int strip_zeros(std::uint32_t &z) noexce
   return static_cast<int>(divides & K);
 }
 
+// The zeros ending 10 q, for q below 10^8 and not 0: one more than those
+// ending q, which are stripped off it.
+int zeros_after_one(std::uint32_t &q) noexcept {
+  int zeros = 1 + strip_zeros<4, kInverse5To4>(q);
+  zeros += strip_zeros<2, kInverse5To2>(q);
+  zeros += strip_zeros<1, kInverse5>(q);
+  return zeros;
+}
+
 // The largest k from K - 1 to 9 such that shifted % 10^j is at most limit
 // for every j from K to k, each 10^j a constant, so that no remainder
 // takes a division instruction.
@@ -242,9 +251,7 @@ int first_candidate(int ulp_shift, std::uint64_t nine) noexcept {
     // values of few digits, so all of it is worked out and then selected.
     auto z = static_cast<std::uint32_t>(shifted / 10); // below 10^8
     const bool zero = z == 0;
-    int zeros = 1 + strip_zeros<4, kInverse5To4>(z);
-    zeros += strip_zeros<2, kInverse5To2>(z);
-    zeros += strip_zeros<1, kInverse5>(z);
+    const int zeros = zeros_after_one(z);
     const int fewest = zero ? 0 : kMostDecimals - zeros;
     return shifted % 10 > limit ? kMostDecimals : fewest;
   }
@@ -323,6 +330,13 @@ struct Step {
          (v == Verdict::Unsure && reads_back(magnitude, digits, n, single));
 }
 
+// n decimals that may have rounded up to 10^n, carried into the integer.
+FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noexcept {
+  const bool carry = decimals == kPow10[n];
+  return FixedDecimals(n, integer + (carry ? 1 : 0),
+                       carry ? 0 : static_cast<std::uint32_t>(decimals));
+}
+
 // The count straight from the value's digits, where its ulp lies far
 // below the tolerance. Let v * 10^9 = N + F, N an integer and F in [0, 1).
 // n = 9 - k decimals come within the tolerance, 1 in units of 10^-9,
@@ -359,10 +373,7 @@ bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift
   // The trailing zeros of a z with a nonzero last nine digits, at most 8.
   const std::uint32_t ends_in_zero = 0 - static_cast<std::uint32_t>(z % 10 == 0);
   std::uint32_t q = z / 10;
-  int zeros = 1 + strip_zeros<4, kInverse5To4>(q);
-  zeros += strip_zeros<2, kInverse5To2>(q);
-  zeros += strip_zeros<1, kInverse5>(q);
-  zeros &= static_cast<int>(ends_in_zero);
+  const int zeros = zeros_after_one(q) & static_cast<int>(ends_in_zero);
   q = (q & ends_in_zero) | (z & ~ends_in_zero);
   const int n = all ? 0 : kMostDecimals - zeros;
   // With nine decimals the last one rounds by F, ties to even, where F
@@ -372,8 +383,7 @@ bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift
   const std::uint32_t up =
       clear && n == kMostDecimals && (low > kHalf || (low == kHalf && (z & 1) != 0));
   const std::uint32_t decimals = all ? z / kPow10[kMostDecimals] : q + up;
-  const bool carry = decimals == kPow10[n];
-  out = FixedDecimals(n, integer + (carry ? 1 : 0), carry ? 0 : decimals);
+  out = carried(n, integer, decimals);
   return true;
 }
 
@@ -425,10 +435,7 @@ FixedDecimals wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction,
     passing += static_cast<int>(1 ^ ((limit - shifted % kPow10[k]) >> 63));
   }
   const int n = kMostDecimals + 1 - passing;
-  const Step s = step(integer, fraction, n);
-  const bool carry = s.decimals == kPow10[n];
-  return FixedDecimals(n, integer + (carry ? 1 : 0),
-                       carry ? 0 : static_cast<std::uint32_t>(s.decimals));
+  return carried(n, integer, step(integer, fraction, n).decimals);
 }
 
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
@@ -452,9 +459,7 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
   for (; n <= kMostDecimals; ++n) {
     const Step s = step(integer, fraction, n);
     if (reproduces(magnitude, integer, s, n, ulp_shift, single, b.mantissa == 1)) {
-      const bool carry = s.decimals == kPow10[n];
-      out = FixedDecimals(n, integer + (carry ? 1 : 0),
-                          carry ? 0 : static_cast<std::uint32_t>(s.decimals));
+      out = carried(n, integer, s.decimals);
       return true;
     }
   }
