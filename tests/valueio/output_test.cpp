@@ -2,6 +2,7 @@
 // valueio_format and valueio_print: the same text as vpr, into a buffer of
 // any size or onto any stream, with a result for every outcome.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <sstream>
@@ -225,6 +226,45 @@ TEST(PrintToStream, LineBufferedStreamsFlushAtTheNewline) {
   char got[32] = {};
   EXPECT_EQ(read(ends[0], got, sizeof got), 9);
   EXPECT_STREQ(got, "0.250.25\n");
+  std::fclose(stream);
+  close(ends[0]);
+}
+
+// A memory stream's text stays exactly what was printed, ended by a zero,
+// whenever it is flushed: nothing lands past the line in its buffer.
+TEST(PrintToStream, MemoryStreamsHoldExactlyTheText) {
+  char *text = nullptr;
+  std::size_t size = 0;
+  std::FILE *stream = open_memstream(&text, &size);
+  ASSERT_NE(stream, nullptr);
+  const double values[] = {3.5, 1234567.25, 0.125};
+  std::string expected;
+  for (const double &v : values) {
+    valueio_print(stream, "", &v, "lf");
+    std::fflush(stream);
+    expected += v == 3.5 ? "3.5" : v == 0.125 ? "0.125" : "1,234,567.25";
+    EXPECT_EQ(size, expected.size());
+    EXPECT_EQ(std::strlen(text), expected.size());
+    EXPECT_EQ(std::string(text), expected);
+  }
+  std::fclose(stream);
+  std::free(text);
+}
+
+// A stream made line-buffered after its first write still flushes at the
+// newline, as fwrite flushes it.
+TEST(PrintToStream, LineBufferingSetLateStillFlushes) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  std::FILE *stream = fdopen(ends[1], "w");
+  ASSERT_NE(stream, nullptr);
+  std::fputs("a\n", stream);
+  std::setvbuf(stream, nullptr, _IOLBF, 0);
+  const double value = 2.5;
+  valueio_print(stream, "", &value, "lf\n");
+  char got[32] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 6);
+  EXPECT_STREQ(got, "a\n2.5\n");
   std::fclose(stream);
   close(ends[0]);
 }

@@ -300,20 +300,21 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 //
 // Where the line fits the room left in a fully buffered stream's buffer,
 // it is copied there directly, as glibc's own putc_unlocked puts a
-// character: a line-buffered or unbuffered stream, or one not yet writing,
-// shows no room (glibc keeps its write end at or below the write pointer
-// then), and
-// a stream not yet byte-oriented goes through fwrite, which orients it.
-// That is the whole of fwrite's work on such a stream, without its calls.
-//
-// A short line from a buffer of at least kCopyBlock bytes is copied as one
-// block of that size, a few fixed moves rather than a library call that
-// sorts lengths first; the bytes past the line land in the buffer's free
-// room and are overwritten by whatever is written next.
-constexpr std::size_t kCopyBlock = 64;
+// character; that is the whole of fwrite's work on such a stream, without
+// its calls. Every other stream goes through fwrite: one not yet writing
+// shows no room, one not yet byte-oriented is oriented by it, and one
+// that is unbuffered or line-buffered (even if switched so after a write,
+// with room still in its buffer) is flushed by it as it must be. Exactly
+// the line is copied: a memory stream ends its text with the zeros that
+// lie past it in the buffer.
+#ifdef __GLIBC__
+// glibc's flags for an unbuffered and a line-buffered stream, part of its
+// ABI (its headers exported them until 2.27).
+constexpr int kGlibcUnbuffered = 0x0002;
+constexpr int kGlibcLineBuffered = 0x0200;
+#endif
 
-std::size_t write_out(const char *data, std::size_t size, std::FILE *stream,
-                      std::size_t readable = 0) noexcept {
+std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
 #ifdef VALUEIO_KNOWS_SINGLE_THREADED
   if (__libc_single_threaded) {
 #ifdef __GLIBC__
@@ -322,11 +323,9 @@ std::size_t write_out(const char *data, std::size_t size, std::FILE *stream,
     const char *end = stream->_IO_write_end;
     const char *next = stream->_IO_write_ptr;
     const std::size_t room = next < end ? static_cast<std::size_t>(end - next) : 0;
-    if (stream->_mode < 0 && size <= room) {
-      if (size <= kCopyBlock && readable >= kCopyBlock && room >= kCopyBlock)
-        std::memcpy(stream->_IO_write_ptr, data, kCopyBlock);
-      else
-        std::memcpy(stream->_IO_write_ptr, data, size);
+    const bool buffered = (stream->_flags & (kGlibcUnbuffered | kGlibcLineBuffered)) == 0;
+    if (stream->_mode < 0 && buffered && size <= room) {
+      std::memcpy(stream->_IO_write_ptr, data, size);
       stream->_IO_write_ptr += size;
       return size;
     }
@@ -380,7 +379,7 @@ constexpr long kNotDirect = -100;
   if (p.add_newline)
     *end++ = '\n';
   const auto total = static_cast<std::size_t>(end - line);
-  if (write_out(line, total, stream, sizeof line) != total)
+  if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -404,7 +403,7 @@ constexpr long kNotDirect = -100;
     std::memcpy(line + label_length, kEquals.data, kEquals.size);
   }
   const std::size_t total = start + static_cast<std::size_t>(length);
-  if (write_out(line, total, stream, sizeof line) != total)
+  if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;
 }
