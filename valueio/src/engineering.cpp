@@ -214,9 +214,36 @@ template <class T> [[gnu::noinline, gnu::cold]] T walk_on(T m, int &index) noexc
 // product rounded) until e is a multiple of three and the mantissa at
 // least 1. Every intermediate is stored into T, so a single mantissa is
 // rounded to single precision at every step.
+// The calculator's commonest magnitudes, from 1 to 1000: the exponent is
+// 0, 1 or 2 by two comparisons, except next to 1, 10, 100 and 1000, where
+// only log10 can say and the general way asks it. The rounded products are
+// those of the general way.
+constexpr int kUnitsIndex = -kLeastExponent / 3; // of the exponent 0
+
+template <class T> [[gnu::always_inline]] inline bool scale_units(double wide, T &m) noexcept {
+  const std::uint64_t bits = bits_of(wide);
+  if (bits < power_bits(0) + kNearPower || bits > power_bits(3) - kNearPower ||
+      near(bits, power_bits(1)) || near(bits, power_bits(2)))
+    return false;
+  if (wide >= power(2)) {
+    m = static_cast<T>(wide * power(-2));
+    m = static_cast<T>(m * 10);
+    m = static_cast<T>(m * 10);
+  } else if (wide >= power(1)) {
+    m = static_cast<T>(wide * power(-1));
+    m = static_cast<T>(m * 10);
+  } else {
+    m = static_cast<T>(wide);
+  }
+  return true;
+}
+
 template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
   const T a = v >= 0 ? v : -v;
   const double wide = a;
+  T units;
+  if (scale_units(wide, units))
+    return {std::copysign(units, v), kUnitsIndex};
   const Estimate guess = estimate(bits_of(wide));
   int e = guess.exponent;
   T m;
