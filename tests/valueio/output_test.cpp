@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -212,22 +213,42 @@ TEST(PrintToStream, BuffersLikeFwrite) {
   }
 }
 
-TEST(PrintToStream, LineBufferedStreamsFlushAtTheNewline) {
+// What reached a pipe at once from a line-buffered stream, made so before
+// its first write or after it, through the writes given.
+std::string reached_pipe(bool buffering_set_late, const std::function<void(std::FILE *)> &write) {
   int ends[2];
   // Reading never waits: what was not flushed is simply not there.
-  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+  if (pipe2(ends, O_NONBLOCK) != 0)
+    return "(no pipe)";
   std::FILE *stream = fdopen(ends[1], "w");
-  ASSERT_NE(stream, nullptr);
-  std::setvbuf(stream, nullptr, _IOLBF, 0);
-  const double quarter = 0.25;
-  // Without the newline the line waits in the buffer; with it, it is out.
-  valueio_print(stream, "", &quarter, "lf");
-  valueio_print(stream, "", &quarter, "lf\n");
-  char got[32] = {};
-  EXPECT_EQ(read(ends[0], got, sizeof got), 9);
-  EXPECT_STREQ(got, "0.250.25\n");
+  if (!buffering_set_late)
+    std::setvbuf(stream, nullptr, _IOLBF, 0);
+  std::fputs("a\n", stream);
+  if (buffering_set_late)
+    std::setvbuf(stream, nullptr, _IOLBF, 0);
+  write(stream);
+  char got[64] = {};
+  const ssize_t length = read(ends[0], got, sizeof got - 1);
   std::fclose(stream);
   close(ends[0]);
+  return length < 0 ? "" : got;
+}
+
+// A line-buffered stream hands on everything up to its last newline at
+// once, as fwrite hands it on, even where it was made so after a write
+// and still has room in its buffer.
+TEST(PrintToStream, LineBufferedStreamsFlushAtTheNewline) {
+  const double quarter = 0.25;
+  for (const bool late : {false, true}) {
+    EXPECT_EQ(reached_pipe(late,
+                           [&](std::FILE *stream) {
+                             valueio_print(stream, "", &quarter, "lf");
+                             valueio_print(stream, "", &quarter, "lf\n");
+                             valueio_print(stream, "", &quarter, "lf");
+                           }),
+              "a\n0.250.25\n")
+        << late;
+  }
 }
 
 // A memory stream's text stays exactly what was printed, ended by a zero,
@@ -249,24 +270,6 @@ TEST(PrintToStream, MemoryStreamsHoldExactlyTheText) {
   }
   std::fclose(stream);
   std::free(text);
-}
-
-// A stream made line-buffered after its first write still flushes at the
-// newline, as fwrite flushes it.
-TEST(PrintToStream, LineBufferingSetLateStillFlushes) {
-  int ends[2];
-  ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
-  std::FILE *stream = fdopen(ends[1], "w");
-  ASSERT_NE(stream, nullptr);
-  std::fputs("a\n", stream);
-  std::setvbuf(stream, nullptr, _IOLBF, 0);
-  const double value = 2.5;
-  valueio_print(stream, "", &value, "lf\n");
-  char got[32] = {};
-  EXPECT_EQ(read(ends[0], got, sizeof got), 6);
-  EXPECT_STREQ(got, "a\n2.5\n");
-  std::fclose(stream);
-  close(ends[0]);
 }
 
 // A stream takes its orientation from its first write, and a stream made
