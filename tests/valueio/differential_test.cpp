@@ -152,6 +152,54 @@ TEST_F(Differential, SpecialValues) {
   }
 }
 
+// The engineering mantissa's own way to its count and digits, against the
+// definition and the printed text, across the range from 1 to 1024 that it
+// takes itself and over the edges where it hands the value on.
+TEST_F(Differential, MantissaCountAndDigits) {
+  int failures = 0;
+  auto check = [&](double wide, bool single) {
+    const double v = single ? static_cast<float>(wide) : wide;
+    FixedDecimals fast;
+    const bool found = mantissa_decimals(v, single, fast);
+    const int plain = plain_decimal_count(v, single, 'f');
+    char expected[400] = "(none)";
+    if (plain <= 9)
+      std::snprintf(expected, sizeof expected, "%.*f", plain, std::fabs(v));
+    char got[64] = "(none)";
+    if (found && fast.decimals == 0)
+      std::snprintf(got, sizeof got, "%llu", static_cast<unsigned long long>(fast.integer));
+    else if (found)
+      std::snprintf(got, sizeof got, "%llu.%0*u", static_cast<unsigned long long>(fast.integer),
+                    fast.decimals, fast.fraction);
+    if (failures < 10 && std::string(got) != expected) {
+      ADD_FAILURE() << (single ? "single " : "double ") << std::hexfloat << v << std::defaultfloat
+                    << ": \"" << got << "\" against \"" << expected << '"';
+      ++failures;
+    }
+  };
+  for (long i = 0; i < kValues / 20; ++i) {
+    for (const bool single : {false, true}) {
+      check(sign() * uniform(1, 1024), single);
+      // Next to a number with n decimals, and next to the tolerance from one.
+      const int n = static_cast<int>(integer(0, 9));
+      const double scale = std::pow(10.0, n);
+      const double decimal =
+          static_cast<double>(integer(static_cast<long>(scale), 1024 * static_cast<long>(scale))) /
+          scale;
+      const int ulps = static_cast<int>(integer(-3, 3));
+      check(nudge(decimal, ulps), single);
+      check(nudge(decimal + sign() * 1e-9, ulps), single);
+    }
+  }
+  for (int e = -2; e <= 11; ++e)
+    for (const int ulps : {-2, -1, 0, 1, 2})
+      for (const bool single : {false, true}) {
+        check(nudge(std::ldexp(1.0, e), ulps), single);
+        check(nudge(1000.0, ulps), single);
+        check(nudge(999.9999999995, ulps), single);
+      }
+}
+
 // The engineering step scales by a table of powers of ten and finds the
 // exponent from the value's bits, where the definition calls pow and log10.
 TEST(EngineeringScale, PowersOfTenAreThoseOfPow) {

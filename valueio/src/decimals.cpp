@@ -351,8 +351,8 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
 // text, nearly always), only 1 - F and 1 + F lie near 1, and only where N
 // ends in 9 or 1; within epsilon of 1, only F and 2 - F, where N ends in
 // 0 or 8. Returns false for those.
-bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift,
-                    FixedDecimals &out) noexcept {
+[[gnu::always_inline]] inline bool clear_decimals(std::uint64_t integer, std::uint64_t fraction,
+                                                  int ulp_shift, FixedDecimals &out) noexcept {
   const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
   const auto low = static_cast<std::uint64_t>(product); // F in units of 2^-64
   // Epsilon in units of 2^-64: twice the ulp, in units of 10^-9, and
@@ -370,11 +370,15 @@ bool clear_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift
   const bool to_next = near_one || (!near_zero && last == 9);
   const std::uint32_t z = to_next ? nine + 1 : nine; // at most 10^9
   const bool all = z == 0 || z == kPow10[kMostDecimals];
-  // The trailing zeros of a z with a nonzero last nine digits, at most 8.
-  const std::uint32_t ends_in_zero = 0 - static_cast<std::uint32_t>(z % 10 == 0);
-  std::uint32_t q = z / 10;
-  const int zeros = zeros_after_one(q) & static_cast<int>(ends_in_zero);
-  q = (q & ends_in_zero) | (z & ~ends_in_zero);
+  // The trailing zeros of a z with a nonzero last nine digits, at most 8,
+  // taken off only where there is one: a branch, since a value of many
+  // digits, as scaled mantissas mostly are, nearly never ends in zero.
+  std::uint32_t q = z;
+  int zeros = 0;
+  if (z % 10 == 0) {
+    q = z / 10;
+    zeros = zeros_after_one(q);
+  }
   const int n = all ? 0 : kMostDecimals - zeros;
   // With nine decimals the last one rounds by F, ties to even, where F
   // lies clear of 0 and 1; near them z has it rounded already.
@@ -413,8 +417,8 @@ constexpr int kOwnValueShift = 28;
 // bracket odd, so it is at least 10^9 / 5^9 = 512 units. A single's text
 // is rounded to a double first, which moves it by at most 2^-53 of the
 // value, below 2^(-29 - u) or 4 units, never across an edge.
-FixedDecimals wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction,
-                                int ulp_shift) noexcept {
+[[gnu::always_inline]] inline FixedDecimals
+wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift) noexcept {
   const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
   const auto nine = static_cast<std::uint64_t>(product >> kWord); // N modulo 10^9
   const int to_units = ulp_shift + 1;
@@ -520,6 +524,32 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
     }
   }
   return false;
+}
+
+bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcept {
+  constexpr int kExponentBias = 1023;
+  constexpr int kFractionBits = 52;
+  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+  const auto bits = std::bit_cast<std::uint64_t>(mantissa) & ~(std::uint64_t{1} << 63);
+  const int binary = static_cast<int>(bits >> kFractionBits) - kExponentBias;
+  constexpr int kBinaryOf512 = 9;
+  if (binary < 0 || binary > kBinaryOf512)
+    return fixed_decimals(mantissa, single, out);
+  // From 1 to 1024 every double has its full precision and an ulp far
+  // below the tolerance, every single a wide one, so each takes one way
+  // that narrow_decimals would choose after its tests.
+  const std::uint64_t significand = (bits & kFractionMask) | (std::uint64_t{1} << kFractionBits);
+  const std::uint64_t integer = significand >> (kFractionBits - binary);
+  const std::uint64_t fraction = significand << (kWord - kFractionBits + binary);
+  if (!single) {
+    static_assert(kFractionBits - kBinaryOf512 >= kNineAlwaysShift);
+    if (clear_decimals(integer, fraction, kFractionBits - binary, out))
+      return true;
+  } else if ((bits & kFractionMask) != 0) { // a power of two is lopsided
+    out = wide_ulp_decimals(integer, fraction, kSingleWidth - 1 - binary);
+    return true;
+  }
+  return fixed_decimals(mantissa, single, out);
 }
 
 int decimal_count(double value, bool single, char letter) noexcept {

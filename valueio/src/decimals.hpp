@@ -31,6 +31,11 @@ int plain_decimal_count(double value, bool single, char letter) noexcept;
 // finite values below 2^63 in magnitude; false elsewhere.
 bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept;
 
+// fixed_decimals for the mantissa of engineering notation, which lies
+// from 1 to 1000 in magnitude nearly always: the same result, with the
+// tests that range makes needless left out.
+bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcept;
+
 // The count for any letter: fixed_decimals where it applies, else the
 // definition.
 int decimal_count(double value, bool single, char letter) noexcept;

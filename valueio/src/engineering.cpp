@@ -266,7 +266,7 @@ template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
 // The mantissa with its decimal count, grouped, as %.<count>f prints it.
 [[gnu::always_inline]] inline char *write_mantissa(char *text, double m, bool single) noexcept {
   FixedDecimals fixed;
-  if (fixed_decimals(m, single, fixed)) [[likely]]
+  if (mantissa_decimals(m, single, fixed)) [[likely]]
     return write_grouped_fixed(text, std::signbit(m), fixed);
   return write_plain_mantissa(text, m, single);
 }
