@@ -155,16 +155,19 @@ char *write_group(char *text, std::size_t value) noexcept {
   return text + count;
 }
 
-// The decimals of a fraction (below 10^count), as the nine places they
-// start: three groups of three, each one copy, with no loop over the
-// count. The places past the count are scratch.
-char *write_places(char *text, std::uint32_t fraction, int count) noexcept {
+// The point and the decimals of a fraction (below 10^count), as the nine
+// places they start: three comma groups of four bytes, from the right, the
+// comma of each overwritten by the last digit of the group to its left
+// and the first comma by the point, so that no copy waits on a count. The
+// places past the count are scratch.
+char *write_point_and_places(char *point, std::uint32_t fraction, int count) noexcept {
   constexpr int kPlaces = 9;
   const auto places = static_cast<std::uint32_t>(fraction * kPowers[kPlaces - count]);
-  std::memcpy(text, &kTriples[kGroup * (places / 1000000)], kGroup);
-  std::memcpy(text + kGroup, &kTriples[kGroup * (places / 1000 % 1000)], kGroup);
-  std::memcpy(text + 2 * kGroup, &kTriples[kGroup * (places % 1000)], kGroup);
-  return text + count;
+  std::memcpy(point + 2 * kGroup, &kCommaTriples[kCommaGroup * (places % 1000)], kCommaGroup);
+  std::memcpy(point + kGroup, &kCommaTriples[kCommaGroup * (places / 1000 % 1000)], kCommaGroup);
+  std::memcpy(point, &kCommaTriples[kCommaGroup * (places / 1000000)], kCommaGroup);
+  *point = '.';
+  return point + 1 + count;
 }
 
 } // namespace
@@ -175,10 +178,8 @@ char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed)
     *p++ = '-';
   p = fixed.integer < 1000 ? write_group(p, static_cast<std::size_t>(fixed.integer))
                            : write_grouped(p, fixed.integer);
-  if (fixed.decimals > 0) {
-    *p++ = '.';
-    p = write_places(p, fixed.fraction, fixed.decimals);
-  }
+  if (fixed.decimals > 0)
+    p = write_point_and_places(p, fixed.fraction, fixed.decimals);
   return p;
 }
 
