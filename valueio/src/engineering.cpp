@@ -159,11 +159,14 @@ struct Estimate {
   const int binary = static_cast<int>(bits >> 52) - 1023;
   constexpr int kLog10Of2Times2To18 = 78913;
   const int k = (binary * kLog10Of2Times2To18) >> 18;
-  const std::uint64_t below = power_bits(k);
-  const std::uint64_t next = power_bits(k + 1);
-  const std::uint64_t above = power_bits(k + 2);
-  const std::uint64_t factor = power_bits(-k);
-  const std::uint64_t next_factor = power_bits(-k - 1);
+  // Two indices, the loads at fixed offsets from them.
+  const auto at = static_cast<std::size_t>(k - kLeastPower);
+  const auto inverse_at = static_cast<std::size_t>(-k - 1 - kLeastPower);
+  const std::uint64_t below = kPowerBits[at];
+  const std::uint64_t next = kPowerBits[at + 1];
+  const std::uint64_t above = kPowerBits[at + 2];
+  const std::uint64_t next_factor = kPowerBits[inverse_at];
+  const std::uint64_t factor = kPowerBits[inverse_at + 1];
   const bool up = bits >= next;
   const bool unsure =
       binary < -1022 || near(bits, up ? next : below) || near(bits, up ? above : next);
