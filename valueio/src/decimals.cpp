@@ -337,6 +337,30 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
                        carry ? 0 : static_cast<std::uint32_t>(decimals));
 }
 
+// clear_decimals where one text lies about the tolerance from the value:
+// the multiple z of ten at a distance of about 1 from N + F, N - 1 or
+// N + 1 near F = 0, N or N + 2 near F = 1. Every count from 9 less z's
+// trailing zeros up to 8 prints z, and every other count below 9 lies
+// clearly beyond the tolerance, so reading z back once decides between
+// its count and nine decimals, which come within the tolerance clearly.
+[[gnu::noinline]] void edge_decimals(double magnitude, std::uint64_t integer, std::uint32_t nine,
+                                     bool near_one, bool single, FixedDecimals &out) noexcept {
+  const std::uint32_t last = nine % 10;
+  const std::uint32_t z =
+      near_one ? (last == 0 ? nine : nine + 2) : (last == 1 ? nine - 1 : nine + 1);
+  int n = 0;
+  std::uint32_t decimals = z / kPow10[kMostDecimals]; // 0 or 1 where z is 0 or 10^9
+  if (z != 0 && z != kPow10[kMostDecimals]) {
+    decimals = z / 10;
+    n = kMostDecimals - zeros_after_one(decimals);
+  }
+  const uint128 digits = uint128{integer} * kPow10[n] + decimals;
+  // Else nine decimals: N + F rounds to N near 0 and to N + 1 near 1.
+  out = reads_back(magnitude, digits, n, single)
+            ? carried(n, integer, decimals)
+            : carried(kMostDecimals, integer, near_one ? nine + 1 : nine);
+}
+
 // The count straight from the value's digits, where its ulp lies far
 // below the tolerance. Let v * 10^9 = N + F, N an integer and F in [0, 1).
 // n = 9 - k decimals come within the tolerance, 1 in units of 10^-9,
@@ -350,9 +374,10 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
 // trailing zeros. Within epsilon of 0 (the value of a short decimal
 // text, nearly always), only 1 - F and 1 + F lie near 1, and only where N
 // ends in 9 or 1; within epsilon of 1, only F and 2 - F, where N ends in
-// 0 or 8. Returns false for those.
-[[gnu::always_inline]] inline bool clear_decimals(std::uint64_t integer, std::uint64_t fraction,
-                                                  int ulp_shift, FixedDecimals &out) noexcept {
+// 0 or 8: edge_decimals settles those.
+[[gnu::always_inline]] inline void clear_decimals(double magnitude, std::uint64_t integer,
+                                                  std::uint64_t fraction, int ulp_shift,
+                                                  bool single, FixedDecimals &out) noexcept {
   const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
   const auto low = static_cast<std::uint64_t>(product); // F in units of 2^-64
   // Epsilon in units of 2^-64: twice the ulp, in units of 10^-9, and
@@ -364,7 +389,10 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
   const bool near_zero = low <= epsilon;
   const bool near_one = low >= 0 - epsilon;
   if ((near_zero && (last == 1 || last == 9)) || (near_one && (last == 0 || last == 8)))
-    return false;
+      [[unlikely]] {
+    edge_decimals(magnitude, integer, nine, near_one, single, out);
+    return;
+  }
   // The multiple of 10^k comes from N + 1 where F lies near 1, or where N
   // ends in 9 and F lies clear of 0.
   const bool to_next = near_one || (!near_zero && last == 9);
@@ -388,7 +416,6 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
       clear && n == kMostDecimals && (low > kHalf || (low == kHalf && (z & 1) != 0));
   const std::uint32_t decimals = all ? z / kPow10[kMostDecimals] : q + up;
   out = carried(n, integer, decimals);
-  return true;
 }
 
 // Up to this ulp shift (ulps of 2^-28 and more) the neighbours of a value
@@ -451,9 +478,10 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
                      FixedDecimals &out) noexcept {
   const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
   const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
-  if (candidate && ulp_shift >= kNineAlwaysShift &&
-      clear_decimals(integer, fraction, ulp_shift, out))
+  if (candidate && ulp_shift >= kNineAlwaysShift) {
+    clear_decimals(magnitude, integer, fraction, ulp_shift, single, out);
     return true;
+  }
   if (candidate && ulp_shift <= kOwnValueShift && b.mantissa != 1) {
     out = wide_ulp_decimals(integer, fraction, ulp_shift);
     return true;
@@ -543,9 +571,11 @@ bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcep
   const std::uint64_t fraction = significand << (kWord - kFractionBits + binary);
   if (!single) {
     static_assert(kFractionBits - kBinaryOf512 >= kNineAlwaysShift);
-    if (clear_decimals(integer, fraction, kFractionBits - binary, out))
-      return true;
-  } else if ((bits & kFractionMask) != 0) { // a power of two is lopsided
+    clear_decimals(std::bit_cast<double>(bits), integer, fraction, kFractionBits - binary, false,
+                   out);
+    return true;
+  }
+  if ((bits & kFractionMask) != 0) { // a power of two is lopsided
     out = wide_ulp_decimals(integer, fraction, kSingleWidth - 1 - binary);
     return true;
   }
