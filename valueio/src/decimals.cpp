@@ -397,25 +397,22 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
   // ends in 9 and F lies clear of 0.
   const bool to_next = near_one || (!near_zero && last == 9);
   const std::uint32_t z = to_next ? nine + 1 : nine; // at most 10^9
-  const bool all = z == 0 || z == kPow10[kMostDecimals];
-  // The trailing zeros of a z with a nonzero last nine digits, at most 8,
-  // taken off only where there is one: a branch, since a value of many
-  // digits, as scaled mantissas mostly are, nearly never ends in zero.
-  std::uint32_t q = z;
-  int zeros = 0;
+  // A branch rather than selections: a value of many digits, as scaled
+  // mantissas mostly are, nearly never ends in zero, and its digits then
+  // wait on nothing but their rounding.
   if (z % 10 == 0) {
-    q = z / 10;
-    zeros = zeros_after_one(q);
+    // Fewer than nine decimals: the trailing zeros of z, all nine digits
+    // where z is 0 or 10^9.
+    const bool all = z == 0 || z == kPow10[kMostDecimals];
+    std::uint32_t q = z / 10;
+    const int n = all ? 0 : kMostDecimals - zeros_after_one(q);
+    out = carried(n, integer, all ? z / kPow10[kMostDecimals] : q);
+    return;
   }
-  const int n = all ? 0 : kMostDecimals - zeros;
-  // With nine decimals the last one rounds by F, ties to even, where F
-  // lies clear of 0 and 1; near them z has it rounded already.
+  // Nine decimals: N + F rounded, ties to even, which near 0 and 1 is z.
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  const bool clear = !near_zero && !near_one;
-  const std::uint32_t up =
-      clear && n == kMostDecimals && (low > kHalf || (low == kHalf && (z & 1) != 0));
-  const std::uint32_t decimals = all ? z / kPow10[kMostDecimals] : q + up;
-  out = carried(n, integer, decimals);
+  const std::uint32_t up = low > kHalf || (low == kHalf && (nine & 1) != 0);
+  out = carried(kMostDecimals, integer, nine + up);
 }
 
 // Up to this ulp shift (ulps of 2^-28 and more) the neighbours of a value
