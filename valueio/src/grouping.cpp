@@ -10,52 +10,6 @@
 namespace valueio::detail {
 namespace {
 
-constexpr std::size_t kGroup = 3;
-
-constexpr std::uint64_t kPowers[] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000,
-                                     10000000000000000000u};
-
-// "000" to "999", so that a group takes one division and one copy.
-constexpr std::array<char, 3000> kTriples = [] {
-  std::array<char, 3000> t{};
-  for (int i = 0; i < 1000; ++i) {
-    t[3 * i] = static_cast<char>('0' + i / 100);
-    t[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
-    t[3 * i + 2] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
-// ",000" to ",999": a comma and its group, one four-byte copy.
-constexpr std::size_t kCommaGroup = kGroup + 1;
-constexpr std::array<char, 4000> kCommaTriples = [] {
-  std::array<char, 4000> t{};
-  for (std::size_t i = 0; i < 1000; ++i) {
-    t[kCommaGroup * i] = ',';
-    for (std::size_t d = 0; d < kGroup; ++d)
-      t[kCommaGroup * i + 1 + d] = kTriples[kGroup * i + d];
-  }
-  return t;
-}();
-
 // Finds the position just after the integer part; false when the range
 // holds neither a point nor a digit.
 bool find_anchor(const char *text, std::size_t begin, std::size_t end,
@@ -143,44 +97,6 @@ char *write_grouped(char *text, std::uint64_t value) noexcept {
   default: text[0] = lead[2]; break;
   }
   return end;
-}
-
-namespace {
-
-// The one to three digits of a value below 1000, the commonest integer
-// part, in one copy of three bytes; those past the digits are scratch.
-char *write_group(char *text, std::size_t value) noexcept {
-  const std::size_t count = 1 + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
-  std::memcpy(text, &kTriples[kGroup * value + kGroup - count], kGroup);
-  return text + count;
-}
-
-// The point and the decimals of a fraction (below 10^count), as the nine
-// places they start: three comma groups of four bytes, from the right, the
-// comma of each overwritten by the last digit of the group to its left
-// and the first comma by the point, so that no copy waits on a count. The
-// places past the count are scratch.
-char *write_point_and_places(char *point, std::uint32_t fraction, int count) noexcept {
-  constexpr int kPlaces = 9;
-  const auto places = static_cast<std::uint32_t>(fraction * kPowers[kPlaces - count]);
-  std::memcpy(point + 2 * kGroup, &kCommaTriples[kCommaGroup * (places % 1000)], kCommaGroup);
-  std::memcpy(point + kGroup, &kCommaTriples[kCommaGroup * (places / 1000 % 1000)], kCommaGroup);
-  std::memcpy(point, &kCommaTriples[kCommaGroup * (places / 1000000)], kCommaGroup);
-  *point = '.';
-  return point + 1 + count;
-}
-
-} // namespace
-
-char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept {
-  char *p = text;
-  if (negative)
-    *p++ = '-';
-  p = fixed.integer < 1000 ? write_group(p, static_cast<std::size_t>(fixed.integer))
-                           : write_grouped(p, fixed.integer);
-  if (fixed.decimals > 0)
-    p = write_point_and_places(p, fixed.fraction, fixed.decimals);
-  return p;
 }
 
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept {

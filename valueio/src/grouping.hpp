@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "decimals.hpp"
 #include "text.hpp"
+#include "triples.hpp"
 
 namespace valueio::detail {
 
@@ -29,8 +31,9 @@ void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fi
 
 // The same at text, with room for kGroupedFixedMax; returns the end. The
 // bytes past the end, up to the ninth decimal place, may be written as
-// scratch, never beyond kGroupedFixedMax.
-char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
+// scratch, never beyond kGroupedFixedMax. Inline, below: the engineering
+// mantissa and the fixed notation's short path write through it.
+inline char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
 
 // Writes a finite value of 2^63 or more in magnitude, all of whose digits
 // are integer digits, grouped; false for any other value.
@@ -39,5 +42,39 @@ bool write_grouped_integer(TextWriter &out, double value) noexcept;
 // The longest text of write_grouped_fixed: a sign, an integer part below
 // 2^63 (19 digits and 6 commas), a point and nine decimals.
 constexpr std::size_t kGroupedFixedMax = 36;
+
+// The one to three digits of a value below 1000, the commonest integer
+// part, in one copy of three bytes; those past the digits are scratch.
+inline char *write_group(char *text, std::size_t value) noexcept {
+  const std::size_t count = 1 + (value >= 10 ? 1 : 0) + (value >= 100 ? 1 : 0);
+  std::memcpy(text, &kTriples[kGroup * value + kGroup - count], kGroup);
+  return text + count;
+}
+
+// The point and the decimals of a fraction (below 10^count), as the nine
+// places they start: three comma groups of four bytes, from the right, the
+// comma of each overwritten by the last digit of the group to its left
+// and the first comma by the point, so that no copy waits on a count. The
+// places past the count are scratch.
+inline char *write_point_and_places(char *point, std::uint32_t fraction, int count) noexcept {
+  constexpr int kPlaces = 9;
+  const auto places = static_cast<std::uint32_t>(fraction * kPowers[kPlaces - count]);
+  std::memcpy(point + 2 * kGroup, &kCommaTriples[kCommaGroup * (places % 1000)], kCommaGroup);
+  std::memcpy(point + kGroup, &kCommaTriples[kCommaGroup * (places / 1000 % 1000)], kCommaGroup);
+  std::memcpy(point, &kCommaTriples[kCommaGroup * (places / 1000000)], kCommaGroup);
+  *point = '.';
+  return point + 1 + count;
+}
+
+inline char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept {
+  char *p = text;
+  if (negative)
+    *p++ = '-';
+  p = fixed.integer < 1000 ? write_group(p, static_cast<std::size_t>(fixed.integer))
+                           : write_grouped(p, fixed.integer);
+  if (fixed.decimals > 0)
+    p = write_point_and_places(p, fixed.fraction, fixed.decimals);
+  return p;
+}
 
 } // namespace valueio::detail
