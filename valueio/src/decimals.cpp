@@ -59,15 +59,24 @@ Binary decompose(double magnitude) noexcept {
   return {mantissa >> zeros, -(exponent + zeros)};
 }
 
-// Whether the text digits / 10^n reads back within the tolerance. Up to
-// 2^53 the digits and 10^n are exact doubles, so their quotient is the
-// correctly rounded value that reading the text gives.
-[[gnu::noinline]] bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
-  const NearestRounding nearest;
+// Whether the text digits / 10^n reads back within the tolerance, where
+// the caller has rounding to nearest set. Up to 2^53 the digits and 10^n
+// are exact doubles, so their quotient is the correctly rounded value that
+// reading the text gives.
+[[gnu::noinline]] bool reads_back_at_nearest(double magnitude, uint128 digits, int n,
+                                             bool single) noexcept {
   double back = static_cast<double>(static_cast<std::uint64_t>(digits)) / kPow10Real[n];
   if (single)
     back = to_single(back);
   return std::fabs(magnitude - back) < kTolerance;
+}
+
+// The same under any rounding mode. Reading the modes costs more than the
+// rest; the engineering writer, which holds the guard already, asks the
+// other way.
+[[gnu::noinline]] bool reads_back(double magnitude, uint128 digits, int n, bool single) noexcept {
+  const NearestRounding nearest;
+  return reads_back_at_nearest(magnitude, digits, n, single);
 }
 
 // The tolerance as the comparison sees it: a difference d counts as below
@@ -343,8 +352,10 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
 // trailing zeros up to 8 prints z, and every other count below 9 lies
 // clearly beyond the tolerance, so reading z back once decides between
 // its count and nine decimals, which come within the tolerance clearly.
+// at_nearest: the caller has rounding to nearest set already.
 [[gnu::noinline]] void edge_decimals(double magnitude, std::uint64_t integer, std::uint32_t nine,
-                                     bool near_one, bool single, FixedDecimals &out) noexcept {
+                                     bool near_one, bool single, bool at_nearest,
+                                     FixedDecimals &out) noexcept {
   const std::uint32_t last = nine % 10;
   const std::uint32_t z =
       near_one ? (last == 0 ? nine : nine + 2) : (last == 1 ? nine - 1 : nine + 1);
@@ -355,10 +366,11 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
     n = kMostDecimals - zeros_after_one(decimals);
   }
   const uint128 digits = uint128{integer} * kPow10[n] + decimals;
+  const bool shorter = at_nearest ? reads_back_at_nearest(magnitude, digits, n, single)
+                                  : reads_back(magnitude, digits, n, single);
   // Else nine decimals: N + F rounds to N near 0 and to N + 1 near 1.
-  out = reads_back(magnitude, digits, n, single)
-            ? carried(n, integer, decimals)
-            : carried(kMostDecimals, integer, near_one ? nine + 1 : nine);
+  out = shorter ? carried(n, integer, decimals)
+                : carried(kMostDecimals, integer, near_one ? nine + 1 : nine);
 }
 
 // The count straight from the value's digits, where its ulp lies far
@@ -377,7 +389,8 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
 // 0 or 8: edge_decimals settles those.
 [[gnu::always_inline]] inline void clear_decimals(double magnitude, std::uint64_t integer,
                                                   std::uint64_t fraction, int ulp_shift,
-                                                  bool single, FixedDecimals &out) noexcept {
+                                                  bool single, bool at_nearest,
+                                                  FixedDecimals &out) noexcept {
   const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
   const auto low = static_cast<std::uint64_t>(product); // F in units of 2^-64
   // Epsilon in units of 2^-64: twice the ulp, in units of 10^-9, and
@@ -390,7 +403,7 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
   const bool near_one = low >= 0 - epsilon;
   if ((near_zero && (last == 1 || last == 9)) || (near_one && (last == 0 || last == 8)))
       [[unlikely]] {
-    edge_decimals(magnitude, integer, nine, near_one, single, out);
+    edge_decimals(magnitude, integer, nine, near_one, single, at_nearest, out);
     return;
   }
   // The multiple of 10^k comes from N + 1 where F lies near 1, or where N
@@ -476,7 +489,7 @@ bool narrow_decimals(double magnitude, Binary b, int ulp_shift, bool single, boo
   const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
   const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
   if (candidate && ulp_shift >= kNineAlwaysShift) {
-    clear_decimals(magnitude, integer, fraction, ulp_shift, single, out);
+    clear_decimals(magnitude, integer, fraction, ulp_shift, single, false, out);
     return true;
   }
   if (candidate && ulp_shift <= kOwnValueShift && b.mantissa != 1) {
@@ -569,7 +582,7 @@ bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcep
   if (!single) {
     static_assert(kFractionBits - kBinaryOf512 >= kNineAlwaysShift);
     clear_decimals(std::bit_cast<double>(bits), integer, fraction, kFractionBits - binary, false,
-                   out);
+                   true, out);
     return true;
   }
   if ((bits & kFractionMask) != 0) { // a power of two is lopsided
