@@ -20,7 +20,9 @@ namespace {
 
 enum class Sink { Undecided, Alsa, Console, Bell, Silent };
 
-constexpr double kTimerInputHz = 1193180.0;
+#ifdef PLATFORM_HAVE_ALSA
+constexpr double kTimerInputHz = 1193180.0; // the clock that a divisor divides into a tone
+#endif
 constexpr std::uint32_t kDivisorZero = 65536; // a divisor of 0 counts 65536
 constexpr char kBell = '\a';
 
