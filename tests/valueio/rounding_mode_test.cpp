@@ -55,4 +55,48 @@ TEST(RoundingMode, CallerModeChangesNothingAndIsKept) {
   }
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// x86 keeps a rounding mode for each of its two floating-point units, and
+// a program can set them apart: the x87's through its control word, SSE's
+// through its control register.
+unsigned x87_mode() {
+  unsigned short control_word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control_word));
+  return control_word & 0x0c00u;
+}
+
+unsigned sse_mode() {
+  unsigned control = 0;
+  __asm__ volatile("stmxcsr %0" : "=m"(control));
+  return control & 0x6000u;
+}
+
+void set_modes(unsigned x87, unsigned sse) {
+  unsigned short control_word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control_word));
+  control_word = static_cast<unsigned short>((control_word & ~0x0c00u) | x87);
+  __asm__ volatile("fldcw %0" : : "m"(control_word));
+  unsigned control = 0;
+  __asm__ volatile("stmxcsr %0" : "=m"(control));
+  control = (control & ~0x6000u) | sse;
+  __asm__ volatile("ldmxcsr %0" : : "m"(control));
+}
+
+TEST(RoundingMode, EachUnitKeepsItsOwnMode) {
+  const std::string nearest = observe();
+  for (const unsigned x87 : {0x0000u, 0x0400u, 0x0800u, 0x0c00u}) {
+    for (const unsigned sse : {0x0000u, 0x2000u, 0x4000u, 0x6000u}) {
+      set_modes(x87, sse);
+      const std::string seen = observe();
+      const unsigned x87_after = x87_mode();
+      const unsigned sse_after = sse_mode();
+      set_modes(0, 0);
+      EXPECT_EQ(seen, nearest) << std::hex << "x87 " << x87 << ", SSE " << sse;
+      EXPECT_EQ(x87_after, x87);
+      EXPECT_EQ(sse_after, sse);
+    }
+  }
+}
+#endif
+
 } // namespace

@@ -60,7 +60,7 @@ Binary decompose(double magnitude) noexcept {
 }
 
 // Whether the text digits / 10^n reads back within the tolerance, where
-// the caller has rounding to nearest set. Up to 2^53 the digits and 10^n
+// the caller has the arithmetic rounding to nearest. Up to 2^53 the digits and 10^n
 // are exact doubles, so their quotient is the correctly rounded value that
 // reading the text gives.
 [[gnu::noinline]] bool reads_back_at_nearest(double magnitude, uint128 digits, int n,

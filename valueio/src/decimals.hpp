@@ -33,8 +33,8 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept;
 
 // fixed_decimals for the mantissa of engineering notation, which lies
 // from 1 to 1000 in magnitude nearly always: the same result, with the
-// tests that range makes needless left out. The caller has rounding to
-// nearest set, as the engineering writer does.
+// tests that range makes needless left out. The caller has the arithmetic
+// rounding to nearest (NearestArithmetic), as the engineering writer does.
 bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcept;
 
 // The count for any letter: fixed_decimals where it applies, else the

@@ -126,9 +126,11 @@ constexpr bool near(std::uint64_t bits, std::uint64_t p) noexcept {
 
 // The mantissa through the formatter, with the count found by printing and
 // reading back: for what fixed_decimals leaves, which below 2^63 is
-// nothing, so this stays out of the way.
+// nothing, so this stays out of the way. The C library's conversions read
+// the x87 unit's rounding mode, which the engineering writer leaves alone.
 [[gnu::noinline, gnu::cold]] char *write_plain_mantissa(char *text, double m,
                                                         bool single) noexcept {
+  const NearestRounding nearest;
   // Ten decimals: a sign, four digits and a comma, a point, ten decimals.
   char mantissa[kEngineeringMax];
   TextWriter out(mantissa, sizeof mantissa);
@@ -139,6 +141,7 @@ constexpr bool near(std::uint64_t bits, std::uint64_t p) noexcept {
 }
 
 [[gnu::noinline, gnu::cold]] int log10_exponent(double a) noexcept {
+  const NearestRounding nearest; // a library call, as above
   return static_cast<int>(std::floor(std::log10(a)));
 }
 
@@ -328,7 +331,7 @@ double power_of_ten(int k) noexcept { return power(k); }
 int decimal_exponent(double a) noexcept { return exponent_of(a); }
 
 char *write_engineering(char *text, const void *value, int kind) noexcept {
-  const NearestRounding nearest;
+  const NearestArithmetic nearest;
   if (kind == kKindSingle) {
     const auto v = load<float>(value);
     return v == 0 ? write_zero(text) : write_scaled(text, v);
