@@ -129,17 +129,48 @@ constexpr int kStep = 32;
 constexpr int kMostShift = 971;
 constexpr std::size_t kPowersOfTwo = kMostShift / kStep + 1;
 
+// A column with the carry from below as a limb, the carry passed on.
+constexpr std::uint32_t carried_limb(std::uint64_t column, std::uint64_t &carry) noexcept {
+  const std::uint64_t t = column + carry;
+  carry = t / kLimbBase;
+  return static_cast<std::uint32_t>(t - carry * kLimbBase);
+}
+
+// Limbs for a carry left above the top column.
+constexpr void push_carry(Limbs &n, std::uint64_t carry) noexcept {
+  for (; carry != 0; carry /= kLimbBase)
+    n.limb[n.count++] = static_cast<std::uint32_t>(carry % kLimbBase);
+}
+
 // Carries columns, each below 2^63, into limbs below 10^9.
 constexpr void carry_columns(Limbs &n, const std::uint64_t *column, std::size_t count) noexcept {
   std::uint64_t carry = 0;
-  n.count = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t t = column[i] + carry;
-    carry = t / kLimbBase;
-    n.limb[n.count++] = static_cast<std::uint32_t>(t - carry * kLimbBase);
+  for (std::size_t i = 0; i < count; ++i)
+    n.limb[i] = carried_limb(column[i], carry);
+  n.count = count;
+  push_carry(n, carry);
+}
+
+// The same in two halves side by side, since each carry waits on a
+// division of the one before: the low half's carry then goes into the
+// high half's limbs, where it stops after a limb or two.
+void carry_columns_in_halves(Limbs &n, const std::uint64_t *column, std::size_t count) noexcept {
+  const std::size_t half = count / 2;
+  std::uint64_t low_carry = 0;
+  std::uint64_t high_carry = 0;
+  for (std::size_t i = 0; i < half; ++i) {
+    n.limb[i] = carried_limb(column[i], low_carry);
+    n.limb[half + i] = carried_limb(column[half + i], high_carry);
   }
-  for (; carry != 0; carry /= kLimbBase)
-    n.limb[n.count++] = static_cast<std::uint32_t>(carry % kLimbBase);
+  if (count % 2 != 0)
+    n.limb[count - 1] = carried_limb(column[count - 1], high_carry);
+  n.count = count;
+  push_carry(n, high_carry);
+  for (std::size_t i = half; low_carry != 0; ++i) {
+    if (i == n.count)
+      n.limb[n.count++] = 0;
+    n.limb[i] = carried_limb(n.limb[i], low_carry);
+  }
 }
 
 // 2^(kStep * k) in limbs, for every k a shift can ask for; each entry is
@@ -177,7 +208,7 @@ Limbs to_limbs(std::uint64_t mantissa, int shift) noexcept {
       column[i + j] += std::uint64_t{factor.limb[i]} * power.limb[j];
   }
   Limbs n;
-  carry_columns(n, column, factor.count + power.count - 1);
+  carry_columns_in_halves(n, column, factor.count + power.count - 1);
   return n;
 }
 
