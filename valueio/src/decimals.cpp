@@ -60,9 +60,9 @@ Binary decompose(double magnitude) noexcept {
 }
 
 // Whether the text digits / 10^n reads back within the tolerance, where
-// the caller has the arithmetic rounding to nearest. Up to 2^53 the digits and 10^n
-// are exact doubles, so their quotient is the correctly rounded value that
-// reading the text gives.
+// the caller has the arithmetic rounding to nearest. Up to 2^53 the digits
+// and 10^n are exact doubles, so their quotient is the correctly rounded
+// value that reading the text gives.
 [[gnu::noinline]] bool reads_back_at_nearest(double magnitude, uint128 digits, int n,
                                              bool single) noexcept {
   double back = static_cast<double>(static_cast<std::uint64_t>(digits)) / kPow10Real[n];
@@ -352,7 +352,7 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
 // trailing zeros up to 8 prints z, and every other count below 9 lies
 // clearly beyond the tolerance, so reading z back once decides between
 // its count and nine decimals, which come within the tolerance clearly.
-// at_nearest: the caller has rounding to nearest set already.
+// at_nearest: the caller has the arithmetic rounding to nearest already.
 [[gnu::noinline]] void edge_decimals(double magnitude, std::uint64_t integer, std::uint32_t nine,
                                      bool near_one, bool single, bool at_nearest,
                                      FixedDecimals &out) noexcept {
@@ -411,8 +411,8 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
   const bool to_next = near_one || (!near_zero && last == 9);
   const std::uint32_t z = to_next ? nine + 1 : nine; // at most 10^9
   // A branch rather than selections: a value of many digits, as scaled
-  // mantissas mostly are, nearly never ends in zero, and its digits then
-  // wait on nothing but their rounding.
+  // mantissas mostly are, seldom comes this way, and its digits then wait
+  // on nothing but their rounding.
   if (z % 10 == 0) {
     // Fewer than nine decimals: the trailing zeros of z, all nine digits
     // where z is 0 or 10^9.
