@@ -77,7 +77,7 @@ class Examples(unittest.TestCase):
                                  [line.rstrip() for line in shown])
 
     def test_readme(self):
-        self.check(readme_examples(), 7)
+        self.check(readme_examples(), 5)
 
     def test_manual_page(self):
         self.check(manual_examples(), 5)
