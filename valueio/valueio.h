@@ -10,8 +10,11 @@
  *
  * Output always uses '.' as the decimal point and ',' as the group
  * separator, and input is read the same way, whatever the C locale is.
- * Values round to nearest whatever floating-point rounding mode the caller
- * has set, and the caller's mode is left as it was. Nothing is allocated,
+ * The library's arithmetic works in the default floating-point
+ * environment whatever the caller has set: any rounding mode, and on x86
+ * also SSE's flush-to-zero and denormals-are-zero (which -ffast-math sets)
+ * and any x87 precision. The caller's settings are back when a call
+ * returns, and every call prints and reads the same. Nothing is allocated,
  * nothing is kept between calls, and no call throws. cf, ndp, vpr and vin
  * use standard input and output, the valueio_ calls the streams they are
  * given; the calls are meant for one thread at a time.
@@ -158,9 +161,15 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
  * engineering notation: a mantissa from 1 to below 1000 with the fewest
  * exact decimals, a blank, 'E' and an exponent that is a multiple of three,
  * then the trailing text: 12345.678 "le" -> 12.345678 E3;
- * 42 "lf deg" -> 42 E0 deg. Zero (of either sign) prints 0 E0. For a '%'
- * format the text around its conversion is kept around the rewritten
- * value.
+ * 42 "lf deg" -> 42 E0 deg. The mantissa of a value a is the one product
+ * a * pow(10, -e), e = floor(log10(a)), rounded to the value's type, then
+ * times 10 (each product rounded) until e is a multiple of three and the
+ * mantissa at least 1. Below 1e-308 in magnitude, where 10^-e exceeds the
+ * double range, the factor is the double nearest 10^-e as if the range
+ * went on, and the product is rounded once all the same:
+ * 5e-324 "le" -> 4.940656458 E-324. Zero (of either sign) prints 0 E0.
+ * For a '%' format the text around its conversion is kept around the
+ * rewritten value.
  *
  * Infinities print as inf and -inf, NaN as nan (never -nan), in upper
  * case for the letters E, F and G, followed by the trailing text.
