@@ -270,6 +270,12 @@ int valueio_format_sized(char *buffer, size_t size, const char *label, const voi
  *     "W N/D" (one or more spaces or tabs between W and N), where W, N and
  *     D are runs of decimal digits: "3/16" is 0.1875, "1-3/16" and
  *     "1 3/16" 1.1875, "-1-3/16" -1.1875 (the sign covers the whole).
+ * The integer digits of a decimal may be grouped exactly as the printer
+ * groups them: one to three digits, the first not 0, then groups of
+ * exactly three digits, each after one comma ("1,234,567.5", "-12,345").
+ * Any other comma ends the number ("1,5" reads 1, "0,125" 0, "1234,567"
+ * 1234), so that nothing written with a decimal comma changes meaning. A
+ * grouped number of more than 512 characters holds no number.
  * Whatever follows the number is not taken: "3/16 in" takes 4 characters,
  * and "1-", "1 /2", "1-3" and "1 3" read 1. But a '/' is never dropped
  * silently, since the numerator alone would be a wrong value; these hold
@@ -277,7 +283,8 @@ int valueio_format_sized(char *buffer, size_t size, const char *label, const voi
  *   - a missing or zero denominator: "1/", "1-3/", "3/0", "1 3/00";
  *   - a denominator running on into '/' or '.': "3/16/2", "3/16.5";
  *   - a decimal followed at once by '/': "1.5/2", ".5/2", "1e3/2";
- *   - a W, N or D beyond the double range (more than 308 digits).
+ *   - a W, N or D beyond the double range (from about 1.8e308 up; "1"
+ *     and 308 zeros is 1e308, which reads: "1" 308 zeros "/1" is 1e308).
  * A fraction is correctly rounded when W * D + N is below 2^53 (always,
  * for what fits a typed line); beyond, it is W + N / D in doubles. A
  * decimal beyond the double range gives an infinity or a zero of its
@@ -315,7 +322,8 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  * one line from in. When the line begins with a value of the kind's form
  * it is stored, otherwise the default is. The value of each form is:
  *   - kind 0: the first character of the line;
- *   - kinds 2 to 7: blanks, an optional sign and decimal digits, reduced
+ *   - kinds 2 to 7: blanks, an optional sign and decimal digits, grouped
+ *     or not as for valueio_scan_number ("70,000" is 70000), reduced
  *     modulo 2^width ("0x1F" reads 0, "70000" stores 4464 for kind 5);
  *   - kinds 8 and 9: a number as valueio_scan_number reads it, decimal
  *     or fraction ("3/16 in" stores 0.1875, "3/0" keeps the default);
