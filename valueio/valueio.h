@@ -10,11 +10,19 @@
  *
  * Output always uses '.' as the decimal point and ',' as the group
  * separator, and input is read the same way, whatever the C locale is.
- * Values round to nearest whatever floating-point rounding mode the caller
- * has set, and the caller's mode is left as it was. Nothing is allocated,
- * nothing is kept between calls, and no call throws. cf, ndp, vpr and vin
- * use standard input and output, the valueio_ calls the streams they are
- * given; the calls are meant for one thread at a time.
+ * The library's arithmetic works in the default floating-point
+ * environment whatever the caller has set: any rounding mode, and on x86
+ * also SSE's flush-to-zero and denormals-are-zero (which -ffast-math sets)
+ * and any x87 precision. The caller's settings are back when a call
+ * returns, and every call prints and reads the same. Nothing is allocated,
+ * nothing is kept between calls, and no call throws. valueio_vpr and
+ * valueio_vin use standard input and output, the other valueio_ calls the
+ * streams they are given; the calls are meant for one thread at a time.
+ *
+ * Every call has a name with the prefix valueio_. valueio_cf, valueio_ndp,
+ * valueio_vpr and valueio_vin are also declared under their short names
+ * cf, ndp, vpr and vin, the same calls, unless VALUEIO_NO_SHORT_NAMES is
+ * defined before this header is included.
  */
 #ifndef VALUEIO_VALUEIO_H
 #define VALUEIO_VALUEIO_H
@@ -97,7 +105,7 @@ extern "C" {
  */
 
 /*
- * cf: classify a conversion text by the letters it holds, wherever they
+ * valueio_cf (cf): classify a conversion text by the letters it holds, wherever they
  * stand (trailing text included):
  *   - a 'c' gives 0; otherwise an 's' gives 1;
  *   - otherwise start at -1; 'd' or 'i' gives 4, then 'u' gives 5, then one
@@ -109,10 +117,10 @@ extern "C" {
  * When the result is negative, prints the line "cf ERROR" first.
  * A NULL text is treated as the empty text (kind -1).
  */
-signed char cf(const char *conv) VALUEIO_NOEXCEPT;
+signed char valueio_cf(const char *conv) VALUEIO_NOEXCEPT;
 
 /*
- * ndp: the decimal count of a floating-point value: the fewest decimals n
+ * valueio_ndp (ndp): the decimal count of a floating-point value: the fewest decimals n
  * from 0 to 9 for which the value, printed with "%.n" plus the first
  * letter of "eEfFgG" in conv, reads back closer than 1e-9; 10 when none
  * does. For 'g' and 'G' the count is significant digits.
@@ -125,10 +133,10 @@ signed char cf(const char *conv) VALUEIO_NOEXCEPT;
  * which never holds one of "eEfFgG") prints cf's line "cf ERROR" and
  * gives 0.
  */
-int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
+int valueio_ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
 /*
- * vpr: print "label = " (nothing for an empty or NULL label) and the value
+ * valueio_vpr (vpr): print "label = " (nothing for an empty or NULL label) and the value
  * to standard output; it is valueio_print(stdout, label, value, conv),
  * except where valueio_print refuses: then vpr prints the line "vpr ERROR"
  * and nothing else, neither label nor value (after cf's line "cf ERROR"
@@ -136,7 +144,7 @@ int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
  * is printed all the same. Write errors are left for the caller to find
  * with ferror(stdout).
  */
-void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
+void valueio_vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
 
 /*
  * valueio_print: print "label = " (nothing for an empty or NULL label) and
@@ -158,9 +166,15 @@ void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEP
  * engineering notation: a mantissa from 1 to below 1000 with the fewest
  * exact decimals, a blank, 'E' and an exponent that is a multiple of three,
  * then the trailing text: 12345.678 "le" -> 12.345678 E3;
- * 42 "lf deg" -> 42 E0 deg. Zero (of either sign) prints 0 E0. For a '%'
- * format the text around its conversion is kept around the rewritten
- * value.
+ * 42 "lf deg" -> 42 E0 deg. The mantissa of a value a is the one product
+ * a * pow(10, -e), e = floor(log10(a)), rounded to the value's type, then
+ * times 10 (each product rounded) until e is a multiple of three and the
+ * mantissa at least 1. Below 1e-308 in magnitude, where 10^-e exceeds the
+ * double range, the factor is the double nearest 10^-e as if the range
+ * went on, and the product is rounded once all the same:
+ * 5e-324 "le" -> 4.940656458 E-324. Zero (of either sign) prints 0 E0.
+ * For a '%' format the text around its conversion is kept around the
+ * rewritten value.
  *
  * Infinities print as inf and -inf, NaN as nan (never -nan), in upper
  * case for the letters E, F and G, followed by the trailing text.
@@ -212,6 +226,36 @@ int valueio_format(char *buffer, size_t size, const char *label, const void *val
                    const char *conv) VALUEIO_NOEXCEPT;
 
 /*
+ * valueio_print_sized, valueio_format_sized: valueio_print and
+ * valueio_format for a variable of value_size bytes, refused as they
+ * refuse, and also when value_size is not the width of the kind that conv
+ * gives: 1 for kinds 0, 2 and 3, 2 for 4 and 5, 4 for 6, 7 and 8, 8 for
+ * 9. Kind 1 takes a text buffer of any size from 1 byte up, of which at
+ * most value_size bytes (and at most VALUEIO_TEXT_BUFFER_SIZE) are read.
+ * When refused nothing is written (valueio_format_sized leaves an empty
+ * text, as valueio_format does) and no byte of the variable is read.
+ */
+int valueio_print_sized(FILE *stream, const char *label, const void *value, size_t value_size,
+                        const char *conv) VALUEIO_NOEXCEPT;
+int valueio_format_sized(char *buffer, size_t size, const char *label, const void *value,
+                         size_t value_size, const char *conv) VALUEIO_NOEXCEPT;
+
+/*
+ * The same with the variable's address and size taken from the variable
+ * itself, so that a conversion text of another width is refused instead
+ * of printing a wrong number. Each of these is refused:
+ *   double d;  VALUEIO_PRINT(stdout, "d", d, "%8.2f");  ("f" is a float)
+ *   int i;     VALUEIO_PRINT(stdout, "i", i, "d");      ("d" is 16-bit)
+ *   long n;    VALUEIO_PRINT(stdout, "n", n, "ld");     ("ld" is 32-bit)
+ * Only the width is checked, as for VALUEIO_READ; valueio.hpp checks the
+ * type itself.
+ */
+#define VALUEIO_PRINT(stream, label, var, conv)                                                    \
+  valueio_print_sized((stream), (label), &(var), sizeof(var), (conv))
+#define VALUEIO_FORMAT(buffer, size, label, var, conv)                                             \
+  valueio_format_sized((buffer), (size), (label), &(var), sizeof(var), (conv))
+
+/*
  * valueio_scan_number: read the real number at the start of text, as the
  * prompt reads one for kinds 8 and 9, into *value. Returns how many
  * characters it took, leading white space included; 0, with *value
@@ -226,6 +270,12 @@ int valueio_format(char *buffer, size_t size, const char *label, const void *val
  *     "W N/D" (one or more spaces or tabs between W and N), where W, N and
  *     D are runs of decimal digits: "3/16" is 0.1875, "1-3/16" and
  *     "1 3/16" 1.1875, "-1-3/16" -1.1875 (the sign covers the whole).
+ * The integer digits of a decimal may be grouped exactly as the printer
+ * groups them: one to three digits, the first not 0, then groups of
+ * exactly three digits, each after one comma ("1,234,567.5", "-12,345").
+ * Any other comma ends the number ("1,5" reads 1, "0,125" 0, "1234,567"
+ * 1234), so that nothing written with a decimal comma changes meaning. A
+ * grouped number of more than 512 characters holds no number.
  * Whatever follows the number is not taken: "3/16 in" takes 4 characters,
  * and "1-", "1 /2", "1-3" and "1 3" read 1. But a '/' is never dropped
  * silently, since the numerator alone would be a wrong value; these hold
@@ -233,7 +283,8 @@ int valueio_format(char *buffer, size_t size, const char *label, const void *val
  *   - a missing or zero denominator: "1/", "1-3/", "3/0", "1 3/00";
  *   - a denominator running on into '/' or '.': "3/16/2", "3/16.5";
  *   - a decimal followed at once by '/': "1.5/2", ".5/2", "1e3/2";
- *   - a W, N or D beyond the double range (more than 308 digits).
+ *   - a W, N or D beyond the double range (from about 1.8e308 up; "1"
+ *     and 308 zeros is 1e308, which reads: "1" 308 zeros "/1" is 1e308).
  * A fraction is correctly rounded when W * D + N is below 2^53 (always,
  * for what fits a typed line); beyond, it is W + N / D in doubles. A
  * decimal beyond the double range gives an infinity or a zero of its
@@ -266,12 +317,13 @@ int valueio_read(const char *text, void *var, size_t var_size, const char *conv)
  * valueio_prompt: prompt on out for a value read from in, and store it in
  * *var, a variable of var_size bytes.
  *
- * Writes the label, " [", the default as vpr prints it with an empty label,
+ * Writes the label, " [", the default as valueio_vpr prints it with an empty label,
  * then " unit] ? " (or "] ? " for an empty unit), flushes out, and reads
  * one line from in. When the line begins with a value of the kind's form
  * it is stored, otherwise the default is. The value of each form is:
  *   - kind 0: the first character of the line;
- *   - kinds 2 to 7: blanks, an optional sign and decimal digits, reduced
+ *   - kinds 2 to 7: blanks, an optional sign and decimal digits, grouped
+ *     or not as for valueio_scan_number ("70,000" is 70000), reduced
  *     modulo 2^width ("0x1F" reads 0, "70000" stores 4464 for kind 5);
  *   - kinds 8 and 9: a number as valueio_scan_number reads it, decimal
  *     or fraction ("3/16 in" stores 0.1875, "3/0" keeps the default);
@@ -349,7 +401,7 @@ int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var
 #define VALUEIO_READ(text, var, conv) valueio_read((text), &(var), sizeof(var), (conv))
 
 /*
- * vin: valueio_prompt on standard input and output, for a variable of the
+ * valueio_vin (vin): valueio_prompt on standard input and output, for a variable of the
  * kind's width (for kind 1, a buffer of VALUEIO_TEXT_BUFFER_SIZE bytes).
  * It returns nothing: after it, ferror(stdin) and ferror(stdout) tell of
  * a failed read or write.
@@ -362,8 +414,18 @@ int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var
  *   - when vpr refuses the default: vpr's line "vpr ERROR" stands where
  *     the default would, and the prompt goes on.
  */
+void valueio_vin(const char *label, void *var, const char *conv, double def,
+                 const char *unit) VALUEIO_NOEXCEPT;
+
+/* The short names of valueio_cf, valueio_ndp, valueio_vpr and
+ * valueio_vin, kept for compatibility. */
+#ifndef VALUEIO_NO_SHORT_NAMES
+signed char cf(const char *conv) VALUEIO_NOEXCEPT;
+int ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
+void vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
 void vin(const char *label, void *var, const char *conv, double def,
          const char *unit) VALUEIO_NOEXCEPT;
+#endif
 
 /*
  * Version

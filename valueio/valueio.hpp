@@ -6,7 +6,7 @@
 //   valueio::prompt("Radius", r, "lf", 3.0, "in");   // compiles
 //   valueio::prompt("Radius", r, "d", 3.0, "in");    // does not: "d" is a 16-bit kind
 //
-// The calls are vpr and vin of <valueio/valueio.h>, which stays the
+// The calls are valueio_vpr and valueio_vin of <valueio/valueio.h>, which stays the
 // library's interface; see there for what they print and read.
 #ifndef VALUEIO_VALUEIO_HPP
 #define VALUEIO_VALUEIO_HPP
@@ -166,24 +166,24 @@ private:
 // vpr: prints "label = " and the value.
 template <scalar T>
 void print(const char *label, const T &value, std::type_identity_t<conversion<T>> conv) noexcept {
-  vpr(label, &value, conv.text());
+  valueio_vpr(label, &value, conv.text());
 }
 
 inline void print(const char *label, const char *text, text_conversion conv) noexcept {
-  vpr(label, text, conv.text());
+  valueio_vpr(label, text, conv.text());
 }
 
 // vin: prompts for the variable, with def converted to its type.
 template <scalar T>
 void prompt(const char *label, T &variable, std::type_identity_t<conversion<T>> conv, double def,
             const char *unit = "") noexcept {
-  vin(label, &variable, conv.text(), def, unit);
+  valueio_vin(label, &variable, conv.text(), def, unit);
 }
 
 // vin for a text buffer: its text is the default.
 inline void prompt(const char *label, char (&buffer)[VALUEIO_TEXT_BUFFER_SIZE],
                    text_conversion conv) noexcept {
-  vin(label, buffer, conv.text(), 0.0, "");
+  valueio_vin(label, buffer, conv.text(), 0.0, "");
 }
 
 } // namespace valueio

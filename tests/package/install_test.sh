@@ -26,10 +26,11 @@ for file in bin/protractor share/man/man1/protractor.1.gz share/man/man3/valueio
   "$lib/libvalueio.a" "$lib/libvalueio.so.$version" include/valueio/valueio.h \
   include/valueio/valueio.hpp include/valueio/version.h "$lib/pkgconfig/valueio.pc" \
   "$lib/pkgconfig/valueio-static.pc" "$lib/cmake/valueio/valueioConfig.cmake" \
-  "$lib/cmake/valueio/valueioConfigVersion.cmake" share/doc/protractor/copyright \
-  share/doc/libvalueio1/changelog.Debian.gz; do
+  "$lib/cmake/valueio/valueioConfigVersion.cmake" share/doc/protractor/copyright; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
+# The Debian changelogs belong to the packages' build alone.
+[ -z "$(find "$prefix" -name 'changelog.Debian*')" ] || fail "a Debian changelog was installed"
 lib=$prefix/$lib
 [ "$(readlink "$lib/libvalueio.so")" = libvalueio.so.1 ] || fail "no link libvalueio.so -> libvalueio.so.1"
 [ "$(readlink "$lib/libvalueio.so.1")" = "libvalueio.so.$version" ] || fail "no link libvalueio.so.1"

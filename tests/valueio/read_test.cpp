@@ -51,7 +51,26 @@ const NumberCase kNumbers[] = {
     {"2e+", 1, 2},
     {"-.5e-1", 6, -0.05},
     {" \t+3.25x", 7, 3.25},
-    {"1,234", 1, 1},
+    // Integer digits grouped as the printer groups them: one to three
+    // digits, the first not 0, then groups of exactly three after single
+    // commas. Any other comma ends the number.
+    {"1,234", 5, 1234},
+    {"1,234,567.5", 11, 1234567.5},
+    {"-12,345", 7, -12345},
+    {"999,999,999,999", 15, 999999999999},
+    {"1,234e3", 7, 1234000},
+    {"1,234 3/16", 5, 1234},
+    {"1,5", 1, 1},
+    {"1,23", 1, 1},
+    {"1,2345", 1, 1},
+    {"1,,234", 1, 1},
+    {"1, 234", 1, 1},
+    {"1234,567", 4, 1234},
+    {"0,125", 1, 0},
+    {"1,234,56", 5, 1234},
+    {"1,234.5,678", 7, 1234.5},
+    {",123", 0, 0},
+    {"1,234/2", 0, 0},
     {"1.2.3", 3, 1.2},
     {"0x10", 1, 0},
     {"1e400", 5, kInf},
@@ -116,6 +135,25 @@ TEST(ScanNumber, SignOfZeroFollowsTheText) {
     EXPECT_NE(valueio_scan_number(text, &value), 0u) << text;
     EXPECT_TRUE(value == 0 && std::signbit(value)) << text;
   }
+}
+
+TEST(ScanNumber, LongGroupedNumbers) {
+  std::string grouped = "1";
+  for (int i = 0; i < 100; ++i)
+    grouped += ",000";
+  double value = kUntouched;
+  EXPECT_EQ(valueio_scan_number(grouped.c_str(), &value), grouped.size());
+  EXPECT_EQ(value, 1e300);
+  grouped += ",000.5e-8"; // 410 characters: still read
+  EXPECT_EQ(valueio_scan_number(grouped.c_str(), &value), grouped.size());
+  EXPECT_EQ(value, 1e295);
+  // Beyond 512 characters a grouped number holds none, rather than a
+  // value that stops at some comma.
+  for (int i = 0; i < 30; ++i)
+    grouped.insert(1, ",000");
+  value = kUntouched;
+  EXPECT_EQ(valueio_scan_number(grouped.c_str(), &value), 0u);
+  EXPECT_EQ(value, kUntouched);
 }
 
 TEST(ScanNumber, NullArgumentsTakeNothing) {

@@ -601,10 +601,10 @@ int decimal_count(double value, bool single, char letter) noexcept {
 
 } // namespace valueio::detail
 
-extern "C" int ndp(const void *value, const char *conv) noexcept {
+extern "C" int valueio_ndp(const void *value, const char *conv) noexcept {
   using namespace valueio::detail;
   const NearestRounding nearest;
-  const signed char kind = cf(conv);
+  const signed char kind = valueio_cf(conv);
   const char *letter = conv == nullptr ? nullptr : summarize(conv).first_real;
   if (letter == nullptr || value == nullptr)
     return 0;
@@ -612,3 +612,7 @@ extern "C" int ndp(const void *value, const char *conv) noexcept {
   const double v = single ? load<float>(value) : load<double>(value);
   return decimal_count(v, single, *letter);
 }
+
+// The short name, a weak alias as cf is.
+extern "C" int ndp(const void *value, const char *conv) noexcept
+    __attribute__((weak, alias("valueio_ndp")));

@@ -192,17 +192,30 @@ template <class T> struct Scaled {
   int exponent_index; // the exponent is kLeastExponent + 3 * exponent_index
 };
 
-// Below this exponent 10^-e leaves the double range, so the scaling goes
-// in two steps.
-constexpr int kSplitExponent = -300;
+// From 10^-309 down the factor 10^-e leaves the double range. There the
+// factor is the double nearest 10^-e as if the exponent range went on,
+// and the product is rounded once, as such a double would give it: the
+// value, subnormal there, times 2^64 (exact) and the factor times 2^-64
+// (exact too), which lie well inside the range. The factors below, for e
+// from -309 to -324, are those scaled ones.
+constexpr double kBeyondRangeScale = 0x1p64;
+constexpr double kBeyondRangeFactors[] = {
+    0x1.640306766bac8p+962,  0x1.bd03c8140697ap+965,  0x1.16225d0c841ecp+969,
+    0x1.5baaf44fa5267p+972,  0x1.b295b1638e701p+975,  0x1.0f9d8ede39061p+979,
+    0x1.5384f295c7479p+982,  0x1.a8662f3b39197p+985,  0x1.093fdd8503afep+989,
+    0x1.4b8fd4e6449bep+992,  0x1.9e73ca1fd5c2dp+995,  0x1.03085e53e599cp+999,
+    0x1.43ca75e8df004p+1002, 0x1.94bd136316c04p+1005, 0x1.f9ec583bdc706p+1008,
+    0x1.3c33b72569c63p+1012,
+};
 
 // a times 10^-e where the estimate was not sure or 10^-e is beyond the
-// double range.
+// double range: one rounded product either way.
 [[gnu::noinline, gnu::cold]] double scale_slowly(double a, int &e) noexcept {
   const Estimate guess = estimate(bits_of(a));
   e = guess.sure ? guess.exponent : log10_exponent(a);
-  if (e < kSplitExponent)
-    return a * power(-kSplitExponent) * power(kSplitExponent - e);
+  if (e < kLeastPower)
+    return a * kBeyondRangeScale *
+           kBeyondRangeFactors[static_cast<std::size_t>(kLeastPower - 1 - e)];
   return a * power(-e);
 }
 
@@ -253,7 +266,7 @@ template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
   const Estimate guess = estimate(bits_of(wide));
   int e = guess.exponent;
   T m;
-  if (guess.sure && e >= kSplitExponent) [[likely]]
+  if (guess.sure) [[likely]]
     m = static_cast<T>(wide * guess.factor);
   else
     m = static_cast<T>(scale_slowly(wide, e));

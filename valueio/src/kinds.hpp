@@ -3,8 +3,11 @@
 // storing a caller's variable with exactly its kind's width.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include <valueio/valueio.h>
 
 #include "format.hpp"
 
@@ -28,6 +31,20 @@ template <class T> T load(const void *address) noexcept {
 
 template <class T> void store(void *address, T value) noexcept {
   std::memcpy(address, &value, sizeof value);
+}
+
+// The size of a variable of the kind; for kind 1, the text buffer's.
+constexpr std::size_t width_of(int kind) noexcept {
+  switch (kind) {
+  case kKindText: return VALUEIO_TEXT_BUFFER_SIZE;
+  case 4:
+  case 5: return 2;
+  case 6:
+  case 7:
+  case kKindSingle: return 4;
+  case kKindDouble: return 8;
+  default: return 1;
+  }
 }
 
 // The value at address as its kind passes it to the formatter.

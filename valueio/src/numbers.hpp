@@ -16,15 +16,20 @@
 namespace valueio::detail {
 
 #ifdef VALUEIO_READS_ROUNDING_REGISTERS
-// x86 has two floating-point units with a rounding mode each: the x87,
-// whose mode the C library's conversions read, and SSE, which does the
-// arithmetic on doubles and singles. Both are at nearest when their
-// rounding bits are clear. Each guard below reads and sets the registers
-// itself, without a library call, and puts back only the rounding bits it
-// changed, each unit's own: the exception flags raised meanwhile stay, and
-// a guard inside another restores what the outer one set.
-constexpr unsigned short kX87RoundingBits = 0x0c00;
-constexpr unsigned kSseRoundingBits = 0x6000;
+// x86 has two floating-point units: the x87, whose control word the C
+// library's conversions read, and SSE, which does the arithmetic on
+// doubles and singles. Their control bits can be set apart, and a program
+// built with -ffast-math starts with SSE's denormals-are-zero and
+// flush-to-zero set, under which a power of ten such as 1e-308 reads as 0.
+// The guards below give the library's own arithmetic the default: round
+// to nearest, subnormals as they are, and the x87's full precision. Each
+// reads and sets the registers itself, without a library call, and puts
+// back only the bits it changed, each unit's own: the exception flags
+// raised meanwhile stay, and a guard inside another restores what the
+// outer one set.
+constexpr unsigned short kX87ControlBits = 0x0f00;    // rounding and precision
+constexpr unsigned short kX87DefaultBits = 0x0300;    // nearest, 64-bit significand
+constexpr unsigned kSseControlBits = 0x6000 | 0x8040; // rounding, flush to zero, DAZ
 
 inline unsigned short x87_control() noexcept {
   unsigned short control_word = 0;
@@ -36,16 +41,20 @@ inline void set_x87_control(unsigned short control_word) noexcept {
   __asm__ volatile("fldcw %0" : : "m"(control_word));
 }
 
-// The SSE unit's mode, for the guards below.
+inline unsigned short with_x87_bits(unsigned short bits) noexcept {
+  return static_cast<unsigned short>((x87_control() & ~kX87ControlBits) | bits);
+}
+
+// The SSE unit's bits, for the guards below; all clear is the default.
 class SseNearest {
 public:
-  SseNearest() noexcept : saved_(_mm_getcsr() & kSseRoundingBits) {
+  SseNearest() noexcept : saved_(_mm_getcsr() & kSseControlBits) {
     if (saved_ != 0)
-      _mm_setcsr(_mm_getcsr() & ~kSseRoundingBits);
+      _mm_setcsr(_mm_getcsr() & ~kSseControlBits);
   }
   ~SseNearest() {
     if (saved_ != 0)
-      _mm_setcsr((_mm_getcsr() & ~kSseRoundingBits) | saved_);
+      _mm_setcsr((_mm_getcsr() & ~kSseControlBits) | saved_);
   }
   SseNearest(const SseNearest &) = delete;
   SseNearest &operator=(const SseNearest &) = delete;
@@ -54,18 +63,18 @@ private:
   unsigned saved_;
 };
 
-// Arithmetic and the C library's conversions in the library round to
-// nearest, whatever rounding mode the caller has set; the caller's mode is
-// back when the call returns.
+// Arithmetic and the C library's conversions in the library work in the
+// default environment, whatever the caller has set; the caller's is back
+// when the call returns.
 class NearestRounding {
 public:
-  NearestRounding() noexcept : saved_(x87_control() & kX87RoundingBits) {
-    if (saved_ != 0)
-      set_x87_control(static_cast<unsigned short>(x87_control() & ~kX87RoundingBits));
+  NearestRounding() noexcept : saved_(x87_control() & kX87ControlBits) {
+    if (saved_ != kX87DefaultBits)
+      set_x87_control(with_x87_bits(kX87DefaultBits));
   }
   ~NearestRounding() {
-    if (saved_ != 0)
-      set_x87_control(static_cast<unsigned short>((x87_control() & ~kX87RoundingBits) | saved_));
+    if (saved_ != kX87DefaultBits)
+      set_x87_control(with_x87_bits(saved_));
   }
   NearestRounding(const NearestRounding &) = delete;
   NearestRounding &operator=(const NearestRounding &) = delete;
@@ -76,7 +85,7 @@ private:
 };
 
 #ifdef __SSE2_MATH__
-// The same for code that makes no library call: only the SSE unit's mode,
+// The same for code that makes no library call: only the SSE unit's bits,
 // since that code's arithmetic is all SSE's. Reading the x87 control word
 // as well would double the guard's cost, which in the engineering writer
 // is a tenth of the call.

@@ -496,7 +496,7 @@ extern "C" int valueio_print(std::FILE *stream, const char *label, const void *v
   return static_cast<int>(print_parsed(stream, label, value, conv, parse(conv)));
 }
 
-extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept {
+extern "C" void valueio_vpr(const char *label, const void *value, const char *conv) noexcept {
   if (print_quick(stdout, label, value, conv) != kNotDirect)
     return;
   conv = or_empty(conv);
@@ -505,4 +505,43 @@ extern "C" void vpr(const char *label, const void *value, const char *conv) noex
     std::fputs("cf ERROR\n", stdout); // as cf prints it
   if (print_parsed(stdout, or_empty(label), value, conv, p) == VALUEIO_REFUSED)
     std::fputs("vpr ERROR\n", stdout);
+}
+
+// The short name, a weak alias as cf is.
+extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept
+    __attribute__((weak, alias("valueio_vpr")));
+
+namespace {
+
+// What the sized calls hand on: the variable itself when value_size is
+// its kind's width, for a text a copy of at most value_size bytes of it;
+// nullptr, which the calls refuse, for any other size. An unrecognised
+// conv is refused by the calls themselves.
+const void *sized(const void *value, std::size_t value_size, const char *conv,
+                  char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) noexcept {
+  const int kind = valueio::kind_of_text(conv);
+  if (value == nullptr || !is_valid_kind(kind))
+    return value;
+  if (kind != kKindText)
+    return value_size == width_of(kind) ? value : nullptr;
+  if (value_size == 0)
+    return nullptr;
+  const std::size_t n = value_size < sizeof text ? value_size : sizeof text;
+  std::memcpy(text, value, n);
+  std::memset(text + n, 0, sizeof text - n);
+  return text;
+}
+
+} // namespace
+
+extern "C" int valueio_print_sized(FILE *stream, const char *label, const void *value,
+                                   size_t value_size, const char *conv) noexcept {
+  char text[VALUEIO_TEXT_BUFFER_SIZE];
+  return valueio_print(stream, label, sized(value, value_size, conv, text), conv);
+}
+
+extern "C" int valueio_format_sized(char *buffer, size_t size, const char *label, const void *value,
+                                    size_t value_size, const char *conv) noexcept {
+  char text[VALUEIO_TEXT_BUFFER_SIZE];
+  return valueio_format(buffer, size, label, sized(value, value_size, conv, text), conv);
 }

@@ -46,19 +46,6 @@ constexpr unsigned char kLead3Last = 0xEF;
 constexpr unsigned char kLead4First = 0xF0;
 constexpr unsigned char kLead4Last = 0xF4;
 
-std::size_t width_of(int kind) noexcept {
-  switch (kind) {
-  case kKindText: return VALUEIO_TEXT_BUFFER_SIZE;
-  case 4:
-  case 5: return 2;
-  case 6:
-  case 7:
-  case kKindSingle: return 4;
-  case kKindDouble: return 8;
-  default: return 1;
-  }
-}
-
 // What follows the default: " unit] ? ", or "] ? " without a unit.
 bool build_closing(char (&closing)[kClosingSize], const char *unit) noexcept {
   TextWriter out(closing, sizeof closing);
@@ -436,8 +423,8 @@ extern "C" int valueio_prompt(FILE *in, FILE *out, const char *label, void *var,
                 Refused::Call);
 }
 
-extern "C" void vin(const char *label, void *var, const char *conv, double def,
-                    const char *unit) noexcept {
+extern "C" void valueio_vin(const char *label, void *var, const char *conv, double def,
+                            const char *unit) noexcept {
   const NearestRounding nearest;
   if (label == nullptr)
     label = "";
@@ -447,9 +434,13 @@ extern "C" void vin(const char *label, void *var, const char *conv, double def,
   if (is_refused(kind, var, unit)) {
     std::fputs(label, stdout);
     std::fputs(kOpening, stdout);
-    cf(conv); // for its error line, when conv is not recognised
+    valueio_cf(conv); // for its error line, when conv is not recognised
     std::fputs("VIN ERROR\n", stdout);
     return;
   }
   prompt(stdin, stdout, {label, var, kind, conv, def, unit}, Refused::ShowError);
 }
+
+// The short name, a weak alias as cf is.
+extern "C" void vin(const char *label, void *var, const char *conv, double def,
+                    const char *unit) noexcept __attribute__((weak, alias("valueio_vin")));

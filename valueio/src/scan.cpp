@@ -95,6 +95,37 @@ const char *decimal_end(const char *p, const char *digits_end) noexcept {
   return end;
 }
 
+// The end of the integer digits at p grouped as the printer groups them:
+// one to three digits, the first not 0, then groups of exactly three
+// digits, each after one comma. digits_end, where the digits at p end,
+// when no such group follows; any other comma ends the number there.
+const char *grouped_end(const char *p, const char *digits_end) noexcept {
+  const auto first = digits_end - p;
+  if (first < 1 || first > 3 || *p == '0')
+    return digits_end;
+  const char *end = digits_end;
+  while (end[0] == ',' && is_digit(end[1]) && is_digit(end[2]) && is_digit(end[3]) &&
+         !is_digit(end[4]))
+    end += 4;
+  return end;
+}
+
+// The longest grouped number that is read, commas included; a longer one
+// holds no number.
+constexpr std::size_t kGroupedMax = 512;
+
+// Copies [begin, end) without its commas to text (kGroupedMax bytes);
+// returns the end of the copy, nullptr when it does not fit.
+char *without_commas(const char *begin, const char *end, char *text) noexcept {
+  if (static_cast<std::size_t>(end - begin) > kGroupedMax)
+    return nullptr;
+  char *out = text;
+  for (const char *p = begin; p < end; ++p)
+    if (*p != ',')
+      *out++ = *p;
+  return out;
+}
+
 double decimal_magnitude(const char *number, const char *end) noexcept {
   double magnitude = 0.0;
   const auto r = std::from_chars(number, end, magnitude);
@@ -185,9 +216,11 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
   const bool negative = take_sign(p);
   if (!is_digit(*p))
     return false;
+  const char *end = grouped_end(p, skip_digits(p));
   std::uint64_t magnitude = 0; // wraps modulo 2^64 on purpose
-  for (; is_digit(*p); ++p)
-    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+  for (; p < end; ++p)
+    if (*p != ',')
+      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
   bits = negative ? 0 - magnitude : magnitude;
   return true;
 }
@@ -203,11 +236,20 @@ std::size_t scan_real(const char *text, double &value) noexcept {
     if (!fraction.read)
       return 0;
   } else {
-    end = decimal_end(p, digits_end);
+    const char *integer_end = grouped_end(p, digits_end);
+    end = decimal_end(p, integer_end);
     // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
     if (end == p || *end == '/')
       return 0;
-    magnitude = decimal_magnitude(p, end);
+    if (integer_end == digits_end) {
+      magnitude = decimal_magnitude(p, end);
+    } else {
+      char ungrouped[kGroupedMax];
+      const char *ungrouped_end = without_commas(p, end, ungrouped);
+      if (ungrouped_end == nullptr)
+        return 0;
+      magnitude = decimal_magnitude(ungrouped, ungrouped_end);
+    }
   }
   value = negative ? -magnitude : magnitude;
   return static_cast<std::size_t>(end - text);

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// The caller's floating-point environment changes nothing that the library
+// prints or reads, and the library leaves it as it found it.
+#include <bit>
+#include <cfenv>
+#include <cfloat>
+#include <cinttypes>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
+#include <valueio/valueio.h>
+
+#include "capture.hpp"
+
+namespace {
+
+using valueio_test::capture_output;
+using valueio_test::capture_with_input;
+
+// Computed once, in the default environment: huge, subnormal and ordinary
+// values, and the powers of ten and values near them that the scaling
+// takes its factors from.
+const double kDoubles[] = {0.1,
+                           0.22,
+                           1.0 / 3,
+                           2.0 / 3,
+                           1234567.5,
+                           0.0009765625,
+                           12345.678,
+                           6.02214076e23,
+                           999.9999999999999,
+                           1e-300,
+                           -3.929179284e-303,
+                           DBL_MAX,
+                           std::bit_cast<double>(std::uint64_t{0x7FE1CCF385EBC89E}),
+                           -1e308,
+                           DBL_MIN,
+                           std::bit_cast<double>(std::uint64_t{0x000FFFFFFFFFFFFF}),
+                           -1e-310,
+                           1e-320,
+                           5e-324};
+const float kSingles[] = {0.1f,    0.22f,   1.0f / 3, 2.0f / 3, 1234567.5f,
+                          FLT_MAX, FLT_MIN, 1e-40f,   -1e-45f,  6.02214076e23f};
+const char *const kTyped = "0.1\n1e-310\n4.9e-324\n-2.2250738585072014e-308\n1e-40\n"
+                           "1.0000001788139343\n";
+
+// The bits of a value, as they are: no conversion, which the environment
+// under test would change.
+template <class T> std::string bits_of(T v) {
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*" PRIx64 "\n", static_cast<int>(2 * sizeof(T)),
+                static_cast<std::uint64_t>(std::bit_cast<Bits>(v)));
+  return text;
+}
+
+// Prints and reads a set of values, and reports everything observed.
+std::string observe() {
+  std::string seen = capture_output([] {
+    for (const double &d : kDoubles) {
+      for (const char *conv : {"lf\n", "le\n", "lE\n", "lg\n", "%.3lf\n", "%.3le\n"})
+        vpr("x", &d, conv);
+      std::printf("%d %d\n", ndp(&d, "lf"), ndp(&d, "le"));
+    }
+    for (const float &f : kSingles) {
+      for (const char *conv : {"f\n", "e\n", "g\n"})
+        vpr("x", &f, conv);
+      std::printf("%d\n", ndp(&f, "f"));
+    }
+  });
+  double read[4] = {};
+  float single[2] = {};
+  seen += capture_with_input(kTyped, [&] {
+    for (double &d : read)
+      vin("x", &d, "lf", 0, "");
+    for (float &f : single)
+      vin("x", &f, "f", 0, "");
+  });
+  for (const double d : read)
+    seen += bits_of(d);
+  for (const float f : single)
+    seen += bits_of(f);
+  double scanned = 0;
+  valueio_scan_number("2.4703282292062328e-324", &scanned); // rounds up to the least
+  seen += bits_of(scanned);
+  return seen;
+}
+
+TEST(FloatEnvironment, CallerRoundingChangesNothingAndIsKept) {
+  const std::string nearest = observe();
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    const std::string seen = observe();
+    const int after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(seen, nearest) << "mode " << mode;
+    EXPECT_EQ(after, mode);
+  }
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+// x86 has two floating-point units with control bits of their own: the
+// x87's rounding and precision in its control word, and SSE's rounding,
+// flush-to-zero and denormals-are-zero in its control register.
+constexpr unsigned kDenormalsAreZero = 0x0040;
+constexpr unsigned kFlushToZero = 0x8000;
+constexpr unsigned kSseExceptionFlags = 0x003f; // raised by the work itself
+
+unsigned short x87_control() {
+  unsigned short control_word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control_word));
+  return control_word;
+}
+
+unsigned sse_control() {
+  unsigned control = 0;
+  __asm__ volatile("stmxcsr %0" : "=m"(control));
+  return control & ~kSseExceptionFlags;
+}
+
+void set_controls(unsigned short x87, unsigned sse) {
+  __asm__ volatile("fldcw %0" : : "m"(x87));
+  unsigned control = 0;
+  __asm__ volatile("stmxcsr %0" : "=m"(control));
+  control = (control & kSseExceptionFlags) | sse;
+  __asm__ volatile("ldmxcsr %0" : : "m"(control));
+}
+
+TEST(FloatEnvironment, EveryControlCombinationChangesNothingAndIsKept) {
+  const unsigned short x87_default = x87_control();
+  const unsigned sse_default = sse_control();
+  const std::string expected = observe();
+  const unsigned short x87_cleared = x87_default & ~0x0f00u;
+  const unsigned sse_cleared = sse_default & ~(0x6000u | kFlushToZero | kDenormalsAreZero);
+  for (const unsigned x87_rounding : {0x0000u, 0x0400u, 0x0800u, 0x0c00u}) {
+    // Single, double and extended precision.
+    for (const unsigned precision : {0x0000u, 0x0200u, 0x0300u}) {
+      for (const unsigned sse_rounding : {0x0000u, 0x2000u, 0x4000u, 0x6000u}) {
+        for (const unsigned zeros :
+             {0u, kFlushToZero, kDenormalsAreZero, kFlushToZero | kDenormalsAreZero}) {
+          const auto x87 = static_cast<unsigned short>(x87_cleared | x87_rounding | precision);
+          const unsigned sse = sse_cleared | sse_rounding | zeros;
+          set_controls(x87, sse);
+          const std::string seen = observe();
+          const unsigned short x87_after = x87_control();
+          const unsigned sse_after = sse_control();
+          set_controls(x87_default, sse_default);
+          EXPECT_EQ(seen, expected) << std::hex << "x87 " << x87 << ", SSE " << sse;
+          EXPECT_EQ(x87_after, x87);
+          EXPECT_EQ(sse_after, sse);
+        }
+      }
+    }
+  }
+}
+#endif
+
+} // namespace
