@@ -83,7 +83,7 @@ std::size_t number_length(std::string_view text, bool decimals) {
 }
 
 double number_value(std::string_view digits) {
-  char copy[AngleText::kRoom * 4];
+  char copy[AngleText::kRoom];
   if (digits.size() >= sizeof copy)
     return HUGE_VAL; // far beyond any span
   digits.copy(copy, digits.size());

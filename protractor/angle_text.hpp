@@ -24,9 +24,9 @@ struct AngleStyle {
 // LANG) is UTF-8. The program's own locale is not changed.
 bool locale_is_utf8();
 
-// One angle's text, in fixed room.
+// One angle's text, in fixed room: enough for any double with 4 decimals.
 struct AngleText {
-  static constexpr std::size_t kRoom = 64;
+  static constexpr std::size_t kRoom = 336;
   char text[kRoom];
   int columns; // on the screen: UTF-8's two-byte '°' takes one
 

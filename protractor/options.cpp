@@ -301,7 +301,7 @@ bool read_length(const Tool &tool, Unit unit, const char *text, Question &q, std
 // One of FROM, TO and STEP.
 bool read_table_part(const Tool &tool, const char *text, const std::string &part, double &value,
                      bool is_step, std::string &message) {
-  const Reading reading = read_value(part.c_str(), value, !is_step);
+  const Reading reading = read_value(part.c_str(), value, true);
   const Span span = tool.angle_span();
   if (reading != Reading::finite)
     message = value_error(
