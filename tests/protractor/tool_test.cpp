@@ -17,7 +17,9 @@ using protractor::Tool;
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
-std::unique_ptr<Tool> default_protractor() { return protractor::make_protractor({3.0, 0.25, 0.22}); }
+std::unique_ptr<Tool> default_protractor() {
+  return protractor::make_protractor({3.0, 0.25, 0.22});
+}
 
 TEST(SineBar, FormulasBothWays) {
   const auto bar = protractor::make_sine_bar(5.0);
@@ -64,7 +66,7 @@ TEST(Tools, RebuiltWithOtherValues) {
 
 TEST(Span, AcceptsWhatPrintsAsAnEnd) {
   const protractor::Span span{-8.98554, 171.01446};
-  EXPECT_TRUE(span.accepts(171.0145));  // the end as 4 decimals print it
+  EXPECT_TRUE(span.accepts(171.0145)); // the end as 4 decimals print it
   EXPECT_TRUE(span.accepts(-8.9855));
   EXPECT_FALSE(span.accepts(171.0146)); // a digit further than any end prints
   EXPECT_FALSE(span.accepts(-8.9856));
