@@ -298,27 +298,28 @@ bool read_length(const Tool &tool, Unit unit, const char *text, Question &q, std
   return read_in_span('p', text, tool.length_span(), q.value, message, limits);
 }
 
-// One of FROM, TO and STEP.
+// One of FROM, TO and STEP, each an angle; as the table's words say, a
+// part that is no number is "not a finite number".
 bool read_table_part(const Tool &tool, const char *text, const std::string &part, double &value,
                      bool is_step, std::string &message) {
-  const Reading reading = read_value(part.c_str(), value, true);
+  Reading reading = read_value(part.c_str(), value, true);
+  if (reading == Reading::not_number)
+    reading = Reading::not_finite;
   const Span span = tool.angle_span();
+  std::string problem;
   if (reading != Reading::finite)
-    message = value_error(
-        't', text,
-        printed("'%s' is %s", part.c_str(),
-                reading_text(reading == Reading::not_dms ? reading : Reading::not_finite)));
+    problem = printed("'%s' is %s", part.c_str(), reading_text(reading));
   else if (is_step && !(value > 0))
-    message = value_error('t', text, "STEP must be above 0");
+    problem = "STEP must be above 0";
   else if (!is_step && !span.accepts(value))
-    message = value_error('t', text, printed("%s is %s", part.c_str(), angle_limits(tool).c_str()));
-  else if (is_step)
-    return true;
-  else {
-    value = span.clamped(value);
-    return true;
+    problem = printed("%s is %s", part.c_str(), angle_limits(tool).c_str());
+  if (!problem.empty()) {
+    message = value_error('t', text, problem);
+    return false;
   }
-  return false;
+  if (!is_step)
+    value = span.clamped(value);
+  return true;
 }
 
 bool read_table(const Tool &tool, const char *text, Question &q, std::string &message) {
