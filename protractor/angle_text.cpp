@@ -115,7 +115,7 @@ std::string_view after_sign(std::string_view text, bool &negative) {
 
 AngleText written(int columns, const char *format, ...) __attribute__((format(printf, 2, 3)));
 AngleText written(int columns, const char *format, ...) {
-  AngleText t{};
+  AngleText t; // vsnprintf ends the text; the rest of the room stays unwritten
   va_list args;
   va_start(args, format);
   const int size = std::vsnprintf(t.text, sizeof t.text, format, args);
