@@ -35,10 +35,10 @@ GaugeSet builtin(const char *name) {
 
 void table(benchmark::State &state, AnswerFormat format) {
   const NullOutput out;
-  const PinGeometry geometry = make_geometry(default_dimensions(Unit::inch));
+  const auto tool = make_protractor(default_dimensions(Unit::inch));
+  const AnswerLayout layout{Unit::inch, format, {}};
   for (auto _ : state) {
-    const auto answers = answer_all(geometry, kWholeTable, nullptr);
-    print_answers(out.file, answers, Unit::inch, format, nullptr);
+    print_answers(out.file, *tool, kWholeTable, layout, nullptr);
     std::fflush(out.file);
   }
   state.SetItemsProcessed(state.iterations() * 9001);
@@ -50,11 +50,11 @@ void BM_Table9001RowsCsv(benchmark::State &state) { table(state, AnswerFormat::c
 // What `protractor -t 0:90:0.01 -b 81` does after reading its options.
 void BM_Table9001RowsWith81Set(benchmark::State &state) {
   const NullOutput out;
-  const PinGeometry geometry = make_geometry(default_dimensions(Unit::inch));
+  const auto tool = make_protractor(default_dimensions(Unit::inch));
+  const AnswerLayout layout{Unit::inch, AnswerFormat::table, {}};
   for (auto _ : state) {
     const GaugeBlocks blocks(builtin("81"));
-    const auto answers = answer_all(geometry, kWholeTable, &blocks);
-    print_answers(out.file, answers, Unit::inch, AnswerFormat::table, &blocks);
+    print_answers(out.file, *tool, kWholeTable, layout, &blocks);
     std::fflush(out.file);
   }
   state.SetItemsProcessed(state.iterations() * 9001);

@@ -6,25 +6,41 @@
 #include <cstdio>
 #include <vector>
 
+#include "angle_text.hpp"
 #include "answers.hpp"
 #include "gauge_set.hpp"
+#include "tool.hpp"
 #include "units.hpp"
 
 namespace protractor {
 
 enum class AnswerFormat { table, csv };
 
+struct AnswerLayout {
+  Unit unit = Unit::inch;
+  AnswerFormat format = AnswerFormat::table;
+  AngleStyle angles;
+};
+
 // Writes the header and one row per answer, each row followed by its
-// stack when blocks is not null.
-//   table: "Angle (deg)  Pin separation (in)", right-aligned columns, and
-//          under a row "  Gauge blocks 4.000 + 0.1001 = 4.1001 in (2 blocks)"
-//          with "  Stack angle  <deg> deg", or "  Gauge blocks none: <why>";
+// stack when blocks is not null; each row is made and written before the
+// next, and the writing stops at the first that fails (ferror(out)).
+//   table: "Angle (deg)  Pin separation (in)", right-aligned columns as
+//          wide as their widest entry (found in a first pass that keeps
+//          nothing), and under a row "  Gauge blocks 4.000 + 0.1001 =
+//          4.1001 in (2 blocks)" with "  Stack angle  <deg> deg", or
+//          "  Gauge blocks none: <why>";
 //   csv:   "angle_deg,separation_in" and rows "30.0000,1.7521"; with blocks
 //          ",stack_in,stack_angle_deg,blocks" and rows such as
 //          "90.5353,4.3301,4.3301,90.5353,4.000+0.130+0.1001+0.100", the
 //          three left empty where there is no stack.
-// "in" becomes "mm" in millimetres.
-void print_answers(std::FILE *out, const std::vector<Answer> &answers, Unit unit,
-                   AnswerFormat format, const GaugeBlocks *blocks);
+// The tool names the length: "Stack height (in)", "height_in". "in"
+// becomes "mm" in millimetres. In degrees, minutes and seconds the table's
+// angles are written so and its header reads "Angle"; the CSV keeps its
+// decimal columns and adds "angle_dms" after "angle_deg" and
+// "stack_angle_dms" after "stack_angle_deg", each value in double quotes
+// (its own '"' doubled): "30°15'20.0""".
+void print_answers(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
+                   const AnswerLayout &layout, const GaugeBlocks *blocks);
 
 } // namespace protractor

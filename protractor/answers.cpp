@@ -3,34 +3,25 @@
 
 #include <cmath>
 
-#include "geometry.hpp"
-
 namespace protractor {
 namespace {
 
-constexpr double kFullOpening = 180.0;
-
-Answer answer_one(const PinGeometry &g, double angle, double separation,
-                  const GaugeBlocks *blocks) {
-  Answer answer{angle, separation, {}, 0.0};
+Answer answer_one(const Tool &tool, double angle, double length, const GaugeBlocks *blocks) {
+  Answer answer{angle, length, {}, 0.0};
   if (blocks == nullptr)
     return answer;
-  answer.stack = blocks->stack_for(separation);
+  answer.stack = blocks->stack_for(length);
   if (answer.stack.missing == NoStack::none)
-    answer.stack_angle = angle_from_separation(g.dimensions.radius, g.dimensions.diameter, g.closed,
-                                               answer.stack.length);
+    answer.stack_angle = tool.angle_for(answer.stack.length);
   return answer;
 }
 
-Answer for_angle(const PinGeometry &g, double angle, const GaugeBlocks *blocks) {
-  const Dimensions &d = g.dimensions;
-  return answer_one(g, angle, separation_from_angle(d.radius, d.diameter, g.closed, angle), blocks);
+Answer for_angle(const Tool &tool, double angle, const GaugeBlocks *blocks) {
+  return answer_one(tool, angle, tool.length_for(angle), blocks);
 }
 
-Answer for_separation(const PinGeometry &g, double separation, const GaugeBlocks *blocks) {
-  const Dimensions &d = g.dimensions;
-  return answer_one(g, angle_from_separation(d.radius, d.diameter, g.closed, separation),
-                    separation, blocks);
+Answer for_length(const Tool &tool, double length, const GaugeBlocks *blocks) {
+  return answer_one(tool, tool.angle_for(length), length, blocks);
 }
 
 // From `from` each time rather than step by step, so that no error adds up.
@@ -42,27 +33,25 @@ bool lands_on_to(const TableSteps &t, std::size_t row) {
   return std::fabs(row_angle(t, row) - t.to) <= kTableLanding;
 }
 
+bool visit_table(const Tool &tool, const TableSteps &steps, const GaugeBlocks *blocks,
+                 const AnswerVisit &visit) {
+  const std::size_t rows = table_rows(steps);
+  for (std::size_t row = 0; row < rows; ++row)
+    if (!visit(for_angle(tool, table_angle(steps, row, rows), blocks)))
+      return false;
+  return true;
+}
+
+bool visit_question(const Tool &tool, const Question &q, const GaugeBlocks *blocks,
+                    const AnswerVisit &visit) {
+  switch (q.kind) {
+  case Question::length_for_angle: return visit(for_angle(tool, q.value, blocks));
+  case Question::angle_for_length: return visit(for_length(tool, q.value, blocks));
+  default: return visit_table(tool, q.steps, blocks, visit);
+  }
+}
+
 } // namespace
-
-PinGeometry make_geometry(const Dimensions &d) {
-  return {d, closed_angle(d.radius, d.diameter, d.closed_separation)};
-}
-
-Span opening_span(const PinGeometry &g) { return {-g.closed, kFullOpening - g.closed}; }
-
-Span separation_span(const PinGeometry &g) {
-  return {-g.dimensions.diameter, 2 * g.dimensions.radius - g.dimensions.diameter};
-}
-
-bool opening_in_span(const PinGeometry &g, double angle) {
-  const double full = angle + g.closed;
-  return full >= 0 && full <= kFullOpening;
-}
-
-bool separation_in_span(const PinGeometry &g, double separation) {
-  const double centres = g.dimensions.diameter + separation;
-  return centres >= 0 && centres <= 2 * g.dimensions.radius;
-}
 
 std::size_t table_rows(const TableSteps &t) {
   const double steps = std::floor((t.to - t.from) / t.step);
@@ -82,21 +71,11 @@ double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
   return row_angle(t, row);
 }
 
-std::vector<Answer> answer_all(const PinGeometry &g, const std::vector<Question> &questions,
-                               const GaugeBlocks *blocks) {
-  std::vector<Answer> answers;
-  for (const Question &q : questions) {
-    if (q.kind == Question::separation_for_angle) {
-      answers.push_back(for_angle(g, q.value, blocks));
-    } else if (q.kind == Question::angle_for_separation) {
-      answers.push_back(for_separation(g, q.value, blocks));
-    } else {
-      const std::size_t rows = table_rows(q.steps);
-      for (std::size_t row = 0; row < rows; ++row)
-        answers.push_back(for_angle(g, table_angle(q.steps, row, rows), blocks));
-    }
-  }
-  return answers;
+void for_each_answer(const Tool &tool, const std::vector<Question> &questions,
+                     const GaugeBlocks *blocks, const AnswerVisit &visit) {
+  for (const Question &q : questions)
+    if (!visit_question(tool, q, blocks, visit))
+      return;
 }
 
 } // namespace protractor

@@ -1,35 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Answer mode: the questions of the command line and their answers, as
-// numbers; printing them is answer_output's business.
+// numbers, one at a time so that no count of questions fills the memory;
+// printing them is answer_output's business.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "gauge_set.hpp"
-#include "units.hpp"
+#include "tool.hpp"
 
 namespace protractor {
 
-// A protractor with its closed angle worked out.
-struct PinGeometry {
-  Dimensions dimensions;
-  double closed; // deg
-};
-
-PinGeometry make_geometry(const Dimensions &dimensions);
-
-// The openings and separations the protractor can take: the full angle
-// θ + θ0 within 0 to 180 deg, and D + S within 0 to 2R.
-struct Span {
-  double low, high;
-};
-Span opening_span(const PinGeometry &geometry);
-Span separation_span(const PinGeometry &geometry);
-bool opening_in_span(const PinGeometry &geometry, double angle);
-bool separation_in_span(const PinGeometry &geometry, double separation);
-
-// Openings from `from` to `to` by `step` (> 0, from <= to). The last row is
+// Angles from `from` to `to` by `step` (> 0, from <= to). The last row is
 // `to` itself when the steps land within kTableLanding of it.
 struct TableSteps {
   double from, to, step;
@@ -42,21 +26,25 @@ std::size_t table_rows(const TableSteps &table);
 double table_angle(const TableSteps &table, std::size_t row, std::size_t rows);
 
 struct Question {
-  enum Kind { separation_for_angle, angle_for_separation, table } kind;
-  double value;     // the angle or separation given
+  enum Kind { length_for_angle, angle_for_length, table } kind;
+  double value;     // the angle or length given
   TableSteps steps; // for a table
 };
 
 struct Answer {
   double angle;
-  double separation;
+  double length;      // across the tool: the pin separation or stack height
   GaugeStack stack;   // when asked for blocks
-  double stack_angle; // the opening that a found stack gives
+  double stack_angle; // the angle that a found stack gives
 };
 
-// One answer per angle or separation and one per table row, in order; the
-// stacks only when blocks is not null. The values are in the spans.
-std::vector<Answer> answer_all(const PinGeometry &geometry, const std::vector<Question> &questions,
-                               const GaugeBlocks *blocks);
+// Takes each answer in turn; returns false to stop there.
+using AnswerVisit = std::function<bool(const Answer &)>;
+
+// One answer per angle or length and one per table row, in order, each
+// made and handed to visit before the next; the stacks only when blocks is
+// not null. The values given lie in the tool's spans.
+void for_each_answer(const Tool &tool, const std::vector<Question> &questions,
+                     const GaugeBlocks *blocks, const AnswerVisit &visit);
 
 } // namespace protractor

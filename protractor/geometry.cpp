@@ -2,6 +2,7 @@
 #include "geometry.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -12,6 +13,9 @@ constexpr double kTwo = 2.0;
 // pi/180; they are kept so that every printed digit stays the same.
 constexpr double kDegreesPerHalfRadian = 0x1.ca5dc1a63c1e6p+6; // 114.59155902616439
 constexpr double kRadiansPerDegree = 0x1.1df46a2529d44p-6;     // 0.017453292519943334
+
+constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
+constexpr double kRadiansPerDegreeExact = std::numbers::pi / 180;
 
 // The full angle between the pin centres, in degrees.
 double full_angle(double radius, double diameter, double separation) {
@@ -44,4 +48,13 @@ double separation_from_angle(double radius, double diameter, double closed, doub
   const double u = ((angle + closed) * kHalf) * kRadiansPerDegree;
   const double separation = (t * std::sin(u)) - diameter;
   return std::isnan(separation) ? 0.0 : separation;
+}
+
+double sine_bar_angle(double length, double height) {
+  return std::asin(unit_clamp(height / length)) * kDegreesPerRadian;
+}
+
+double sine_bar_height(double length, double angle) {
+  const double height = length * std::sin(angle * kRadiansPerDegreeExact);
+  return std::isnan(height) ? 0.0 : height;
 }

@@ -18,3 +18,13 @@ double angle_from_separation(double radius, double diameter, double closed, doub
 // The pin separation for an opening. Any angle gives one, negative ones
 // included; a result that is not a number (from infinite input) gives 0.
 double separation_from_angle(double radius, double diameter, double closed, double angle);
+
+// The sine bar (or sine plate): one roll rests on the plate and a stack of
+// height H lifts the other, the rolls L apart, so H = L sin θ. These use
+// 180/π and π/180 as near as doubles hold them.
+
+// The angle for a stack height; the quotient H / L is clamped as above.
+double sine_bar_angle(double length, double height);
+
+// The stack height for an angle; a result that is not a number gives 0.
+double sine_bar_height(double length, double angle);

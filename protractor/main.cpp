@@ -1,42 +1,48 @@
 // SPDX-License-Identifier: MIT
-// The sine-bar-like protractor: asks for the pin geometry, reports the
-// closed angle, then converts pin separations and opening angles until Q.
+// The sine-bar-like protractor, or a sine bar: asks for the tool's
+// dimensions, reports the protractor's closed angle, then converts lengths
+// across the tool and angles until Q.
 // With answer options it prints their answers instead, without the dialogue.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
 
+#include "angle_text.hpp"
 #include "answer_output.hpp"
-#include "answers.hpp"
 #include "companions.hpp"
-#include "geometry.hpp"
 #include "options.hpp"
+#include "tool.hpp"
 
 namespace {
 
 using protractor::CommandLine;
+using protractor::Tool;
 
 constexpr std::int16_t kAlertHz = 440;
 constexpr std::int32_t kAlertMs = 100;
 
-struct Protractor {
-  double radius = 0;            // in the run's unit
-  double diameter = 0;          // in the run's unit
-  double closed_separation = 0; // in the run's unit
-  double closed = 0;            // deg
-  double separation = 0;        // of the last A or D pass
-  double angle = 0;             // deg, of the last A or D pass
+// The tool as set up, and the results of the last A or D pass.
+struct Pass {
+  std::unique_ptr<Tool> tool;
+  double length = 0; // across the tool, in the run's unit
+  double angle = 0;  // deg
 };
 
-// What the command line changes in the dialogue: the unit, the defaults of
-// the set-up prompts, and the gauge blocks shown after each pass.
+// What the command line changes in the dialogue: the tool and the defaults
+// of its set-up prompts, the unit, the angles' notation, and the gauge
+// blocks shown after each pass.
 struct Dialogue {
+  const Tool &tool;
   const char *unit;
-  protractor::Dimensions defaults;
-  double default_separation;
+  double default_length;
+  protractor::AngleStyle angles;
   const protractor::GaugeBlocks *blocks; // null without --blocks
 };
 
@@ -47,26 +53,42 @@ void ask(const char *label, double &value, double def, const char *unit) {
   platform::check_streams();
 }
 
-void set_up(Protractor &p, const Dialogue &d) {
-  ask("Radius on which pins are mounted", p.radius, d.defaults.radius, d.unit);
-  ask("Pin diameter", p.diameter, d.defaults.diameter, d.unit);
-  ask("Pin separation when protractor is closed", p.closed_separation, d.defaults.closed_separation,
-      d.unit);
-  p.closed = closed_angle(p.radius, p.diameter, p.closed_separation);
-  std::printf("\nAngle between pins when closed = %.4lf deg\n\n", p.closed);
-  // Until the first A or D pass the protractor stands closed.
-  p.separation = p.closed_separation;
-  p.angle = 0.0;
+// The angle prompt, which also takes degrees, minutes and seconds: the line
+// is read as text, behind a prompt that looks as vin's with "lf" and "deg".
+void ask_angle(const char *label, double &value, double def) {
+  char line[VALUEIO_TEXT_BUFFER_SIZE];
+  const int shown = valueio_format(line, sizeof line, "", &def, "lf");
+  std::snprintf(line + shown, sizeof line - static_cast<std::size_t>(shown), " deg");
+  const int result = valueio_prompt(stdin, stdout, label, line, sizeof line, "s", 0, "");
+  platform::check_streams();
+  if (result != VALUEIO_TYPED || !protractor::read_typed_angle(line, value))
+    value = def;
 }
 
-void show_menu() {
-  std::puts("\nA  find angle given pin separation");
-  std::puts("D  find pin separation given angle");
+// Asks for each of the tool's values and reports its closed angle, if it
+// has one. Until the first A or D pass the tool stands at rest.
+Pass set_up(const Dialogue &d) {
+  const protractor::ToolParameters parameters = d.tool.parameters();
+  std::array<double, protractor::kMaxToolParameters> values{};
+  for (std::size_t i = 0; i < parameters.count; ++i)
+    ask(parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
+  Pass p;
+  p.tool = d.tool.with_values({values.data(), parameters.count});
+  if (const char *label = p.tool->words().closed_label)
+    std::printf("\n%s = %s\n\n", label,
+                protractor::angle_with_unit(p.tool->closed_angle(), d.angles).c_str());
+  p.length = p.tool->rest_length();
+  return p;
+}
+
+void show_menu(const Tool &tool) {
+  std::printf("\nA  find angle given %s\n", tool.words().length_lower);
+  std::printf("D  find %s given angle\n", tool.words().length_lower);
   std::puts("Q  quit");
 }
 
-void show_stack(const Protractor &p, const Dialogue &d) {
-  const protractor::GaugeStack stack = d.blocks->stack_for(p.separation);
+void show_stack(const Pass &p, const Dialogue &d) {
+  const protractor::GaugeStack stack = d.blocks->stack_for(p.length);
   if (stack.missing != protractor::NoStack::none)
     std::puts("Gauge blocks = none");
   else
@@ -74,33 +96,33 @@ void show_stack(const Protractor &p, const Dialogue &d) {
                 d.unit);
 }
 
-void run_choice(Protractor &p, const Dialogue &d, char key) {
+void run_choice(Pass &p, const Dialogue &d, char key) {
+  const protractor::ToolWords &words = p.tool->words();
   if (key == 'a') {
-    ask("Pin separation", p.separation, d.default_separation, d.unit);
-    p.angle = angle_from_separation(p.radius, p.diameter, p.closed, p.separation);
+    ask(words.length, p.length, d.default_length, d.unit);
+    p.angle = p.tool->angle_for(p.length);
   } else if (key == 'd') {
-    ask("Angle", p.angle, protractor::kDefaultAngle, "deg");
-    p.separation = separation_from_angle(p.radius, p.diameter, p.closed, p.angle);
+    ask_angle("Angle", p.angle, protractor::kDefaultAngle);
+    p.length = p.tool->length_for(p.angle);
   } else {
     tone(kAlertHz, kAlertMs);
     std::puts("NOT A VALID OPTION");
   }
-  std::printf("Pin separation = %.4lf %s\n", p.separation, d.unit);
-  std::printf("Angle = %.4lf deg\n", p.angle);
+  std::printf("%s = %.4lf %s\n", words.length, p.length, d.unit);
+  std::printf("Angle = %s\n", protractor::angle_with_unit(p.angle, d.angles).c_str());
   if (d.blocks != nullptr)
     show_stack(p, d);
 }
 
 void run_dialogue(const CommandLine &line) {
-  const Dialogue d{protractor::unit_symbol(line.unit), line.dimensions,
-                   protractor::default_separation(line.unit),
+  const Dialogue d{*line.tool, protractor::unit_symbol(line.layout.unit),
+                   protractor::default_separation(line.layout.unit), line.layout.angles,
                    line.blocks ? &*line.blocks : nullptr};
   scrinit();
-  std::puts("SINEBAR-LIKE PROTRACTOR\n");
-  Protractor p;
-  set_up(p, d);
+  std::printf("%s\n\n", line.tool->words().title);
+  Pass p = set_up(d);
   for (;;) {
-    show_menu();
+    show_menu(*p.tool);
     const int code = getkey("(A,D,Q) ? ");
     // A stream that fails ends the run rather than going on unseen.
     platform::check_streams();
@@ -115,10 +137,8 @@ void run_dialogue(const CommandLine &line) {
 }
 
 void run_answers(const CommandLine &line) {
-  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
-  const auto answers =
-      protractor::answer_all(protractor::make_geometry(line.dimensions), line.questions, blocks);
-  protractor::print_answers(stdout, answers, line.unit, line.format, blocks);
+  protractor::print_answers(stdout, *line.tool, line.questions, line.layout,
+                            line.blocks ? &*line.blocks : nullptr);
 }
 
 [[noreturn]] void usage_error(const std::string &message) {
@@ -126,10 +146,12 @@ void run_answers(const CommandLine &line) {
   platform::finish(2);
 }
 
-} // namespace
+[[noreturn]] void fail(const char *why) {
+  std::fprintf(stderr, "protractor: %s\n", why);
+  platform::finish(1);
+}
 
-int main(int argc, char **argv) {
-  platform::start();
+void run(int argc, char **argv) {
   CommandLine line;
   std::string message;
   if (!protractor::parse_command_line(argc, argv, line, message))
@@ -139,6 +161,21 @@ int main(int argc, char **argv) {
   case CommandLine::version: std::printf("protractor %s\n", PROTRACTOR_VERSION); break;
   case CommandLine::answers: run_answers(line); break;
   case CommandLine::dialogue: run_dialogue(line); break;
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  platform::start();
+  try {
+    run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    fail("out of memory");
+  } catch (const std::length_error &) { // a size beyond what can be allocated
+    fail("out of memory");
+  } catch (...) {
+    fail("internal error");
   }
   platform::finish(EXIT_SUCCESS);
 }

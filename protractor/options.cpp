@@ -9,8 +9,11 @@
 #include <cstring>
 #include <fstream>
 #include <getopt.h>
+#include <strings.h>
 
 #include <valueio/valueio.h>
+
+#include "angle_text.hpp"
 
 namespace protractor {
 namespace {
@@ -18,6 +21,9 @@ namespace {
 // Values of the long options that have no short form.
 constexpr int kMillimetres = 256;
 constexpr int kCsv = 257;
+constexpr int kSineBar = 258;
+constexpr int kSinePlate = 259;
+constexpr int kDms = 260;
 
 constexpr option kLongOptions[] = {
     {"radius", required_argument, nullptr, 'r'},
@@ -29,6 +35,9 @@ constexpr option kLongOptions[] = {
     {"table", required_argument, nullptr, 't'},
     {"csv", no_argument, nullptr, kCsv},
     {"blocks", required_argument, nullptr, 'b'},
+    {"sine-bar", required_argument, nullptr, kSineBar},
+    {"sine-plate", required_argument, nullptr, kSinePlate},
+    {"dms", no_argument, nullptr, kDms},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -38,9 +47,11 @@ constexpr const char *kShortOptions = ":r:d:s:a:p:t:b:hV";
 
 // What getopt_long collected, before any value is read.
 struct Collected {
-  bool help = false, version = false, csv = false, millimetres = false;
+  bool help = false, version = false, csv = false, millimetres = false, dms = false;
   const char *radius = nullptr, *diameter = nullptr, *closed_separation = nullptr;
   const char *blocks = nullptr;
+  const char *sine_bar = nullptr; // the roll spacing
+  int sine_bar_id = 0;            // kSineBar or kSinePlate, as given last
   struct Asked {
     int id; // 'a', 'p' or 't'
     const char *text;
@@ -111,6 +122,12 @@ void collect_one(int id, Collected &c) {
   case 'V': c.version = true; break;
   case kMillimetres: c.millimetres = true; break;
   case kCsv: c.csv = true; break;
+  case kDms: c.dms = true; break;
+  case kSineBar:
+  case kSinePlate:
+    c.sine_bar = optarg;
+    c.sine_bar_id = id;
+    break;
   default: c.asked.push_back({id, optarg}); break;
   }
 }
@@ -142,16 +159,41 @@ bool read_number(const char *text, double &value) {
   return true;
 }
 
-bool read_finite(int id, const char *text, double &value, std::string &message) {
-  if (!read_number(text, value)) {
-    message = value_error(id, text, "not a number");
-    return false;
+// "inf", "-Infinity": words that mean a number, though none the program takes.
+bool is_infinity(const char *text) {
+  text += std::strspn(text, " \t");
+  text += *text == '-' || *text == '+';
+  return strcasecmp(text, "inf") == 0 || strcasecmp(text, "infinity") == 0;
+}
+
+enum class Reading { finite, not_number, not_finite, not_dms };
+
+const char *reading_text(Reading reading) {
+  switch (reading) {
+  case Reading::not_number: return "not a number";
+  case Reading::not_finite: return "not a finite number";
+  default: return "not degrees, minutes and seconds";
   }
-  if (!std::isfinite(value)) {
-    message = value_error(id, text, "not a finite number");
-    return false;
-  }
-  return true;
+}
+
+// How a value reads: a finite number (an angle may also be given in
+// degrees, minutes and seconds), or why not.
+Reading read_value(const char *text, double &value, bool angle) {
+  if (read_number(text, value))
+    return std::isfinite(value) ? Reading::finite : Reading::not_finite;
+  if (angle && read_dms(text, value))
+    return Reading::finite;
+  if (is_infinity(text))
+    return Reading::not_finite;
+  return angle && looks_like_dms(text) ? Reading::not_dms : Reading::not_number;
+}
+
+bool read_finite(int id, const char *text, double &value, std::string &message,
+                 bool angle = false) {
+  const Reading reading = read_value(text, value, angle);
+  if (reading != Reading::finite)
+    message = value_error(id, text, reading_text(reading));
+  return reading == Reading::finite;
 }
 
 bool read_dimension(int id, const char *text, double &value, std::string &message) {
@@ -224,48 +266,63 @@ std::string span_text(const Span &span) {
   return limit_text(span.low, Accepted::above) + " to " + limit_text(span.high, Accepted::below);
 }
 
-std::string opening_limits(const PinGeometry &g) {
-  return "outside the openings " + span_text(opening_span(g)) + " deg";
+// "outside the openings -8.9855 to 171.0144 deg"
+std::string angle_limits(const Tool &tool) {
+  return printed("outside the %s %s deg", tool.words().angles,
+                 span_text(tool.angle_span()).c_str());
 }
 
-bool read_angle(const PinGeometry &g, const char *text, Question &q, std::string &message) {
-  q.kind = Question::separation_for_angle;
-  if (!read_finite('a', text, q.value, message))
+// An angle or length given: within its span, or within half a printed
+// digit of it, when it is taken as the span's end.
+bool read_in_span(int id, const char *text, const Span &span, double &value, std::string &message,
+                  const std::string &limits) {
+  if (!read_finite(id, text, value, message, id != 'p'))
     return false;
-  if (opening_in_span(g, q.value))
-    return true;
-  message = value_error('a', text, opening_limits(g));
-  return false;
-}
-
-bool read_separation(const PinGeometry &g, Unit unit, const char *text, Question &q,
-                     std::string &message) {
-  q.kind = Question::angle_for_separation;
-  if (!read_finite('p', text, q.value, message))
+  if (!span.accepts(value)) {
+    message = value_error(id, text, limits);
     return false;
-  if (separation_in_span(g, q.value))
-    return true;
-  message = value_error('p', text,
-                        "outside the separations " + span_text(separation_span(g)) + " " +
-                            unit_symbol(unit));
-  return false;
+  }
+  value = span.clamped(value);
+  return true;
 }
 
-// One of FROM, TO and STEP.
-bool read_table_part(const PinGeometry &g, const char *text, const std::string &part, double &value,
+bool read_angle(const Tool &tool, const char *text, Question &q, std::string &message) {
+  q.kind = Question::length_for_angle;
+  return read_in_span('a', text, tool.angle_span(), q.value, message, angle_limits(tool));
+}
+
+bool read_length(const Tool &tool, Unit unit, const char *text, Question &q, std::string &message) {
+  q.kind = Question::angle_for_length;
+  const std::string limits = printed("outside the %s %s %s", tool.words().lengths,
+                                     span_text(tool.length_span()).c_str(), unit_symbol(unit));
+  return read_in_span('p', text, tool.length_span(), q.value, message, limits);
+}
+
+// One of FROM, TO and STEP, each an angle; as the table's words say, a
+// part that is no number is "not a finite number".
+bool read_table_part(const Tool &tool, const char *text, const std::string &part, double &value,
                      bool is_step, std::string &message) {
-  if (!read_number(part.c_str(), value) || !std::isfinite(value))
-    message = value_error('t', text, printed("'%s' is not a finite number", part.c_str()));
+  Reading reading = read_value(part.c_str(), value, true);
+  if (reading == Reading::not_number)
+    reading = Reading::not_finite;
+  const Span span = tool.angle_span();
+  std::string problem;
+  if (reading != Reading::finite)
+    problem = printed("'%s' is %s", part.c_str(), reading_text(reading));
   else if (is_step && !(value > 0))
-    message = value_error('t', text, "STEP must be above 0");
-  else if (!is_step && !opening_in_span(g, value))
-    message = value_error('t', text, printed("%s is %s", part.c_str(), opening_limits(g).c_str()));
-  else
-    return true;
-  return false;
+    problem = "STEP must be above 0";
+  else if (!is_step && !span.accepts(value))
+    problem = printed("%s is %s", part.c_str(), angle_limits(tool).c_str());
+  if (!problem.empty()) {
+    message = value_error('t', text, problem);
+    return false;
+  }
+  if (!is_step)
+    value = span.clamped(value);
+  return true;
 }
 
-bool read_table(const PinGeometry &g, const char *text, Question &q, std::string &message) {
+bool read_table(const Tool &tool, const char *text, Question &q, std::string &message) {
   q.kind = Question::table;
   const char *first = std::strchr(text, ':');
   const char *second = first != nullptr ? std::strchr(first + 1, ':') : nullptr;
@@ -274,9 +331,9 @@ bool read_table(const PinGeometry &g, const char *text, Question &q, std::string
     return false;
   }
   TableSteps &t = q.steps;
-  if (!read_table_part(g, text, std::string(text, first), t.from, false, message) ||
-      !read_table_part(g, text, std::string(first + 1, second), t.to, false, message) ||
-      !read_table_part(g, text, std::string(second + 1), t.step, true, message))
+  if (!read_table_part(tool, text, std::string(text, first), t.from, false, message) ||
+      !read_table_part(tool, text, std::string(first + 1, second), t.to, false, message) ||
+      !read_table_part(tool, text, std::string(second + 1), t.step, true, message))
     return false;
   if (t.from > t.to)
     message = value_error('t', text, "FROM is above TO");
@@ -287,13 +344,13 @@ bool read_table(const PinGeometry &g, const char *text, Question &q, std::string
   return false;
 }
 
-bool read_questions(const Collected &c, const PinGeometry &g, Unit unit,
+bool read_questions(const Collected &c, const Tool &tool, Unit unit,
                     std::vector<Question> &questions, std::string &message) {
   for (const Collected::Asked &asked : c.asked) {
     Question q{};
-    const bool read = asked.id == 'a'   ? read_angle(g, asked.text, q, message)
-                      : asked.id == 'p' ? read_separation(g, unit, asked.text, q, message)
-                                        : read_table(g, asked.text, q, message);
+    const bool read = asked.id == 'a'   ? read_angle(tool, asked.text, q, message)
+                      : asked.id == 'p' ? read_length(tool, unit, asked.text, q, message)
+                                        : read_table(tool, asked.text, q, message);
     if (!read)
       return false;
     questions.push_back(q);
@@ -366,12 +423,19 @@ The protractor (in the menu, the defaults shown in brackets):
   -s, --closed-separation=LEN  pin separation when closed (0.22 in)
       --mm                     lengths in millimetres (76.2, 6.35, 5.588 mm)
 
+A sine bar or sine plate instead (not with -r, -d or -s):
+      --sine-bar=LEN           a sine bar whose rolls stand LEN apart; the
+                               length across it is the stack height under
+                               one roll
+      --sine-plate=LEN         the same, for a sine plate
+
 Answers:
   -a, --angle=DEG              the pin separation for this opening
   -p, --separation=LEN         the opening for this pin separation
   -t, --table=FROM:TO:STEP     the separation for each opening from FROM to
                                TO (at most 100000 rows)
       --csv                    comma-separated values instead of a table
+      --dms                    angles in degrees, minutes and seconds
   -b, --blocks=SET             the fewest gauge blocks for each separation:
                                81 (inch), M87, M103, M112 (mm), or a file
                                with one block size per line
@@ -380,7 +444,9 @@ Answers:
   -V, --version                show the version and exit
 
 -a, -p and -t may be given more than once. Numbers may be written as
-fractions: 3/16, 1-3/16 or "1 3/16". A separation is rounded to the set's
+fractions: 3/16, 1-3/16 or "1 3/16". Angles may be given in degrees,
+minutes and seconds: 30d15m20s, 30d15m, or with marks, quoted for the
+shell: "30°15'20\"", "-8°59'08\"". A separation is rounded to the set's
 step (0.0001 in for 81); its stack is the fewest blocks that make it
 exactly, and among equally short stacks the one with the largest largest
 block, then the largest next block, and so on. The stack angle is the
@@ -392,10 +458,43 @@ Examples:
   protractor --csv -t 0:90:0.5       a table for a spreadsheet
   protractor --mm -b M112 -a 30      in millimetres, with the stack of blocks
   protractor -d 3/16 -b 81           the dialogue on 3/16 in pins, with stacks
+  protractor --sine-bar=5 -a 30      the stack height on a 5 in sine bar
+  protractor --dms -p 1              the opening in degrees, minutes, seconds
 
-Exit status: 0 when done, 1 when the output cannot be written, 2 for a
-wrong command line.
+Exit status: 0 when done, 1 when the output cannot be written, the input
+cannot be read or the memory runs out, 2 for a wrong command line.
 )";
+
+// The protractor of -r, -d and -s, which a sine bar does not have.
+bool make_protractor_tool(const Collected &c, Unit unit, std::unique_ptr<Tool> &tool,
+                          std::string &message) {
+  Dimensions d = default_dimensions(unit);
+  if (!read_dimensions(c, d, message) || !check_dimensions(c, d, unit, message))
+    return false;
+  tool = make_protractor(d);
+  return true;
+}
+
+bool make_sine_bar_tool(const Collected &c, std::unique_ptr<Tool> &tool, std::string &message) {
+  const int protractor_option = c.radius != nullptr              ? 'r'
+                                : c.diameter != nullptr          ? 'd'
+                                : c.closed_separation != nullptr ? 's'
+                                                                 : 0;
+  if (protractor_option != 0) {
+    message = printed("option '--%s' cannot be used with '--%s'", long_name(protractor_option),
+                      long_name(c.sine_bar_id));
+    return false;
+  }
+  double length = 0;
+  if (!read_finite(c.sine_bar_id, c.sine_bar, length, message))
+    return false;
+  if (!(length > 0)) {
+    message = value_error(c.sine_bar_id, c.sine_bar, "must be above 0");
+    return false;
+  }
+  tool = make_sine_bar(length);
+  return true;
+}
 
 bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
   Collected c;
@@ -405,21 +504,21 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     line.action = c.help ? CommandLine::help : CommandLine::version;
     return true;
   }
-  line.unit = c.millimetres ? Unit::millimetre : Unit::inch;
-  line.dimensions = default_dimensions(line.unit);
-  line.format = c.csv ? AnswerFormat::csv : AnswerFormat::table;
+  const Unit unit = c.millimetres ? Unit::millimetre : Unit::inch;
+  line.layout.unit = unit;
+  line.layout.format = c.csv ? AnswerFormat::csv : AnswerFormat::table;
+  line.layout.angles = {c.dms ? AngleNotation::dms : AngleNotation::decimal, locale_is_utf8()};
   line.action = c.asked.empty() ? CommandLine::dialogue : CommandLine::answers;
-  if (!read_dimensions(c, line.dimensions, message) ||
-      !check_dimensions(c, line.dimensions, line.unit, message))
+  if (c.sine_bar != nullptr ? !make_sine_bar_tool(c, line.tool, message)
+                            : !make_protractor_tool(c, unit, line.tool, message))
     return false;
   if (c.csv && c.asked.empty()) {
     message = "option '--csv' needs an answer: --angle, --separation or --table";
     return false;
   }
-  const PinGeometry geometry = make_geometry(line.dimensions);
-  if (!read_questions(c, geometry, line.unit, line.questions, message))
+  if (!read_questions(c, *line.tool, unit, line.questions, message))
     return false;
-  return c.blocks == nullptr || load_blocks(c.blocks, line.unit, line.blocks, message);
+  return c.blocks == nullptr || load_blocks(c.blocks, unit, line.blocks, message);
 }
 
 } // namespace

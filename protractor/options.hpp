@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,16 +12,16 @@
 #include "answer_output.hpp"
 #include "answers.hpp"
 #include "gauge_set.hpp"
+#include "tool.hpp"
 #include "units.hpp"
 
 namespace protractor {
 
 struct CommandLine {
   enum Action { dialogue, answers, help, version } action = dialogue;
-  Unit unit = Unit::inch;
-  Dimensions dimensions = default_dimensions(Unit::inch); // given, or the unit's defaults
-  AnswerFormat format = AnswerFormat::table;
-  std::vector<Question> questions; // in the order given
+  AnswerLayout layout;             // the unit, the answers' format and the angles' notation
+  std::unique_ptr<Tool> tool;      // its values given, or the unit's defaults
+  std::vector<Question> questions; // in the order given, in the tool's spans
   std::optional<GaugeBlocks> blocks;
 };
 

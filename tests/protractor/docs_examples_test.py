@@ -40,7 +40,7 @@ def readme_examples():
 
 
 def unescape_roff(text):
-    for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\e", "\\")):
+    for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\(de", "°"), (r"\e", "\\")):
         text = text.replace(escape, plain)
     return text
 

@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 """Long sessions: every pass of 20,000 answers correctly, in constant memory
 and a few processor seconds; under valgrind no error, no leak and no allocation per
-pass."""
+pass. Answer mode: many long tables in a few megabytes, and an allocation
+that fails ends the run with one line and status 1."""
 import math
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -93,6 +95,69 @@ class Load(unittest.TestCase):
         few = memcheck(session(20)[0].replace(b"q", b"xq"))
         many = memcheck(session(2000)[0].replace(b"q", b"xq"))
         self.assertEqual(few, many)
+
+
+def peak_kib(pid):
+    """The process's own peak resident memory (VmHWM), 0 once it has ended.
+    The rusage of a child would also count the memory of the Python process
+    it was forked from."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            return max([int(line.split()[1]) for line in f if line.startswith("VmHWM:")] + [0])
+    except OSError:
+        return 0
+
+
+def answers_measured(*args):
+    """Runs answer mode, reading its output as it comes; returns the status,
+    the count of lines written and the highest peak memory in KiB seen while
+    it ran, sampled at every 64 KiB read."""
+    process = subprocess.Popen([PROGRAM, *args], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, env=ENV, start_new_session=True)
+    lines, peak = 0, 0
+    while chunk := process.stdout.read(1 << 16):
+        lines += chunk.count(b"\n")
+        peak = max(peak, peak_kib(process.pid))
+    process.stdout.close()
+    return process.wait(), lines, peak
+
+
+class AnswerMemory(unittest.TestCase):
+    TABLE = ["-t", "0:99.999:0.001"]  # 100,000 rows
+
+    def setUp(self):
+        if SANITIZED:
+            self.skipTest("a sanitizer's own memory hides the program's")
+
+    def test_many_tables_in_flat_memory(self):
+        # 20 tables of 100,000 rows: about 200 MB if the answers were kept.
+        # With -b 81 most rows have a stack, shown on two more lines.
+        for extra, lines_per_row in (([], 1), (["--csv", "-b", "81"], 1), (["-b", "81"], 2)):
+            with self.subTest(options=extra):
+                status, lines, peak = answers_measured(*extra, *self.TABLE * 20)
+                self.assertEqual(status, 0)
+                self.assertGreaterEqual(lines, 1 + 20 * 100000 * lines_per_row)
+                _, _, one_table = answers_measured(*extra, *self.TABLE)
+                self.assertGreater(one_table, 0)
+                self.assertLess(peak, 16 * 1024, f"{peak} KiB")
+                self.assertLess(peak - one_table, 1024, f"{peak} KiB against {one_table} KiB")
+
+    def test_an_allocation_that_fails(self):
+        # A set whose search tables take about 100 MB, under a 64 MB address space.
+        with tempfile.NamedTemporaryFile("w", suffix=".set") as fine:
+            fine.write("0.000001\n16\n")
+            fine.flush()
+
+            def limit():
+                resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
+
+            run = subprocess.run([PROGRAM, "-b", fine.name, "-a", "30"], capture_output=True,
+                                 env=ENV, start_new_session=True, preexec_fn=limit, timeout=60)
+            self.assertEqual((run.returncode, run.stdout, run.stderr),
+                             (1, b"", b"protractor: out of memory\n"))
+            run = subprocess.run([PROGRAM, "-b", fine.name, "-a", "30"], capture_output=True,
+                                 env=ENV, start_new_session=True, timeout=60)
+            self.assertEqual(run.returncode, 0)  # the set itself is good
 
 
 if __name__ == "__main__":

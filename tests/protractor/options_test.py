@@ -2,9 +2,13 @@
 # SPDX-License-Identifier: MIT
 """The command line end to end: each usage error as its exact line with
 status 2 and nothing on standard output; answers checked against the
-formulas worked out here; the CSV form; tables; millimetres; fractions; and
-gauge-block stacks checked block by block against the sets written out here.
+formulas worked out here, for the protractor and the sine bar; the CSV form;
+tables; millimetres; fractions; degrees, minutes and seconds in and out;
+values printed at the ends of the spans typed back; and gauge-block stacks
+checked block by block against the sets written out here.
 """
+import csv
+import io
 import math
 import os
 import re
@@ -45,21 +49,47 @@ def separation_for(angle, r, d, s0):
     return (r * 2.0) * math.sin(((angle + closed(r, d, s0)) * 0.5) * F) - d
 
 
+def height_for(angle, length):
+    """The sine bar: the stack under one roll, the rolls length apart."""
+    return length * math.sin(angle * math.pi / 180)
+
+
+def sine_angle_for(height, length):
+    return math.asin(height / length) * 180 / math.pi
+
+
 def four(value):
     return "%.4f" % value
 
 
-def run(*args, cwd=None, stdout=subprocess.PIPE):
-    env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA)
+def dms_degrees(text):
+    """Decimal degrees of a printed 30°15'20.0" (or 30d15'20.0"), checking
+    its form: two-digit minutes and seconds below 60, one decimal."""
+    match = re.fullmatch(r"(-?)(\d+)(?:°|d)(\d\d)'(\d\d\.\d)\"", text)
+    assert match, text
+    minutes, seconds = int(match.group(3)), float(match.group(4))
+    assert minutes < 60 and seconds < 60, text
+    value = int(match.group(2)) + minutes / 60 + seconds / 3600
+    return -value if match.group(1) else value
+
+
+def run(*args, cwd=None, stdout=subprocess.PIPE, locale="C.UTF-8"):
+    env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, LC_ALL=locale)
     return subprocess.run([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=stdout,
                           stderr=subprocess.PIPE, cwd=cwd, env=env, start_new_session=True,
                           timeout=60)
 
 
-def csv_lines(*args):
-    result = run("--csv", *args)
+def csv_lines(*args, locale="C.UTF-8"):
+    result = run("--csv", *args, locale=locale)
     assert result.returncode == 0 and result.stderr == b"", result
     return result.stdout.decode().splitlines()
+
+
+def csv_rows(*args, locale="C.UTF-8"):
+    """The header and the rows, read as a spreadsheet reads them."""
+    rows = list(csv.reader(io.StringIO("\n".join(csv_lines(*args, locale=locale)))))
+    return rows[0], rows[1:]
 
 
 def series(first, last, step, decimals):
@@ -85,7 +115,7 @@ class UsageErrors(unittest.TestCase):
         (["-r", "abc"], "--radius 'abc': not a number"),
         (["-r", "3 in"], "--radius '3 in': not a number"),
         (["-r", ""], "--radius '': not a number"),
-        (["-r", "inf"], "--radius 'inf': not a number"),
+        (["-r", "inf"], "--radius 'inf': not a finite number"),
         (["-r", "3/0"], "--radius '3/0': not a number"),
         (["-r", "1e999"], "--radius '1e999': not a finite number"),
         (["-d", "-0.1"], "--diameter '-0.1': must not be below 0"),
@@ -99,6 +129,38 @@ class UsageErrors(unittest.TestCase):
         (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0144 deg"),
         (["-a", "-9"], "--angle '-9': outside the openings -8.9855 to 171.0144 deg"),
         (["-a", "nan"], "--angle 'nan': not a number"),
+        (["-a", "inf"], "--angle 'inf': not a finite number"),
+        (["-a", "1e400"], "--angle '1e400': not a finite number"),
+        (["-a", "-Infinity"], "--angle '-Infinity': not a finite number"),
+        (["-a", "30°75'"], "--angle '30°75'': not degrees, minutes and seconds"),
+        (["-a", "30°15'20\"x"], "--angle '30°15'20\"x': not degrees, minutes and seconds"),
+        (["-a", "°15'"], "--angle '°15'': not degrees, minutes and seconds"),
+        (["-a", "171°01'"], "--angle '171°01'': outside the openings -8.9855 to 171.0144 deg"),
+        (["-p", "1°"], "--separation '1°': not a number"),  # a length has no minutes
+        (["-t", "0:30°60':1"], "--table '0:30°60':1': '30°60'' is not degrees, minutes and seconds"),
+        (["-t", "0:1:1'"], "--table '0:1:1'': '1'' is not degrees, minutes and seconds"),
+        (["-t", "0:1:-0d30m"], "--table '0:1:-0d30m': STEP must be above 0"),
+        (["--dms=1"], "option '--dms' doesn't allow an argument"),
+        (["--sine-bar=0"], "--sine-bar '0': must be above 0"),
+        (["--sine-plate", "-5"], "--sine-plate '-5': must be above 0"),
+        (["--sine-bar", "x"], "--sine-bar 'x': not a number"),
+        (["--sine-bar", "1e400"], "--sine-bar '1e400': not a finite number"),
+        (["--sine-bar"], "option '--sine-bar' requires an argument"),
+        (["--sine-bar=5", "-r", "3"], "option '--radius' cannot be used with '--sine-bar'"),
+        (["-d", "1", "--sine-plate=5"], "option '--diameter' cannot be used with '--sine-plate'"),
+        (["--sine-bar=5", "-s", "0"],
+         "option '--closed-separation' cannot be used with '--sine-bar'"),
+        (["--sine-bar=5", "-a", "90.01"], "--angle '90.01': outside the angles 0.0000 to 90.0000 deg"),
+        (["--sine-bar=5", "-a", "-0.0001"],
+         "--angle '-0.0001': outside the angles 0.0000 to 90.0000 deg"),
+        (["--sine-bar=5", "-p", "5.0001"],
+         "--separation '5.0001': outside the stack heights 0.0000 to 5.0000 in"),
+        (["--mm", "--sine-bar=125", "-p", "-1"],
+         "--separation '-1': outside the stack heights 0.0000 to 125.0000 mm"),
+        (["--sine-bar=1/3", "-p", "1/2"],
+         "--separation '1/2': outside the stack heights 0.0000 to 0.3333 in"),
+        (["--sine-bar=5", "-t", "0:95:5"],
+         "--table '0:95:5': 95 is outside the angles 0.0000 to 90.0000 deg"),
         (["-a", "30", "-a", "200"], "--angle '200': outside the openings -8.9855 to 171.0144 deg"),
         (["-p", "5.76"], "--separation '5.76': outside the separations -0.2500 to 5.7500 in"),
         (["-p", "-0.26"], "--separation '-0.26': outside the separations -0.2500 to 5.7500 in"),
@@ -168,16 +230,22 @@ class UsageErrors(unittest.TestCase):
 
 class ShownLimits(unittest.TestCase):
     """A limit in a usage error is rounded toward the values accepted: typed
-    back it is accepted, and one last digit further out it is refused."""
-    BELOW, ABOVE = Decimal("-0.0001"), Decimal("0.0001")  # the way out of the range
+    back it is accepted. Beyond it, an answer's span also takes the end as
+    4 decimals print it (171.01446 as 171.0145); one digit further out is
+    refused. The dimensions have no such margin."""
     CASES = [
-        # (options, the option out of range, [(a limit shown, the way out)])
-        (["-a", "175"], "-a", [("-8.9855", BELOW), ("171.0144", ABOVE)]),  # 180 - 8.98554...
-        (["-d", "1/3", "-p", "6"], "-p", [("-0.3333", BELOW), ("5.6666", ABOVE)]),  # 6 - 1/3
-        (["--mm", "-d", "1/3", "-p", "200"], "-p", [("-0.3333", BELOW), ("152.0666", ABOVE)]),
-        (["-r", "1/3", "-d", "0", "-s", "0.6667", "-a", "0"], "-r", [("0.3334", BELOW)]),  # 0.33335
-        (["-d", "1/3", "-s", "6", "-a", "0"], "-s", [("5.6666", ABOVE)]),
-        (["-s", "1/3", "-d", "7", "-a", "0"], "-d", [("5.6666", ABOVE)]),
+        # (options, the option out of range, [(limit shown, accepted beyond it, refused)])
+        (["-a", "175"], "-a", [("-8.9855", [], "-8.9856"),  # -8.98554...
+                               ("171.0144", ["171.0145"], "171.0146")]),  # 180 - 8.98554...
+        (["-d", "1/3", "-p", "6"], "-p", [("-0.3333", [], "-0.3334"),
+                                          ("5.6666", ["5.6667"], "5.6668")]),  # 6 - 1/3
+        (["--mm", "-d", "1/3", "-p", "200"], "-p", [("-0.3333", [], "-0.3334"),
+                                                    ("152.0666", ["152.0667"], "152.0668")]),
+        (["--sine-bar=2/3", "-p", "1"], "-p", [("0.0000", ["-0.0000"], "-0.0001"),
+                                               ("0.6666", ["0.6667"], "0.6668")]),
+        (["-r", "1/3", "-d", "0", "-s", "0.6667", "-a", "0"], "-r", [("0.3334", [], "0.3333")]),
+        (["-d", "1/3", "-s", "6", "-a", "0"], "-s", [("5.6666", [], "5.6667")]),
+        (["-s", "1/3", "-d", "7", "-a", "0"], "-d", [("5.6666", [], "5.6667")]),
     ]
 
     def test_limits_are_rounded_into_the_accepted_range(self):
@@ -186,12 +254,41 @@ class ShownLimits(unittest.TestCase):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
                 reason = result.stderr.decode().splitlines()[0].split("': ", 1)[1]
-                self.assertEqual(re.findall(r"-?\d+\.\d{4}", reason), [l for l, _ in limits])
+                self.assertEqual(re.findall(r"-?\d+\.\d{4}", reason), [l for l, _, _ in limits])
                 at = args.index(option) + 1
-                for limit, way_out in limits:
-                    for value, status in ((limit, 0), (str(Decimal(limit) + way_out), 2)):
+                for limit, beyond, refused in limits:
+                    for value, status in [(limit, 0), *((b, 0) for b in beyond), (refused, 2)]:
                         given = args[:at] + [value] + args[at + 1:]
                         self.assertEqual(run(*given).returncode, status, given)
+
+
+class PrintedValuesReadBack(unittest.TestCase):
+    """An answer at each end of a span, typed back exactly as printed (4
+    decimals, or to 0.1" with --dms), is accepted and gives the same row."""
+    TOOLS = [[], ["-d", "1/3"], ["--mm"], ["-r", "1", "-d", "0.1", "-s", "0.15"],
+             ["--sine-bar=5"], ["--sine-plate=1/3"], ["--mm", "--sine-bar=125"]]
+
+    def test_ends_of_the_spans(self):
+        for tool in self.TOOLS:
+            with self.subTest(tool=tool):
+                failure = run(*tool, "-p", "1e9").stderr.decode()
+                low, high = re.search(r"(-?\d+\.\d+) to (-?\d+\.\d+)", failure).groups()
+                # The ends as given: the shown limits, one step beyond them
+                # where the span is wider than the shown limit.
+                ends = [e for e in (low, high, str(Decimal(low) - Decimal("0.0001")),
+                                    str(Decimal(high) + Decimal("0.0001")))
+                        if run(*tool, "-p", e).returncode == 0]
+                header, rows = csv_rows(*tool, "--dms", *[a for e in ends for a in ("-p", e)])
+                self.assertEqual(header[:3], ["angle_deg", "angle_dms", header[2]])
+                for angle, angle_dms, length in rows:
+                    again = [run(*tool, "--csv", "-a", angle),
+                             run(*tool, "--csv", "--dms", "-a", angle_dms),
+                             run(*tool, "--csv", "-t", f"{angle}:{angle}:1"),
+                             run(*tool, "--csv", "-p", length)]
+                    for result in again:
+                        self.assertEqual((result.returncode, result.stderr), (0, b""),
+                                         (angle, angle_dms, length))
+                    self.assertEqual(again[0].stdout.decode().splitlines()[1].split(",")[0], angle)
 
 
 class HelpAndVersion(unittest.TestCase):
@@ -202,8 +299,12 @@ class HelpAndVersion(unittest.TestCase):
             text = result.stdout.decode()
             self.assertTrue(text.startswith("Usage: protractor [OPTION]...\n"), text)
             for option in ["--radius", "--diameter", "--closed-separation", "--mm", "--angle",
-                           "--separation", "--table", "--csv", "--blocks", "--help", "--version"]:
+                           "--separation", "--table", "--csv", "--blocks", "--sine-bar",
+                           "--sine-plate", "--dms", "--help", "--version"]:
                 self.assertIn(option, text)
+            status = " ".join(text.split("Exit status:")[1].split())
+            self.assertEqual(status, "0 when done, 1 when the output cannot be written, the input "
+                             "cannot be read or the memory runs out, 2 for a wrong command line.")
 
     def test_version_is_the_projects(self):
         for args in (["--version"], ["-V"]):
@@ -297,8 +398,9 @@ class Tables(unittest.TestCase):
 
 
 class GaugeBlocks(unittest.TestCase):
-    def check_stack_row(self, row, set_name, dimensions):
-        """A CSV row's stack against the set and the formulas."""
+    def check_stack_row(self, row, set_name, dimensions,
+                        angle_of=lambda length, dimensions: angle_for(length, *dimensions)):
+        """A CSV row's stack against the set and the formula angle_of."""
         angle, separation, stack, stack_angle, blocks = row
         unit, texts = SETS[set_name]
         step = STEPS[set_name]
@@ -311,7 +413,7 @@ class GaugeBlocks(unittest.TestCase):
         self.assertEqual([Decimal(b) for b in used], sorted((Decimal(b) for b in used), reverse=True))
         self.assertEqual(sum(Decimal(b) for b in used), target, row)
         self.assertEqual(stack, f"{target:.4f}")
-        self.assertEqual(stack_angle, four(angle_for(float(target), *dimensions)))
+        self.assertEqual(stack_angle, four(angle_of(float(target), dimensions)))
         return used
 
     def test_csv_columns(self):
@@ -352,6 +454,110 @@ class GaugeBlocks(unittest.TestCase):
             self.assertEqual((result.returncode, result.stderr), (0, b""))
             rows = [line.split(",")[4] for line in result.stdout.decode().splitlines()[1:]]
             self.assertEqual(rows, ["1.000+0.25", "1.000+0.5+0.5+0.25", "0.5+0.25"])
+
+
+class SineBar(GaugeBlocks):
+    """--sine-bar and --sine-plate against H = L sin θ and θ = asin(H / L)."""
+
+    def test_csv_answers_and_tables(self):
+        header, rows = csv_rows("--sine-bar=5", "-a", "30", "-p", "2.5", "-t", "0:90:15",
+                                "-p", "0", "-p", "5", "-p", "1-1/4", "-a", "89.9999")
+        self.assertEqual(header, ["angle_deg", "height_in"])
+        expected = [["30.0000", "2.5000"], ["30.0000", "2.5000"]]
+        expected += [[four(a), four(height_for(a, 5))] for a in range(0, 91, 15)]
+        expected += [[four(sine_angle_for(h, 5)), four(h)] for h in (0, 5, 1.25)]
+        expected += [["89.9999", four(height_for(89.9999, 5))]]
+        self.assertEqual(rows, expected)
+
+    def test_plain_table_millimetres_and_the_plate(self):
+        result = run("--mm", "--sine-bar=100", "-a", "30", "-p", "12.5")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        rows = [(30, height_for(30, 100)), (sine_angle_for(12.5, 100), 12.5)]
+        self.assertEqual(result.stdout.decode().splitlines(),
+                         ["Angle (deg)  Stack height (mm)"] +
+                         [f"{four(a):>11}  {four(h):>17}" for a, h in rows])
+        self.assertEqual(csv_lines("--mm", "--sine-bar=100", "-a", "30")[0], "angle_deg,height_mm")
+        self.assertEqual(run("--mm", "--sine-plate=100", "-a", "30", "-p", "12.5").stdout,
+                         result.stdout)
+        # The last of --sine-bar and --sine-plate counts.
+        self.assertEqual(csv_lines("--sine-bar=3", "--sine-plate=10", "-a", "30")[1],
+                         "30.0000,5.0000")
+
+    def test_stacks_are_the_height_itself(self):
+        sine = lambda height, length: sine_angle_for(height, length[0])  # noqa: E731
+        lines = csv_lines("--sine-bar=5", "-b", "81", "-a", "30", "-t", "5:80:3.7", "-p", "0.04")
+        self.assertEqual(lines[0], "angle_deg,height_in,stack_in,stack_angle_deg,blocks")
+        rows = [line.split(",") for line in lines[1:]]
+        self.assertEqual(self.check_stack_row(rows[0], "81", (5.0,), sine), ["2.000", "0.500"])
+        for row in rows[1:-1]:
+            self.check_stack_row(row, "81", (5.0,), sine)
+        self.assertEqual(rows[-1][2:], ["", "", ""])  # shorter than the smallest block
+        for row in csv_lines("--mm", "--sine-plate=200", "-b", "M112", "-t", "0:90:4.5")[2:]:
+            self.check_stack_row(row.split(","), "M112", (200.0,), sine)
+        result = run("--sine-bar=5", "-b", "81", "-a", "30", "-a", "50")
+        self.assertEqual(result.stdout.decode().splitlines()[2:],
+                         ["  Gauge blocks 2.000 + 0.500 = 2.5000 in (2 blocks)",
+                          "  Stack angle  30.0000 deg",
+                          f"{'50.0000':>11}  {four(height_for(50, 5)):>17}",
+                          "  Gauge blocks 3.000 + 0.600 + 0.130 + 0.1002 = 3.8302 in (4 blocks)",
+                          f"  Stack angle  {four(sine_angle_for(3.8302, 5))} deg"])
+
+
+class DegreesMinutesSeconds(unittest.TestCase):
+    def test_angles_given_so(self):
+        given = {"30°15'20\"": 30 + 15 / 60 + 20 / 3600, "30d15m": 30.25,
+                 "-8°59'07\"": -(8 + 59 / 60 + 7 / 3600), "45d0'30.5\"": 45 + 30.5 / 3600,
+                 "12°30′20″": 12 + 30 / 60 + 20 / 3600}
+        args = [a for text in given for a in ("-a", text)]
+        self.assertEqual(csv_lines(*args)[1:],
+                         [f"{four(a)},{four(separation_for(a, *INCH))}" for a in given.values()])
+        self.assertEqual([row.split(",")[0] for row in csv_lines("-t", "0°:1°30':0d30m")[1:]],
+                         ["0.0000", "0.5000", "1.0000", "1.5000"])  # every part
+        self.assertEqual(len(csv_lines("-t", "0:1:0d0m0.5s")), 7201 + 1)
+
+    def test_csv_columns_and_the_angles_they_hold(self):
+        header, rows = csv_rows("--dms", "-b", "81", "-a", "30", "-p", "1", "-t", "-8:170:7.77",
+                                "-a", "29.99999999", "-p", "0.04", "-a", "-0.00001")
+        self.assertEqual(header, ["angle_deg", "angle_dms", "separation_in", "stack_in",
+                                  "stack_angle_deg", "stack_angle_dms", "blocks"])
+        for row in rows:
+            with self.subTest(row=row):
+                angle = float(row[0])
+                exact = angle_for(1, *INCH) if row[2] == "1.0000" else angle
+                self.assertLessEqual(abs(dms_degrees(row[1]) - exact) * 3600, 0.05 + 1e-9)
+                if row[3]:
+                    stack_angle = angle_for(float(row[3]), *INCH)
+                    self.assertEqual(row[4], four(stack_angle))
+                    self.assertLessEqual(abs(dms_degrees(row[5]) - stack_angle) * 3600, 0.05 + 1e-9)
+                else:
+                    self.assertEqual(row[3:], ["", "", "", ""])
+        self.assertEqual(rows[0][1], "30°00'00.0\"")
+        self.assertEqual(rows[-3][1], "30°00'00.0\"")  # 0.036" short: carried, never 60
+        self.assertEqual(rows[-1][1], "0°00'00.0\"")   # rounds to 0: no sign
+        self.assertIn(',"30°00\'00.0""",', csv_lines("--dms", "-a", "30")[1])  # quoted for CSV
+
+    def test_plain_table_and_stack_angle(self):
+        result = run("--dms", "-b", "81", "-a", "-8.9855", "-p", "4.3301")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[0], "      Angle  Pin separation (in)")  # as wide as 11 columns
+        self.assertEqual(lines[1], f"-8°59'07.8\"  {four(separation_for(-8.9855, *INCH)):>19}")
+        self.assertEqual(lines[2], "  Gauge blocks none: shorter than the smallest block")
+        self.assertEqual(lines[3][11:], f"  {'4.3301':>19}")
+        self.assertLessEqual(abs(dms_degrees(lines[3].split()[0]) - angle_for(4.3301, *INCH)) * 3600,
+                             0.05)
+        self.assertEqual(lines[5], "  Stack angle  " + lines[3].split()[0])
+
+    def test_ascii_where_the_locale_is_not_utf8(self):
+        for locale in ("C", "POSIX", "no_such_locale"):
+            with self.subTest(locale=locale):
+                result = run("--dms", "-a", "-8°59'08\"", "-p", "1", locale=locale)
+                self.assertEqual(result.returncode, 0)
+                lines = result.stdout.decode().splitlines()
+                self.assertEqual([line.split()[0] for line in lines[1:]],
+                                 ["-8d59'08.0\"", "15d03'49.9\""])
+                self.assertEqual(lines[0], "      Angle  Pin separation (in)")
+        self.assertAlmostEqual(dms_degrees("15d03'49.9\""), angle_for(1, *INCH), delta=0.05 / 3600)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "angle_text.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <valueio/valueio.h>
+
+namespace protractor {
+namespace {
+
+constexpr int kDecimals = 4;
+constexpr long long kTenthsPerDegree = 36000;
+constexpr long long kTenthsPerMinute = 600;
+constexpr double kMinutesPerDegree = 60;
+constexpr double kSecondsPerDegree = 3600;
+// Beyond this many degrees a double no longer holds tenths of a second.
+constexpr double kLargestDms = 1e11;
+
+enum Field { kDegrees, kMinutes, kSeconds, kFields };
+
+// The marks of each field, UTF-8 where not ASCII.
+constexpr std::array<std::array<std::string_view, 3>, kFields> kMarks = {{
+    {"\xC2\xB0", "d", ""},       // °
+    {"'", "\xE2\x80\xB2", "m"},  // ′
+    {"\"", "\xE2\x80\xB3", "s"}, // ″
+}};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view skip_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front()))
+    text.remove_prefix(1);
+  return text;
+}
+
+std::string_view trim(std::string_view text) {
+  text = skip_blanks(text);
+  while (!text.empty() && is_blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+// The length of the mark of a field at the text's start; 0 for none. A
+// letter mark counts only where no other letter runs on from it.
+std::size_t mark_length(std::string_view text, Field field) {
+  for (const std::string_view mark : kMarks[field]) {
+    if (mark.empty() || text.substr(0, mark.size()) != mark)
+      continue;
+    if (mark.size() == 1 && is_letter(mark[0]) && text.size() > 1 && is_letter(text[1]))
+      return 0;
+    return mark.size();
+  }
+  return 0;
+}
+
+std::size_t any_mark_length(std::string_view text) {
+  for (int field = kDegrees; field < kFields; ++field)
+    if (const std::size_t length = mark_length(text, static_cast<Field>(field)))
+      return length;
+  return 0;
+}
+
+// Digits, then a point and digits when decimals are allowed: the count of
+// characters, 0 where no number stands.
+std::size_t number_length(std::string_view text, bool decimals) {
+  std::size_t n = 0;
+  while (n < text.size() && is_digit(text[n]))
+    ++n;
+  if (n == 0 || !decimals || n == text.size() || text[n] != '.')
+    return n;
+  std::size_t fraction = n + 1;
+  while (fraction < text.size() && is_digit(text[fraction]))
+    ++fraction;
+  return fraction > n + 1 ? fraction : n;
+}
+
+double number_value(std::string_view digits) {
+  char copy[AngleText::kRoom];
+  if (digits.size() >= sizeof copy)
+    return HUGE_VAL; // far beyond any span
+  digits.copy(copy, digits.size());
+  copy[digits.size()] = '\0';
+  double value = 0;
+  valueio_scan_number(copy, &value);
+  return value;
+}
+
+// One field and its mark: its value, and the text after it.
+bool read_field(std::string_view &text, Field field, double &value, bool &last) {
+  const std::size_t whole = number_length(text, false);
+  const std::size_t length = number_length(text, true);
+  const std::size_t mark = length > 0 ? mark_length(text.substr(length), field) : 0;
+  if (mark == 0)
+    return false;
+  value = number_value(text.substr(0, length));
+  text.remove_prefix(length + mark);
+  last = length > whole || text.empty(); // decimals only in the last field
+  return field == kDegrees || value < kMinutesPerDegree;
+}
+
+std::string_view after_sign(std::string_view text, bool &negative) {
+  negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    text.remove_prefix(1);
+  return text;
+}
+
+AngleText written(int columns, const char *format, ...) __attribute__((format(printf, 2, 3)));
+AngleText written(int columns, const char *format, ...) {
+  AngleText t; // vsnprintf ends the text; the rest of the room stays unwritten
+  va_list args;
+  va_start(args, format);
+  const int size = std::vsnprintf(t.text, sizeof t.text, format, args);
+  va_end(args);
+  t.columns = size + columns;
+  return t;
+}
+
+const char *degree_mark(bool utf8) { return utf8 ? "\xC2\xB0" : "d"; }
+// The UTF-8 degree mark is two bytes in one column.
+int mark_columns(bool utf8) { return utf8 ? -1 : 0; }
+
+AngleText dms_text(double degrees, bool utf8) {
+  const char *mark = degree_mark(utf8);
+  if (!(std::fabs(degrees) < kLargestDms))
+    return written(mark_columns(utf8), "%.*f%s", kDecimals, degrees, mark);
+  const long long tenths = std::llround(std::fabs(degrees) * kTenthsPerDegree);
+  const char *sign = degrees < 0 && tenths > 0 ? "-" : "";
+  const long long in_minute = tenths % kTenthsPerMinute;
+  return written(mark_columns(utf8), "%s%lld%s%02lld'%02lld.%lld\"", sign,
+                 tenths / kTenthsPerDegree, mark, tenths % kTenthsPerDegree / kTenthsPerMinute,
+                 in_minute / 10, in_minute % 10);
+}
+
+} // namespace
+
+bool locale_is_utf8() {
+  const locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (environment == static_cast<locale_t>(nullptr))
+    return false; // a locale that is not installed: the C locale holds, ASCII
+  const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, environment), "UTF-8") == 0;
+  freelocale(environment);
+  return utf8;
+}
+
+AngleText angle_text(double degrees, AngleStyle style) {
+  if (style.notation == AngleNotation::dms)
+    return dms_text(degrees, style.utf8);
+  return written(0, "%.*f", kDecimals, degrees);
+}
+
+AngleText angle_with_unit(double degrees, AngleStyle style) {
+  if (style.notation == AngleNotation::dms)
+    return dms_text(degrees, style.utf8);
+  return written(0, "%.*f deg", kDecimals, degrees);
+}
+
+bool read_dms(std::string_view text, double &degrees) {
+  bool negative = false;
+  text = after_sign(skip_blanks(text), negative);
+  double sum = 0;
+  constexpr double kPerDegree[kFields] = {1, kMinutesPerDegree, kSecondsPerDegree};
+  for (int field = kDegrees; field < kFields; ++field) {
+    double value = 0;
+    bool last = false;
+    if (!read_field(text, static_cast<Field>(field), value, last))
+      return false;
+    sum += value / kPerDegree[field];
+    if (last) {
+      if (!text.empty())
+        return false;
+      degrees = negative ? -sum : sum;
+      return true;
+    }
+  }
+  return false; // something after the seconds
+}
+
+bool looks_like_dms(std::string_view text) {
+  bool negative = false;
+  text = after_sign(skip_blanks(text), negative);
+  const std::size_t length = number_length(text, true);
+  return any_mark_length(text.substr(length)) > 0;
+}
+
+bool read_typed_angle(const char *line, double &degrees) {
+  const std::string_view text(line, std::strcspn(line, "\n"));
+  if (read_dms(trim(text), degrees))
+    return true;
+  if (looks_like_dms(text))
+    return false;
+  return VALUEIO_READ(line, degrees, "lf") == 1;
+}
+
+} // namespace protractor

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+// Angles as text, in one place for the options, the prompts and the
+// output: decimal degrees with 4 decimals, or degrees, minutes and seconds.
+//
+// Degrees, minutes and seconds are read in these forms: 30°15'20",
+// 30°15'20.5", 30°15', 30°, 30d15m20s, 30d15m, 30d15'20", -8°59'08", with
+// ′ and ″ standing for ' and " too. Degrees and minutes are whole, only the
+// last field may have decimals, and minutes and seconds lie in 0 to below 60.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace protractor {
+
+enum class AngleNotation { decimal, dms };
+
+struct AngleStyle {
+  AngleNotation notation = AngleNotation::decimal;
+  bool utf8 = true; // '°' marks the degrees; without UTF-8, 'd'
+};
+
+// Whether the character set of the environment's locale (LC_ALL, LC_CTYPE,
+// LANG) is UTF-8. The program's own locale is not changed.
+bool locale_is_utf8();
+
+// One angle's text, in fixed room: enough for any double with 4 decimals.
+struct AngleText {
+  static constexpr std::size_t kRoom = 336;
+  char text[kRoom];
+  int columns; // on the screen: UTF-8's two-byte '°' takes one
+
+  const char *c_str() const { return text; }
+};
+
+// "30.0000" (as printf's "%.4f"), or to 0.1": "30°15'20.0"", "-8°59'08.0"",
+// minutes and seconds with two digits and no carry shown as 60. An angle
+// too large for seconds to mean anything (or not finite) is written as
+// decimal degrees with the degree mark: "inf°".
+AngleText angle_text(double degrees, AngleStyle style);
+
+// As angle_text, with " deg" after a decimal angle: "30.0000 deg".
+AngleText angle_with_unit(double degrees, AngleStyle style);
+
+// The whole text in degrees, minutes and seconds, after optional blanks.
+bool read_dms(std::string_view text, double &degrees);
+
+// Whether the text, after optional blanks and a sign, begins with a number
+// directly followed by a degree, minute or second mark (a letter d, m or s
+// only where no other letter follows), or with a mark: the text means
+// degrees, minutes and seconds, well formed or not. "30°75'" and "30d" do,
+// "30 deg" and "30deg" do not.
+bool looks_like_dms(std::string_view text);
+
+// A line typed at the angle prompt: degrees, minutes and seconds when the
+// line holds them (blanks around them allowed), else a number read as the
+// value prompt reads one. False, with degrees untouched, when it holds
+// neither, or malformed degrees, minutes and seconds: the prompt's
+// default counts then.
+bool read_typed_angle(const char *line, double &degrees);
+
+} // namespace protractor

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// A tool that turns a length across it into an angle and back: the two-pin
+// protractor (the length is the pin separation S) or the sine bar and sine
+// plate (the stack height H). Answers, output, stacks and the dialogue take
+// a Tool and ask it for its formulas, its spans and the names of its
+// quantities, never which tool it is. Lengths are in the run's unit,
+// angles in degrees.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "units.hpp"
+
+namespace protractor {
+
+// Answers print 4 decimals (with --dms, 0.1", which is finer), so a value
+// typed back as printed may lie up to half a last digit beyond a span's end.
+constexpr double kPrintedHalfDigit = 0.5e-4;
+
+// A closed range of values, low <= high.
+struct Span {
+  double low, high;
+
+  // Within the span, or within half a printed digit of an end.
+  bool accepts(double value) const;
+  // The value brought into the span: an end for a value beyond it.
+  double clamped(double value) const;
+};
+
+// What the program calls a tool's quantities.
+struct ToolWords {
+  const char *title;        // dialogue's first line: "SINEBAR-LIKE PROTRACTOR"
+  const char *length;       // prompts, results and headers: "Pin separation"
+  const char *length_lower; // the menu: "find angle given pin separation"
+  const char *length_csv;   // CSV header: "separation" in "separation_in"
+  const char *lengths;      // span errors: "outside the separations ..."
+  const char *angles;       // span errors: "outside the openings ..."
+  const char *closed_label; // "Angle between pins when closed", or null: no such line
+};
+
+// One of the values that fix a tool, as the dialogue's set-up asks for it.
+struct ToolParameter {
+  const char *symbol; // in formulas and budgets: "R", "D", "S0", "L"
+  const char *label;  // the set-up prompt: "Radius on which pins are mounted"
+  double value;       // in the run's unit
+};
+
+constexpr std::size_t kMaxToolParameters = 3;
+
+struct ToolParameters {
+  std::array<ToolParameter, kMaxToolParameters> items{};
+  std::size_t count = 0;
+
+  std::span<const ToolParameter> list() const { return {items.data(), count}; }
+};
+
+// The partial derivatives of the angle at one length across the tool, in
+// degrees per unit of length: with respect to that length (dθ/dS, dθ/dH),
+// and to each parameter in the order of parameters(), the length held.
+struct AngleDerivatives {
+  double per_length = 0;
+  std::array<double, kMaxToolParameters> per_parameter{};
+};
+
+class Tool {
+public:
+  virtual ~Tool() = default;
+
+  virtual const ToolWords &words() const = 0;
+  virtual ToolParameters parameters() const = 0;
+  // The same kind of tool with other values, given in the order of
+  // parameters(); nothing is checked, as the dialogue takes what is typed.
+  virtual std::unique_ptr<Tool> with_values(std::span<const double> values) const = 0;
+
+  // The angle between the pins when closed: 0 where the tool has none.
+  virtual double closed_angle() const = 0;
+  // The length across the tool at an angle of 0, as it stands at rest.
+  virtual double rest_length() const = 0;
+
+  // The angles and lengths the tool can take.
+  virtual Span angle_span() const = 0;
+  virtual Span length_span() const = 0;
+
+  // The formulas both ways. Beyond the spans the dialogue's rules hold:
+  // the arc sine's argument is clamped, and no length is not a number.
+  virtual double length_for(double angle) const = 0;
+  virtual double angle_for(double length) const = 0;
+
+  virtual AngleDerivatives derivatives(double length) const = 0;
+};
+
+// The protractor on these dimensions.
+std::unique_ptr<Tool> make_protractor(const Dimensions &dimensions);
+
+// A sine bar or sine plate whose rolls stand length apart.
+std::unique_ptr<Tool> make_sine_bar(double length);
+
+} // namespace protractor
