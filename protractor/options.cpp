@@ -233,18 +233,34 @@ std::string beyond_limit(int id, const char *text, double limit, Accepted accept
                              limit_text(limit, accepted).c_str(), unit_symbol(unit), formula));
 }
 
+// "the pins do not fit: D + S0 = 14 in is more than 2R = 6 in": where no
+// value of the option to blame could make them fit, no limit is shown. The
+// sum is taken wide so that it cannot overflow.
+std::string pins_do_not_fit(const Dimensions &d, Unit unit) {
+  const long double pins = static_cast<long double>(d.diameter) + d.closed_separation;
+  const long double room = 2.0L * d.radius;
+  return printed("the pins do not fit: D + S0 = %.10Lg %s is more than 2R = %.10Lg %s", pins,
+                 unit_symbol(unit), room, unit_symbol(unit));
+}
+
 // The pins must fit on the radius closed: D + S0 <= 2R. The radius takes
 // the blame when it was given, since it sets the room; then the closed
-// separation, unless the pins alone are wider than 2R.
+// separation, unless the pins alone are wider than 2R; then the diameter.
+// A limit is shown only where it is one the option could take: finite,
+// and not below 0 for a length that may not be.
 std::string misfit(const Collected &c, const Dimensions &d, Unit unit) {
-  if (c.radius != nullptr)
-    return beyond_limit('r', c.radius, (d.diameter + d.closed_separation) / 2, Accepted::above,
-                        unit, "(D + S0) / 2");
-  if (c.closed_separation != nullptr && d.diameter <= 2 * d.radius)
+  if (c.radius != nullptr) {
+    const double radius = (d.diameter + d.closed_separation) / 2;
+    if (std::isfinite(radius))
+      return beyond_limit('r', c.radius, radius, Accepted::above, unit, "(D + S0) / 2");
+  } else if (c.closed_separation != nullptr && d.diameter <= 2 * d.radius) {
     return beyond_limit('s', c.closed_separation, 2 * d.radius - d.diameter, Accepted::below, unit,
                         "2R - D");
-  return beyond_limit('d', c.diameter, 2 * d.radius - d.closed_separation, Accepted::below, unit,
-                      "2R - S0");
+  } else if (c.diameter != nullptr && d.closed_separation <= 2 * d.radius) {
+    return beyond_limit('d', c.diameter, 2 * d.radius - d.closed_separation, Accepted::below, unit,
+                        "2R - S0");
+  }
+  return pins_do_not_fit(d, unit);
 }
 
 bool check_dimensions(const Collected &c, const Dimensions &d, Unit unit, std::string &message) {

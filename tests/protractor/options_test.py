@@ -124,6 +124,13 @@ class UsageErrors(unittest.TestCase):
         (["-d", "6"], "--diameter '6': above 5.7800 in, 2R - S0"),
         (["-s", "0", "-d", "7"], "--diameter '7': above 6.0000 in, 2R - S0"),  # not S0's fault
         (["-s", "1/2", "-d", "6"], "--closed-separation '1/2': above 0.0000 in, 2R - D"),
+        # No diameter or closed separation could make these fit, nor any finite radius.
+        (["-d", "7", "-s", "7", "-a", "1"],
+         "the pins do not fit: D + S0 = 14 in is more than 2R = 6 in"),
+        (["--mm", "-d", "200", "-s", "160"],
+         "the pins do not fit: D + S0 = 360 mm is more than 2R = 152.4 mm"),
+        (["-r", "1", "-d", "1.7e308", "-s", "1.7e308", "-a", "1"],
+         "the pins do not fit: D + S0 = 3.4e+308 in is more than 2R = 2 in"),
         (["-r", "0.15", "-s", "0.1"], "--radius '0.15': below 0.1750 in, (D + S0) / 2"),
         (["--mm", "-r", "5"], "--radius '5': below 5.9690 mm, (D + S0) / 2"),
         (["-a", "175"], "--angle '175': outside the openings -8.9855 to 171.0144 deg"),
@@ -246,6 +253,7 @@ class ShownLimits(unittest.TestCase):
         (["-r", "1/3", "-d", "0", "-s", "0.6667", "-a", "0"], "-r", [("0.3334", [], "0.3333")]),
         (["-d", "1/3", "-s", "6", "-a", "0"], "-s", [("5.6666", [], "5.6667")]),
         (["-s", "1/3", "-d", "7", "-a", "0"], "-d", [("5.6666", [], "5.6667")]),
+        (["-s", "1/2", "-d", "6", "-a", "0"], "-s", [("0.0000", [], "0.0001")]),
     ]
 
     def test_limits_are_rounded_into_the_accepted_range(self):
