@@ -4,6 +4,7 @@
 // Linux terminal these are emulated; this header is all the dialogue sees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -31,6 +32,12 @@ void start() noexcept;
 // The end of input is no failure. Called after every value prompt and
 // every key read.
 void check_streams() noexcept;
+
+// Messages: text made safe to show on a terminal, in place. Each C0
+// control, DEL and C1 control (a byte 0x80 to 0x9F outside a UTF-8
+// character, or U+0080 to U+009F in UTF-8) becomes one '?', since a
+// terminal obeys them; all else is kept. Returns the text's new length.
+std::size_t make_printable(char *text, std::size_t length) noexcept;
 
 // Text screen. Colours are numbers of the standard 16-colour PC palette
 // (2 green, 14 yellow). All of these write nothing when standard output is
