@@ -268,17 +268,15 @@ void apply_settings(const termios *wanted) {
   }
 }
 
-// With the handlers held, in the foreground: when the terminal holds its
-// own settings, they are read as the ones to put back, and the run's line
-// mode follows from them. The own settings are read afresh each time, never
-// from the background, where a shell may have the terminal in a mode of
-// its own (readline's raw mode, say).
+// With the handlers held, once in the foreground: when the terminal holds
+// its own settings, they are read as the ones to put back, and the run's
+// line mode follows from them. The own settings are read afresh each
+// time, never from the background, where a shell may have the terminal in
+// a mode of its own (readline's raw mode, say).
 bool take_settings() {
-  if (!wait_for_foreground(STDIN_FILENO))
-    return false;
+  termios own{};
   if (state.settings_changed != 0)
     return true;
-  termios own{};
   if (tcgetattr(STDIN_FILENO, &own) != 0)
     return false;
   state.own = own;
@@ -286,14 +284,20 @@ bool take_settings() {
   return true;
 }
 
-// Key mode, entered in one place. TCSANOW keeps keys typed ahead.
-// The prompt is shown again after a stop from here on, also after one
-// while waiting for the foreground.
+// Key mode, entered in one place. TCSANOW keeps keys typed ahead. The
+// wait for the foreground leaves every handler free to end the process
+// (kill %1); from the moment the prompt is known, it is shown again after
+// a stop.
 bool enter_key_mode(const char *prompt) {
+  {
+    const HandlersHeld held;
+    state.prompt = prompt;
+    state.prompt_length =
+        static_cast<std::sig_atomic_t>(prompt != nullptr ? std::strlen(prompt) : 0);
+  }
+  const bool foreground = wait_for_foreground(STDIN_FILENO);
   const HandlersHeld held;
-  state.prompt = prompt;
-  state.prompt_length = static_cast<std::sig_atomic_t>(prompt != nullptr ? std::strlen(prompt) : 0);
-  if (!take_settings()) {
+  if (!foreground || !take_settings()) {
     state.prompt_length = 0;
     return false;
   }
@@ -585,7 +589,7 @@ void detail::terminal_restore() noexcept {
 void screen_set_text_mode() noexcept {
   // A terminal has no video modes; its own size stands for 80 by 25. The
   // dialogue takes the keyboard: its value prompts want line mode.
-  if (!is_terminal(STDIN_FILENO))
+  if (!is_terminal(STDIN_FILENO) || !wait_for_foreground(STDIN_FILENO))
     return;
   const HandlersHeld held;
   if (!take_settings())

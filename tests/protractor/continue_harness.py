@@ -17,6 +17,7 @@ depend on the machine and its load, so no test asserts them; a short run
 checks only that the program comes through."""
 import argparse
 import os
+import select
 import signal
 import sys
 import threading
@@ -61,7 +62,6 @@ class Drain:
         self.thread.start()
 
     def run(self):
-        import select
         s = self.session
         while self.running:
             ready, _, _ = select.select([s.master, s.reports], [], [], 0.05)
