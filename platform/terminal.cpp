@@ -3,7 +3,8 @@
 // leave the terminal as it was found when the program stops or dies.
 //
 // Signal rules: every handler runs with every signal blocked, so none nests
-// in another; the terminal state changes with the handled signals blocked,
+// in another, but for a continue within the stop handler, which is only
+// noted there; the terminal state changes with the handled signals blocked,
 // so a handler sees it either before or after. What the program changed on
 // the terminal (its settings, its colours) it takes back on every way out,
 // whoever has the terminal then; it changes the terminal only while its job
@@ -52,8 +53,7 @@ constexpr int kCsiIntroducer = '[';
 constexpr int kSs3Introducer = 'O';
 constexpr int kLinuxFunctionKey = '[';
 constexpr int kSequenceFirst = 0x20; // parameter and intermediate bytes: 0x20 to 0x3F
-constexpr int kFinalFirst = 0x40;    // final bytes: 0x40 to 0x7E
-constexpr int kFinalLast = 0x7e;
+constexpr int kFinalFirst = 0x40;    // final bytes: 0x40 to 0x7E; any other byte ends it too
 constexpr int kLongestSequence = 32; // a sequence cut off here ends as it stands
 // The bytes of a sequence arrive together; a lone Esc is followed by
 // nothing for this long (tenths of a second, as VTIME counts).
