@@ -32,6 +32,10 @@ void screen_reset_colours() noexcept;
 // the process ends, from the background too.
 void terminal_restore() noexcept;
 
+// The continuation bytes that follow a UTF-8 lead byte (0 for any other
+// byte): what keeps a character whole in a message or a key.
+int utf8_continuations(int lead) noexcept;
+
 // Starts clock_ms at 0.
 void clock_reset() noexcept;
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "internal.hpp"
 #include "platform/platform.hpp"
 
 namespace platform {
@@ -16,15 +17,15 @@ bool is_continuation(unsigned char byte) { return (byte & kContinuationMask) == 
 
 bool is_c1(unsigned char byte) { return byte >= kC1First && byte <= kC1Last; }
 
-int continuations_of(unsigned char lead) {
+} // namespace
+
+int detail::utf8_continuations(int lead) noexcept {
   if (lead >= kC1Lead && lead < kLead3First)
     return 1;
   if (lead >= kLead3First && lead < kLead4First)
     return 2;
   return lead >= kLead4First && lead <= kLead4Last ? 3 : 0;
 }
-
-} // namespace
 
 std::size_t make_printable(char *text, std::size_t length) noexcept {
   std::size_t kept = 0;
@@ -44,7 +45,7 @@ std::size_t make_printable(char *text, std::size_t length) noexcept {
       continuations = 0;
       continue;
     }
-    continuations = continuations_of(byte);
+    continuations = detail::utf8_continuations(byte);
     text[kept++] = text[i];
   }
   return kept;

@@ -58,8 +58,6 @@ constexpr int kLongestSequence = 32; // a sequence cut off here ends as it stand
 // The bytes of a sequence arrive together; a lone Esc is followed by
 // nothing for this long (tenths of a second, as VTIME counts).
 constexpr cc_t kEscapeWaitTenths = 1;
-// UTF-8 lead bytes, by the continuation bytes that follow them.
-constexpr int kLead2First = 0xc2, kLead3First = 0xe0, kLead4First = 0xf0, kLead4Last = 0xf4;
 
 // The terminal's settings for the dialogue's value prompts, when it was
 // found with ICANON or ECHO off (as a crashed full-screen program leaves
@@ -347,14 +345,6 @@ int read_byte_in_sequence() {
   return c;
 }
 
-int continuations_of(int lead) {
-  if (lead >= kLead2First && lead < kLead3First)
-    return 1;
-  if (lead >= kLead3First && lead < kLead4First)
-    return 2;
-  return lead >= kLead4First && lead <= kLead4Last ? 3 : 0;
-}
-
 // After "ESC [" or "ESC O": up to the final byte.
 void skip_control_sequence(int introducer) {
   int c = read_byte_in_sequence();
@@ -374,7 +364,7 @@ void skip_escape_sequence() {
   if (c == kCsiIntroducer || c == kSs3Introducer)
     skip_control_sequence(c);
   else
-    for (int count = continuations_of(c); count > 0 && c != EOF; --count)
+    for (int count = detail::utf8_continuations(c); count > 0 && c != EOF; --count)
       c = read_byte_in_sequence();
 }
 
