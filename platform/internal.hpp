@@ -28,6 +28,13 @@ void install_signal_handlers() noexcept;
 // Puts the terminal's own colours back through standard output, when the
 // screen set-up changed them; before the process ends.
 void screen_reset_colours() noexcept;
+// Puts the terminal's own settings back, when the run changed them; before
+// the process ends, from the background too.
+void terminal_restore() noexcept;
+
+// The continuation bytes that follow a UTF-8 lead byte (0 for any other
+// byte): what keeps a character whole in a message or a key.
+int utf8_continuations(int lead) noexcept;
 
 // Starts clock_ms at 0.
 void clock_reset() noexcept;

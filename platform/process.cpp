@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "internal.hpp"
@@ -40,6 +41,55 @@ int read_failure_reason(int saved) {
   return saved;
 }
 
+// Likewise for a failed write, found out by a write of nothing: a device
+// that refuses every write (/dev/full, a hung-up terminal) or a stream
+// not open for writing says why again, and nothing is written.
+int write_failure_reason() {
+  const ssize_t written = write(STDOUT_FILENO, "", 0);
+  return written < 0 ? errno : 0;
+}
+
+// A terminal that has hung up (with SIGHUP ignored, the program lives on):
+// its reads see the end of input, but the kernel fails every other call
+// on it with EIO.
+bool hung_up(int fd) {
+  termios settings{};
+  const int saved = errno;
+  const bool gone = tcgetattr(fd, &settings) != 0 && errno == EIO;
+  errno = saved;
+  return gone;
+}
+
+// "protractor: <what>: <reason>", or without the reason when it is unknown.
+void report_failure(const char *what, int reason) {
+  std::fprintf(stderr, "protractor: %s%s%s\n", what, reason != 0 ? ": " : "",
+               reason != 0 ? std::strerror(reason) : "");
+}
+
+// Ends the run; a failed write is reported unless a failure already was,
+// so that a run ends with one line at most.
+[[noreturn]] void end_run(int status, bool failure_reported) {
+  detail::speaker_close();
+  detail::screen_reset_colours();
+  detail::terminal_restore();
+  errno = 0;
+  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  int reason = errno;
+  if (!written && reason == 0)
+    reason = write_failure_reason();
+  errno = 0;
+  const bool closed = std::fclose(stdout) == 0;
+  if (reason == 0)
+    reason = errno;
+  if (!written || !closed) {
+    if (!failure_reported)
+      report_failure("cannot write to standard output", reason);
+    if (status == EXIT_SUCCESS)
+      status = EXIT_FAILURE;
+  }
+  std::exit(status);
+}
+
 } // namespace
 
 void start() noexcept {
@@ -50,31 +100,15 @@ void start() noexcept {
 
 void check_streams() noexcept {
   const int saved = errno;
-  if (std::ferror(stdin) != 0) {
-    const int reason = read_failure_reason(saved);
-    std::fprintf(stderr, "protractor: cannot read standard input%s%s\n", reason != 0 ? ": " : "",
-                 reason != 0 ? std::strerror(reason) : "");
-    finish(EXIT_FAILURE);
+  const bool read_failed = std::ferror(stdin) != 0;
+  if (read_failed || hung_up(STDIN_FILENO)) {
+    report_failure("cannot read standard input", read_failed ? read_failure_reason(saved) : EIO);
+    end_run(EXIT_FAILURE, true);
   }
   if (std::ferror(stdout) != 0)
-    finish(EXIT_FAILURE);
+    end_run(EXIT_FAILURE, false);
 }
 
-void finish(int status) noexcept {
-  detail::speaker_close();
-  detail::screen_reset_colours();
-  errno = 0;
-  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  const int error = errno;
-  const bool closed = std::fclose(stdout) == 0;
-  if (!written || !closed) {
-    const int cause = error != 0 ? error : errno;
-    std::fprintf(stderr, "protractor: cannot write to standard output%s%s\n",
-                 cause != 0 ? ": " : "", cause != 0 ? std::strerror(cause) : "");
-    if (status == EXIT_SUCCESS)
-      status = EXIT_FAILURE;
-  }
-  std::exit(status);
-}
+void finish(int status) noexcept { end_run(status, false); }
 
 } // namespace platform

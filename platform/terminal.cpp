@@ -3,9 +3,12 @@
 // leave the terminal as it was found when the program stops or dies.
 //
 // Signal rules: every handler runs with every signal blocked, so none nests
-// in another; the key-mode state changes with the handled signals blocked,
-// so a handler sees it either before or after; the terminal is touched from
-// a handler only while no other job has it in the foreground.
+// in another, but for a continue within the stop handler, which is only
+// noted there; the terminal state changes with the handled signals blocked,
+// so a handler sees it either before or after. What the program changed on
+// the terminal (its settings, its colours) it takes back on every way out,
+// whoever has the terminal then; it changes the terminal only while its job
+// is in the foreground.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -22,7 +25,7 @@
 namespace platform {
 namespace {
 
-// Control sequences.
+// Control sequences written.
 constexpr char kCsi[] = "\x1b[";           // control sequence introducer
 constexpr char kSgrFinal = 'm';            // ends a select graphic rendition
 constexpr char kEraseScreen[] = "\x1b[2J"; // ED 2: the whole screen
@@ -40,17 +43,52 @@ constexpr std::size_t kSgrSize = sizeof kCsi - 1 + 3 + 1;
 // The PC palette orders blue, green, red where ANSI orders red, green, blue.
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// What the signal handlers need: the settings to put back and to return
-// to, whether key mode is on, the key prompt to show again, and the
-// colours in effect (SGR codes, 0 for none).
+// Keys that arrive as escape sequences (ECMA-48): ESC, then "[" and a
+// control sequence (parameter and intermediate bytes, then one final
+// byte), or "O" and one final byte (SS3, as xterm sends F1 to F4), or any
+// other character (Alt and that key). The Linux console sends F1 to F5 as
+// ESC [ [ and a letter.
+constexpr int kEscape = 0x1b;
+constexpr int kCsiIntroducer = '[';
+constexpr int kSs3Introducer = 'O';
+constexpr int kLinuxFunctionKey = '[';
+constexpr int kSequenceFirst = 0x20; // parameter and intermediate bytes: 0x20 to 0x3F
+constexpr int kFinalFirst = 0x40;    // final bytes: 0x40 to 0x7E; any other byte ends it too
+constexpr int kLongestSequence = 32; // a sequence cut off here ends as it stands
+// The bytes of a sequence arrive together; a lone Esc is followed by
+// nothing for this long (tenths of a second, as VTIME counts).
+constexpr cc_t kEscapeWaitTenths = 1;
+
+// The terminal's settings for the dialogue's value prompts, when it was
+// found with ICANON or ECHO off (as a crashed full-screen program leaves
+// it): lines edited and echoed by the terminal, Enter ending them, Ctrl-C
+// and Ctrl-Z working, and each output line starting at the left.
+constexpr tcflag_t kLineLocal = ICANON | ECHO | ISIG;
+constexpr tcflag_t kLineInput = ICRNL;
+constexpr tcflag_t kLineOutput = OPOST | ONLCR;
+// Key mode: no line editing, so that a read returns each byte at once, and
+// no echo, so that the key stays unseen; ISIG stays for Ctrl-C and Ctrl-Z.
+constexpr tcflag_t kKeyLocalOff = ICANON | ECHO;
+
+// What the signal handlers need. The settings: the terminal's own (to put
+// back), the run's line mode and key mode; which of them the run wants now
+// and whether the terminal holds settings of ours. The key prompt to show
+// again, and the colours in effect (SGR codes, 0 for none) and whether
+// they are on the terminal.
 struct SignalState {
-  volatile std::sig_atomic_t key_mode = 0;
-  termios before{};
+  termios own{};
+  termios line{};
   termios keys{};
+  volatile std::sig_atomic_t line_mode = 0; // line mode differs from own, and is wanted
+  volatile std::sig_atomic_t key_mode = 0;
+  volatile std::sig_atomic_t settings_changed = 0;
   const char *volatile prompt = nullptr;
   volatile std::sig_atomic_t prompt_length = 0;
   volatile std::sig_atomic_t background_sgr = 0;
   volatile std::sig_atomic_t foreground_sgr = 0;
+  volatile std::sig_atomic_t colours_shown = 0;
+  volatile std::sig_atomic_t stopping = 0;  // the stop handler runs
+  volatile std::sig_atomic_t continued = 0; // a continue came while it ran
 };
 SignalState state;
 
@@ -91,6 +129,16 @@ bool owns_terminal(int fd) {
       group == getpgrp() || (group < 0 && errno == ENOTTY && tcgetattr(fd, &settings) == 0);
   errno = saved_errno;
   return owned;
+}
+
+// Returns once this job may change the terminal fd, or never may: from
+// the background, tcdrain (a change to job control, though it changes
+// nothing) stops the job (SIGTTOU) until it is brought to the foreground.
+// False when the job may not change it: the parent ignored SIGTTOU, or no
+// shell controls the job, or fd is no terminal.
+bool wait_for_foreground(int fd) {
+  while (tcdrain(fd) != 0 && errno == EINTR) {}
+  return is_terminal(fd) && owns_terminal(fd);
 }
 
 bool colour_wanted() {
@@ -135,69 +183,148 @@ void write_all(int fd, const char *text, std::size_t length) {
   }
 }
 
-void write_sgr_from_signal(int code) {
-  char sgr[kSgrSize];
-  write_all(STDOUT_FILENO, sgr, format_sgr(sgr, code));
-}
-
 bool colours_set() { return state.background_sgr != 0 || state.foreground_sgr != 0; }
 
-// Async-signal-safe: the colours in effect, written again.
-void set_colours_from_signal() {
-  if (state.background_sgr != 0)
-    write_sgr_from_signal(state.background_sgr);
-  if (state.foreground_sgr != 0)
-    write_sgr_from_signal(state.foreground_sgr);
+// Async-signal-safe: what the terminal is shown again on continue, to go
+// out in one write.
+struct Line {
+  char text[2 * kSgrSize + 1 + 64];
+  std::size_t length = 0;
+  bool add(const char *more, std::size_t count) {
+    if (count > sizeof text - length)
+      return false;
+    std::memcpy(text + length, more, count);
+    length += count;
+    return true;
+  }
+  void add_sgr(int code) {
+    char sgr[kSgrSize];
+    if (code != 0)
+      add(sgr, format_sgr(sgr, code));
+  }
+};
+
+// Writes the screen's set-up (on its way at once, so that colours_shown
+// tells what the terminal has) while in the foreground.
+void write_set_up(const char *text, std::size_t length) {
+  std::fwrite(text, 1, length, stdout);
+  std::fflush(stdout);
 }
 
 void set_colour(volatile std::sig_atomic_t &slot, int base, int bright_base, int colour) {
-  if (!colour_wanted())
+  if (!colour_wanted() || !wait_for_foreground(STDOUT_FILENO))
     return;
   const int code = ((colour & kBrightBit) != 0 ? bright_base : base) + kAnsiOfPc[colour & 7];
   {
     const HandlersHeld held;
     slot = code;
+    state.colours_shown = 1;
   }
   char sgr[kSgrSize];
-  std::fwrite(sgr, 1, format_sgr(sgr, code), stdout);
+  write_set_up(sgr, format_sgr(sgr, code));
+  // A stop during the write has reset the colours; the write may have
+  // been finished in the background after it.
+  state.colours_shown = 1;
 }
 
-// The one place where key mode is entered: non-canonical so that a read
-// returns each byte at once, without echo so that the key stays unseen,
-// ISIG kept so that Ctrl-C and Ctrl-Z still work. TCSANOW keeps keys typed
-// ahead.
-//
-// The settings to put back must be the terminal's own, never those of a
-// shell that has it while this job runs in the background (readline's
-// raw mode, say). tcdrain, which changes nothing, is a change to the
-// kernel's job control: from the background it stops the job (SIGTTOU),
-// and it returns once the job is in the foreground, where the settings
-// are read.
-void enter_key_mode(const char *prompt) {
+// The run's line mode, from the terminal's own settings: those, unless
+// they lack ICANON or ECHO.
+termios line_mode_of(const termios &own) {
+  termios line = own;
+  if ((own.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO))
+    return line;
+  line.c_lflag |= kLineLocal;
+  line.c_iflag |= kLineInput;
+  line.c_oflag |= kLineOutput;
+  line.c_cc[VMIN] = 1;
+  line.c_cc[VTIME] = 0;
+  return line;
+}
+
+bool same_settings(const termios &a, const termios &b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Async-signal-safe: the settings that the run wants the terminal to hold
+// now; null for the terminal's own.
+const termios *wanted_settings() {
+  if (state.key_mode != 0)
+    return &state.keys;
+  return state.line_mode != 0 ? &state.line : nullptr;
+}
+
+// Async-signal-safe, and the one place where the terminal's settings
+// change: to those the run wants, or back to its own ones when the
+// terminal holds settings of ours. Safe to repeat.
+void apply_settings(const termios *wanted) {
+  if (wanted != nullptr) {
+    state.settings_changed = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, wanted);
+  } else if (state.settings_changed != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &state.own);
+    state.settings_changed = 0;
+  }
+}
+
+// With the handlers held, once in the foreground: when the terminal holds
+// its own settings, they are read as the ones to put back, and the run's
+// line mode follows from them. The own settings are read afresh each
+// time, never from the background, where a shell may have the terminal in
+// a mode of its own (readline's raw mode, say).
+bool take_settings() {
+  termios own{};
+  if (state.settings_changed != 0)
+    return true;
+  if (tcgetattr(STDIN_FILENO, &own) != 0)
+    return false;
+  state.own = own;
+  state.line = line_mode_of(own);
+  return true;
+}
+
+// Key mode, entered in one place. TCSANOW keeps keys typed ahead. The
+// wait for the foreground leaves every handler free to end the process
+// (kill %1); from the moment the prompt is known, it is shown again after
+// a stop.
+bool enter_key_mode(const char *prompt) {
+  {
+    const HandlersHeld held;
+    state.prompt = prompt;
+    state.prompt_length =
+        static_cast<std::sig_atomic_t>(prompt != nullptr ? std::strlen(prompt) : 0);
+  }
+  const bool foreground = wait_for_foreground(STDIN_FILENO);
   const HandlersHeld held;
-  tcdrain(STDIN_FILENO);
-  termios settings{};
-  if (tcgetattr(STDIN_FILENO, &settings) != 0)
-    return;
-  state.before = settings;
-  settings.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  state.keys = settings;
-  state.prompt = prompt;
-  state.prompt_length = static_cast<std::sig_atomic_t>(prompt != nullptr ? std::strlen(prompt) : 0);
+  if (!foreground || !take_settings()) {
+    state.prompt_length = 0;
+    return false;
+  }
+  state.keys = state.line;
+  state.keys.c_lflag &= static_cast<tcflag_t>(~kKeyLocalOff);
+  state.keys.c_cc[VMIN] = 1;
+  state.keys.c_cc[VTIME] = 0;
   state.key_mode = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &state.keys);
+  apply_settings(&state.keys);
+  return true;
 }
 
-// The one place where key mode is left; safe to repeat.
+// Within key mode: a read waits at most kEscapeWaitTenths for the next
+// byte, and sees the end of input when none came.
+void wait_briefly_for_keys() {
+  const HandlersHeld held;
+  state.keys.c_cc[VMIN] = 0;
+  state.keys.c_cc[VTIME] = kEscapeWaitTenths;
+  apply_settings(&state.keys);
+}
+
+// Key mode, left in one place; safe to repeat.
 void leave_key_mode() {
   const HandlersHeld held;
   if (state.key_mode == 0)
     return;
-  tcsetattr(STDIN_FILENO, TCSANOW, &state.before);
   state.key_mode = 0;
   state.prompt_length = 0;
+  apply_settings(wanted_settings());
 }
 
 int read_byte() {
@@ -209,12 +336,58 @@ int read_byte() {
   }
 }
 
+// A read that waited in vain: the key has no more bytes. A read error
+// stays marked for check_streams.
+int read_byte_in_sequence() {
+  const int c = read_byte();
+  if (c == EOF && std::ferror(stdin) == 0)
+    std::clearerr(stdin);
+  return c;
+}
+
+// After "ESC [" or "ESC O": up to the final byte.
+void skip_control_sequence(int introducer) {
+  int c = read_byte_in_sequence();
+  if (introducer == kCsiIntroducer && c == kLinuxFunctionKey)
+    c = read_byte_in_sequence();
+  for (int count = 0; count < kLongestSequence && c >= kSequenceFirst && c < kFinalFirst; ++count)
+    c = read_byte_in_sequence();
+}
+
+// The rest of a key that began with ESC: a control sequence, Alt and a
+// key (Alt and Esc and a sequence, too), or nothing for a lone Esc.
+void skip_escape_sequence() {
+  wait_briefly_for_keys();
+  int c = read_byte_in_sequence();
+  if (c == kEscape)
+    c = read_byte_in_sequence();
+  if (c == kCsiIntroducer || c == kSs3Introducer)
+    skip_control_sequence(c);
+  else
+    for (int count = detail::utf8_continuations(c); count > 0 && c != EOF; --count)
+      c = read_byte_in_sequence();
+}
+
+// One key, read in key mode: the code of a one-byte key, ESC for every
+// key that sends an escape sequence, and EOF for the terminal's
+// end-of-file character (Ctrl-D), which key mode reads as a byte.
+int read_key() {
+  const int c = read_byte();
+  const cc_t end_of_file = state.keys.c_cc[VEOF];
+  if (c == kEscape)
+    skip_escape_sequence();
+  else if (end_of_file != _POSIX_VDISABLE && c == end_of_file)
+    return EOF;
+  return c;
+}
+
 // Async-signal-safe: the terminal as it was found, and the speaker silent.
 void restore_from_signal() {
-  if (state.key_mode != 0 && owns_terminal(STDIN_FILENO))
-    tcsetattr(STDIN_FILENO, TCSANOW, &state.before);
-  if (colours_set() && owns_terminal(STDOUT_FILENO))
+  apply_settings(nullptr);
+  if (state.colours_shown != 0) {
     write_all(STDOUT_FILENO, kSgrReset, sizeof kSgrReset - 1);
+    state.colours_shown = 0;
+  }
   detail::speaker_pause_from_signal();
 }
 
@@ -247,62 +420,80 @@ void on_fatal(int signal) {
   _exit(128 + signal); // not reached: the default action ends the process
 }
 
-bool continue_pending() {
-  sigset_t pending;
-  return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+// Async-signal-safe: the run's settings, the colours and the key prompt
+// come back, but only for the foreground job; a job sent to the background
+// leaves the shell's terminal alone. What is shown goes in one write.
+void resume_from_signal() {
+  const termios *wanted = wanted_settings();
+  if (wanted != nullptr && owns_terminal(STDIN_FILENO))
+    apply_settings(wanted);
+  if (!owns_terminal(STDOUT_FILENO))
+    return;
+  Line shown;
+  if (colours_set()) {
+    state.colours_shown = 1;
+    shown.add_sgr(state.background_sgr);
+    shown.add_sgr(state.foreground_sgr);
+  }
+  const char *rest = nullptr; // a prompt too long for the line, written after it
+  auto rest_length = static_cast<std::size_t>(state.prompt_length);
+  if (rest_length != 0) {
+    shown.add(&kCarriageReturn, 1);
+    if (shown.add(state.prompt, rest_length))
+      rest_length = 0;
+    else
+      rest = state.prompt;
+  }
+  write_all(STDOUT_FILENO, shown.text, shown.length);
+  write_all(STDOUT_FILENO, rest, rest_length);
 }
 
 void on_stop(int signal);
 
-// Stops with the default action of the signal, unblocked alone, and
-// returns on continue with the signal blocked again before the handler is
-// back: a flood of stops makes the process stop again and again, never
-// nest. A continue that came in meanwhile (pending, as every signal is
-// blocked here) cancels the stop, as it would have done had the process
-// already been stopped; raising the stop would discard it.
-void stop_by_default(int signal) {
+// Stops with the default action of the signal, unless a continue came
+// since the stop was sent: a flood of stops makes the process stop again
+// and again, never nest.
+//
+// Sending a stop discards a pending continue, so no continue may be
+// pending when the stop is sent again here: continues are let through
+// and noted (on_continue) from the start, and the note is checked right
+// before the stop goes out. It goes out blocked, pending, so that a
+// continue sent after it discards it in turn; unblocked, it stops the
+// process. Only a continue sent within the few instructions from the
+// check to the send is lost.
+void stop_unless_continued(int signal) {
+  const pid_t self = getpid();
   set_handler(signal, SIG_DFL, 0);
-  if (!continue_pending()) {
-    set_only(SIG_UNBLOCK, signal);
-    raise(signal);
-    set_only(SIG_BLOCK, signal);
-  }
+  if (state.continued == 0)
+    kill(self, signal);
+  set_only(SIG_UNBLOCK, signal); // the stop, when still pending
+  set_only(SIG_BLOCK, signal);
   set_handler(signal, on_stop, kStopFlags);
-}
-
-// Async-signal-safe: key mode, the colours and the key prompt come back,
-// but only for the foreground job; a job sent to the background leaves the
-// shell's terminal alone.
-void resume_from_signal() {
-  if (owns_terminal(STDOUT_FILENO))
-    set_colours_from_signal();
-  if (state.key_mode != 0 && owns_terminal(STDIN_FILENO)) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &state.keys);
-    if (state.prompt_length != 0 && owns_terminal(STDOUT_FILENO)) {
-      write_all(STDOUT_FILENO, &kCarriageReturn, 1);
-      write_all(STDOUT_FILENO, state.prompt, static_cast<std::size_t>(state.prompt_length));
-    }
-  }
 }
 
 void on_stop(int signal) {
   const int saved_errno = errno;
+  state.stopping = 1;
+  state.continued = 0;
+  set_only(SIG_UNBLOCK, SIGCONT); // one sent since this stop is noted now
   restore_from_signal();
-  stop_by_default(signal);
-  // After a stop, the continue (pending, as every signal is blocked here)
-  // brings the terminal back. The kernel drops the stop of a process group
-  // that no shell controls (orphaned, as under setsid), and no continue
-  // comes: the terminal comes back here then.
-  if (!continue_pending())
-    resume_from_signal();
+  stop_unless_continued(signal);
+  // After the continue, or after a stop that the kernel dropped: it drops
+  // those of a process group that no shell controls (orphaned, as under
+  // setsid), and no continue comes.
+  resume_from_signal();
   detail::speaker_resume_from_signal();
+  state.stopping = 0;
   errno = saved_errno;
 }
 
-// Also after SIGSTOP, which no handler sees.
+// Also after SIGSTOP, which no handler sees. Within the stop handler it
+// only notes the continue: the stop handler brings the terminal back.
 void on_continue(int) {
   const int saved_errno = errno;
-  resume_from_signal();
+  state.continued = 1;
+  if (state.stopping == 0)
+    resume_from_signal();
   errno = saved_errno;
 }
 
@@ -326,9 +517,13 @@ bool ignored(int signal) {
   return current.sa_handler == SIG_IGN;
 }
 
-void install(int signal, void (*handler)(int), int flags) {
-  if (!ignored(signal))
-    set_handler(signal, handler, flags);
+// Installs the handler unless the parent ignored the signal, and adds the
+// signal to those to unblock.
+void install(int signal, void (*handler)(int), int flags, sigset_t &handled) {
+  if (ignored(signal))
+    return;
+  set_handler(signal, handler, flags);
+  sigaddset(&handled, signal);
 }
 
 } // namespace
@@ -338,20 +533,27 @@ void detail::install_signal_handlers() noexcept {
   alternate.ss_sp = fatal_stack;
   alternate.ss_size = sizeof fatal_stack;
   sigaltstack(&alternate, nullptr);
+  sigset_t handled;
+  sigemptyset(&handled);
   for (const int signal : kFatal)
-    install(signal, on_fatal, kFatalFlags);
+    install(signal, on_fatal, kFatalFlags, handled);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    install(signal, on_fatal, kFatalFlags);
+    install(signal, on_fatal, kFatalFlags, handled);
   for (const int signal : kStops)
-    install(signal, on_stop, kStopFlags);
+    install(signal, on_stop, kStopFlags, handled);
   // Even when the parent ignored it: that changes nothing of what a
   // continue does, and without the handler nothing brings key mode back.
   set_handler(SIGCONT, on_continue, kStopFlags);
+  sigaddset(&handled, SIGCONT);
+  // A handler that a blocked signal never reaches would leave the terminal
+  // as the program set it.
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 void detail::screen_reset_colours() noexcept {
   if (!colours_set())
     return;
+  // After all that was written, whoever has the terminal now.
   std::fputs(kSgrReset, stdout);
   // The marks go only once the reset is out of the buffer: a signal that
   // ends the process before then writes a reset of its own, and would lose
@@ -360,10 +562,30 @@ void detail::screen_reset_colours() noexcept {
   const HandlersHeld held;
   state.background_sgr = 0;
   state.foreground_sgr = 0;
+  state.colours_shown = 0;
+}
+
+void detail::terminal_restore() noexcept {
+  // Every signal blocked, SIGTTOU too: from the background as well.
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &saved);
+  state.key_mode = 0;
+  state.line_mode = 0;
+  apply_settings(nullptr);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
 void screen_set_text_mode() noexcept {
-  // A terminal has no video modes; its own size stands for 80 by 25.
+  // A terminal has no video modes; its own size stands for 80 by 25. The
+  // dialogue takes the keyboard: its value prompts want line mode.
+  if (!is_terminal(STDIN_FILENO) || !wait_for_foreground(STDIN_FILENO))
+    return;
+  const HandlersHeld held;
+  if (!take_settings())
+    return;
+  state.line_mode = same_settings(state.line, state.own) ? 0 : 1;
+  apply_settings(wanted_settings());
 }
 
 void screen_set_background(int colour) noexcept {
@@ -376,17 +598,18 @@ void screen_set_foreground(int colour) noexcept {
 
 void screen_clear() noexcept {
   // Erasing fills the screen with the current background colour.
-  if (!clear_wanted())
+  if (!clear_wanted() || !wait_for_foreground(STDOUT_FILENO))
     return;
   std::fputs(kEraseScreen, stdout);
-  std::fputs(kCursorHome, stdout);
+  write_set_up(kCursorHome, sizeof kCursorHome - 1);
 }
 
 int key_read(const char *prompt) noexcept {
   if (!is_terminal(STDIN_FILENO))
     return read_byte();
-  enter_key_mode(prompt);
-  const int c = read_byte();
+  if (!enter_key_mode(prompt))
+    return read_byte(); // the terminal is not this job's to change
+  const int c = read_key();
   leave_key_mode();
   return c;
 }

@@ -9,7 +9,9 @@
 void scrinit();
 
 // Prints the prompt, reads one key without echo, ends the line, and returns
-// the key code with 'A'..'Z' folded to lower case; EOF at the end of input.
+// the key code with 'A'..'Z' folded to lower case; EOF at the end of input
+// and for Ctrl-D on a terminal. On a terminal a key that sends an escape
+// sequence, and a lone Esc, is one code: ESC.
 int getkey(const char *prompt);
 
 // Sounds the speaker at frequency Hz for duration ms, through the interval

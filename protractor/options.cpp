@@ -11,6 +11,7 @@
 #include <getopt.h>
 #include <strings.h>
 
+#include <platform/platform.hpp>
 #include <valueio/valueio.h>
 
 #include "angle_text.hpp"
@@ -544,9 +545,8 @@ void print_help(std::FILE *out) { std::fputs(kHelp, out); }
 bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &message) {
   if (parse(argc, argv, line, message))
     return true;
-  for (char &c : message)
-    if (static_cast<unsigned char>(c) < ' ')
-      c = '?'; // control characters of a value or a file: the message stays one line
+  // Control characters of a value or a file: the message stays one line of text.
+  message.resize(platform::make_printable(message.data(), message.size()));
   return false;
 }
 

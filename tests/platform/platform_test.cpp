@@ -52,6 +52,31 @@ TEST(Platform, KeysOffATerminalAreBytesInOrder) {
   EXPECT_EQ(keys, std::string("a\x1b[A\xff", 5));
 }
 
+TEST(Platform, MessagesShowControlCharactersAsQuestionMarks) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {std::string("a\0b\tc\nd\x1b[0m", 11), "a?b?c?d?[0m"}, // C0, ESC
+      {"x\x7fy", "x?y"},                                     // DEL
+      {"\x9b"
+       "31m\x80\x9f",
+       "?31m??"}, // raw C1
+      {"\xc2\x9b"
+       "31m\xc2\x85",
+       "?31m?"},                                                          // C1 in UTF-8: one each
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},                           // no-break space, e acute
+      {"\xe2\x82\xac \xf0\x9f\x98\x80", "\xe2\x82\xac \xf0\x9f\x98\x80"}, // 0x82, 0x9f inside
+      {"\xc2", "\xc2"},                                                   // a lead byte at the end
+      {"\xe2\x82x\x9b", "\xe2\x82x?"}, // a character cut short, then raw C1
+  };
+  for (const auto &c : cases) {
+    std::string text = c.text;
+    text.resize(platform::make_printable(text.data(), text.size()));
+    EXPECT_EQ(text, c.shown) << c.text;
+  }
+}
+
 TEST(Platform, GateFollowsTheLastWrite) {
   platform::port_out(0x61, 0x30);
   EXPECT_EQ(platform::port_in(0x61), 0x30);

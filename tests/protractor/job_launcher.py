@@ -7,9 +7,10 @@ the program's pid, "stopped" at each stop, and finally its wait status.
 
 Lines on the second file descriptor are shell commands: "bg" takes the
 terminal back and continues the job in the background, "fg" gives the
-terminal to the job and continues it. The third argument lists signal
-numbers (comma-separated, or "-") that the program starts with ignored,
-as a parent such as nohup leaves them."""
+terminal to the job and continues it, "take" only takes the terminal back. The third and fourth arguments list
+signal numbers (comma-separated, or "-") that the program starts with
+ignored, as a parent such as nohup leaves them, and blocked. The fifth is
+"fg" for a job started in the foreground, "bg" for one started with &."""
 import fcntl
 import os
 import resource
@@ -22,9 +23,10 @@ import threading
 PYTHON_IGNORED = [signal.SIGPIPE, signal.SIGXFSZ]
 
 
-def run_child(program, ignored):
+def run_child(program, ignored, blocked, foreground):
     os.setpgid(0, 0)
-    os.tcsetpgrp(0, os.getpid())
+    if foreground:
+        os.tcsetpgrp(0, os.getpid())
     signal.signal(signal.SIGTTOU, signal.SIG_DFL)
     for number in PYTHON_IGNORED:
         signal.signal(number, signal.SIG_DFL)
@@ -32,6 +34,7 @@ def run_child(program, ignored):
         signal.signal(number, signal.SIG_IGN)
     # Signals that dump core leave no file behind.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    signal.pthread_sigmask(signal.SIG_BLOCK, blocked)  # kept across exec
     os.execv(program[0], program)
 
 
@@ -42,6 +45,9 @@ def obey(commands, pid):
             os.tcsetpgrp(0, pid)
         elif command == "bg":
             os.tcsetpgrp(0, os.getpgrp())
+        elif command == "take":
+            os.tcsetpgrp(0, os.getpgrp())
+            continue  # the job runs on, without the terminal
         else:
             continue
         os.killpg(pid, signal.SIGCONT)
@@ -49,8 +55,10 @@ def obey(commands, pid):
 
 def main():
     report, commands = int(sys.argv[1]), int(sys.argv[2])
-    ignored = [] if sys.argv[3] == "-" else [int(n) for n in sys.argv[3].split(",")]
-    program = sys.argv[4:]
+    ignored, blocked = ([] if text == "-" else [int(n) for n in text.split(",")]
+                        for text in sys.argv[3:5])
+    foreground = sys.argv[5] == "fg"
+    program = sys.argv[6:]
     for fd in (report, commands):
         os.set_inheritable(fd, False)  # not the program's business
     os.setsid()
@@ -59,7 +67,7 @@ def main():
     signal.signal(signal.SIGTTOU, signal.SIG_IGN)
     pid = os.fork()
     if pid == 0:
-        run_child(program, ignored)
+        run_child(program, ignored, blocked, foreground)
     try:
         os.setpgid(pid, pid)
     except PermissionError:

@@ -188,6 +188,12 @@ class UsageErrors(unittest.TestCase):
         (["--mm", "-xa", "1"], "invalid option -- 'x'"),
         (["--help=1"], "option '--help' doesn't allow an argument"),
         (["-a", "1\n2"], "--angle '1?2': not a number"),
+        # Control characters show as '?': C0, DEL, C1 raw and in UTF-8;
+        # other characters stay, 0x82 inside the euro sign's UTF-8 too.
+        (["-a", "1\t2\x7f3\u009b4"], "--angle '1?2?3?4': not a number"),
+        (["-a", b"1\x9b2\x80"], "--angle '1?2?': not a number"),
+        (["-r", "3\u20ac\u00e9"], "--radius '3\u20ac\u00e9': not a number"),
+        (["-b", "c1.set"], "--blocks 'c1.set': line 1: '?1m??' is not a block size"),
         (["--foo"], "unrecognized option '--foo'"),
         (["--foo=1"], "unrecognized option '--foo=1'"),
         (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv'"),
@@ -220,6 +226,8 @@ class UsageErrors(unittest.TestCase):
                 f.write("0.1\n" + "0" * 100000)
             with open(os.path.join(folder, "binary.set"), "w") as f:
                 f.write("0.1\n\0" "1\0" "2\n")
+            with open(os.path.join(folder, "c1.set"), "wb") as f:
+                f.write(b"\x9b1m\xc2\x85\x7f\n")
             with open(os.path.join(folder, "wide.set"), "w") as f:
                 f.write("9" * 1000 + "\n")
             with open(os.path.join(folder, "many.set"), "w") as f:

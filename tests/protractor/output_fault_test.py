@@ -4,9 +4,12 @@
 standard input that cannot be read. The program must end promptly with
 status 1 and say so in one line on standard error."""
 import errno
+import fcntl
 import os
+import signal
 import subprocess
 import sys
+import termios
 import unittest
 
 PROGRAM = None
@@ -30,21 +33,23 @@ class StreamFaults(unittest.TestCase):
         self.assertEqual(len(lines), 1, result.stderr)
         self.assertTrue(lines[0].startswith(message), lines[0])
 
-    def check_write_failure(self, result):
-        self.check_failure(result, "protractor: cannot write to standard output")
+    def check_write_failure(self, result, reason):
+        self.check_failure(result, "protractor: cannot write to standard output: "
+                           + os.strerror(reason))
 
     def test_full_disk(self):
         with open("/dev/full", "wb") as full:
-            self.check_write_failure(run(full))
+            self.check_write_failure(run(full), errno.ENOSPC)
 
     def test_closed_standard_output(self):
-        self.check_write_failure(run(None, preexec_fn=lambda: os.close(1)))
+        # It is kept open on /dev/null for reading only.
+        self.check_write_failure(run(None, preexec_fn=lambda: os.close(1)), errno.EBADF)
 
     def test_endless_line_to_a_full_disk(self):
         # The echo of a line without end fails at once; the run must end
         # then rather than read on for ever.
         with open("/dev/zero", "rb") as zero, open("/dev/full", "wb") as full:
-            self.check_write_failure(run(full, stdin=zero))
+            self.check_write_failure(run(full, stdin=zero), errno.ENOSPC)
 
     def test_directory_as_standard_input(self):
         directory = os.open(".", os.O_RDONLY | os.O_DIRECTORY)
@@ -67,11 +72,34 @@ class StreamFaults(unittest.TestCase):
             self.assertNotEqual(chunk, b"", shown)
             shown += chunk
         # The key read now fails with EIO, or, once the kernel has hung the
-        # terminal up, sees the end of input: which comes first is a race.
+        # terminal up, sees the end of input: either way the terminal is gone.
         os.close(master)
         _, error = process.communicate(timeout=HANG)
-        outcome = (process.returncode, error.decode())
-        self.assertIn(outcome, [(1, READ_FAILURE + os.strerror(errno.EIO) + "\n"), (0, "")])
+        self.assertEqual((process.returncode, error.decode()),
+                         (1, READ_FAILURE + os.strerror(errno.EIO) + "\n"))
+
+    def test_hang_up_with_the_signal_ignored(self):
+        # The terminal is both standard input and output, so that after the
+        # failed read the last write fails too; one line tells of both.
+        master, slave = os.openpty()
+
+        def controlling_terminal_and_no_hang_up_signal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            signal.signal(signal.SIGHUP, signal.SIG_IGN)
+
+        process = subprocess.Popen([PROGRAM], stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                                   env=ENV, preexec_fn=controlling_terminal_and_no_hang_up_signal)
+        os.close(slave)
+        shown = b""
+        while not shown.endswith(b"(A,D,Q) ? "):
+            if shown.endswith(b"] ? "):
+                os.write(master, b"\r")
+            shown += os.read(master, 4096)
+        os.close(master)
+        _, error = process.communicate(timeout=HANG)
+        self.assertEqual((process.returncode, error.decode()),
+                         (1, READ_FAILURE + os.strerror(errno.EIO) + "\n"))
 
 
 if __name__ == "__main__":

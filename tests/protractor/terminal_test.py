@@ -6,6 +6,7 @@ the alert's bell and delay, and that the terminal is left as it was found
 after q, after every signal that ends the program, and across stops and
 continues of every kind, floods of them included."""
 import fcntl
+import math
 import os
 import random
 import re
@@ -38,6 +39,7 @@ TITLE = b"SINEBAR-LIKE PROTRACTOR\r\n\r\n"
 KEY_PROMPT = b"(A,D,Q) ? "
 SHOWN_AGAIN = b"\r" + KEY_PROMPT  # at the start of its line, after a continue
 SGR = re.compile(rb"\x1b\[[0-9;]*m")
+K = 114.59155902616439  # degrees of full angle per radian of half angle
 
 # Bounds of the floods; each ends after a few seconds at most.
 STORM_PAIRS = 200000
@@ -78,8 +80,10 @@ class Session:
     """The program as the foreground job on a fresh pseudo-terminal, under
     a stand-in shell."""
 
-    def __init__(self, env=None, ignored=()):
+    def __init__(self, env=None, ignored=(), blocked=(), background=False, settings=None):
         self.master, self.slave = os.openpty()
+        if settings is not None:  # as another program left the terminal
+            termios.tcsetattr(self.slave, termios.TCSANOW, settings(termios.tcgetattr(self.slave)))
         self.initial = termios.tcgetattr(self.slave)
         self.initial_stty = stty(self.slave)
         self.output = b""
@@ -88,9 +92,11 @@ class Session:
         environment = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, TERM="xterm")
         environment.pop("NO_COLOR", None)
         environment.update(env or {})
-        ignore = ",".join(str(int(n)) for n in ignored) or "-"
+        ignore, block = (",".join(str(int(n)) for n in numbers) or "-"
+                         for numbers in (ignored, blocked))
         self.launcher = subprocess.Popen(
-            [sys.executable, LAUNCHER, str(report_write), str(command_read), ignore, PROGRAM],
+            [sys.executable, LAUNCHER, str(report_write), str(command_read), ignore, block,
+             "bg" if background else "fg", PROGRAM],
             stdin=self.slave, stdout=self.slave, stderr=self.slave,
             pass_fds=(report_write, command_read), env=environment)
         os.close(report_write)
@@ -503,6 +509,147 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(SGR.findall(s.output), expected)
                 if not clear:
                     self.assertNotIn(b"\x1b", s.output)
+
+    def test_keys_that_send_escape_sequences_are_one_wrong_key(self):
+        # Each key goes in one write, as a terminal sends it; a lone Esc is
+        # told from a sequence by the pause after it. Bytes of a sequence
+        # read as keys would give more wrong keys, or an A or D pass.
+        keys = [
+            ("Up", b"\x1b[A"), ("Left", b"\x1b[D"), ("Home", b"\x1b[H"), ("Home vt", b"\x1b[1~"),
+            ("F1", b"\x1bOP"), ("F5", b"\x1b[15~"), ("Ctrl+Right", b"\x1b[1;5C"),
+            ("Linux console F1", b"\x1b[[A"), ("Alt+a", b"\x1ba"), ("Alt+d", b"\x1bd"),
+            ("Alt+Up", b"\x1b\x1b[A"), ("Alt+e acute", b"\x1b\xc3\xa9"), ("Esc", b"\x1b"),
+        ]
+        s = Session()
+        s.to_first_menu()
+        for name, key in keys:
+            with self.subTest(key=name):
+                mark = len(s.output)
+                s.send(key)
+                s.read_until(b"NOT A VALID OPTION", since=mark)
+                s.read_until(KEY_PROMPT, since=mark)
+                s.wait_for_key_mode()
+                # The next key starts a pass of its own.
+                self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+                answered = s.output[mark:]
+                self.assertEqual(answered.count(b"NOT A VALID OPTION"), 1, answered)
+                self.assertEqual(answered.count(b"\x07"), 1, answered)
+                self.assertEqual(answered.count(b"Pin separation ["), 1, answered)
+        self.quit_and_check(s)
+
+    def test_end_of_file_key_quits(self):
+        s = Session()
+        s.to_first_menu()
+        mark = len(s.output)
+        s.send(b"\x04")  # Ctrl-D
+        status, settings = s.finish()
+        self.assertEqual(status, 0)
+        self.assertEqual(settings, s.initial)
+        self.assertEqual(s.output[mark:], b"\r\n" + RESET_COLOURS)
+
+    def test_started_in_the_background(self):
+        # The job stops before it writes anything; its set-up comes when it
+        # is brought to the foreground, or never, when it is killed first
+        # (as kill %1 does it: the signal, then a continue).
+        for way_out in ["fg", signal.SIGTERM, signal.SIGHUP, signal.SIGINT]:
+            with self.subTest(way_out=str(way_out)):
+                s = Session(background=True)
+                self.assertEqual(s.report(), "stopped")
+                s.pump(0)
+                self.assertEqual(s.output, b"")
+                if way_out == "fg":
+                    s.shell("fg")
+                    s.to_first_menu()
+                    self.assertTrue(s.output.startswith(SET_COLOURS + CLEAR + TITLE), s.output[:80])
+                    self.quit_and_check(s)
+                    continue
+                s.signal(way_out)
+                s.signal(signal.SIGCONT)
+                status, settings = s.finish()
+                self.assertEqual(status, -way_out)
+                self.assertEqual(settings, s.initial)
+                self.assertNotIn(b"\x1b", s.output)
+
+    def test_what_was_changed_is_taken_back_without_the_terminal(self):
+        # The shell takes the terminal while the job waits for a key; killed
+        # then, the job still takes back its colours and key mode.
+        for number in [signal.SIGTERM, signal.SIGHUP]:
+            with self.subTest(signal=number.name):
+                s = Session()
+                s.to_first_menu()
+                s.shell("take")
+                deadline = time.monotonic() + 10
+                while os.tcgetpgrp(s.master) == s.pid:
+                    self.assertLess(time.monotonic(), deadline, "the shell kept no terminal")
+                    time.sleep(0.01)
+                s.signal(number)
+                status, settings = s.finish()
+                self.assertEqual(status, -number)
+                self.assertEqual(settings, s.initial)
+                self.assertTrue(s.output.endswith(RESET_COLOURS), s.output[-40:])
+
+    def test_a_terminal_left_without_line_editing_or_echo(self):
+        # As a crashed full-screen program leaves it. The values typed must
+        # be read (R = 2, the separation 1/2), not the defaults taken at once.
+        def no_line_editing(settings):  # stty -icanon min 0
+            settings[3] &= ~termios.ICANON
+            settings[6][termios.VMIN] = 0
+            return settings
+
+        def raw_without_echo(settings):  # stty raw -echo
+            settings[0] &= ~(termios.ICRNL | termios.IXON | termios.BRKINT)
+            settings[1] &= ~termios.OPOST
+            settings[3] &= ~(termios.ICANON | termios.ECHO | termios.ISIG | termios.IEXTEN)
+            settings[6][termios.VMIN] = 1
+            return settings
+
+        r, d, s0 = 2.0, 0.25, 0.22
+        closed = math.asin(((d + s0) * 0.5) / r) * K
+        opening = math.asin(((d + 0.5) * 0.5) / r) * K - closed
+        for found in [no_line_editing, raw_without_echo]:
+            with self.subTest(found=found.__name__):
+                s = Session(settings=found)
+                s.read_until(b"[3 in] ? ")
+                s.send(b"2\r")
+                s.read_until(b"[3 in] ? 2\r\n")  # echoed by the terminal
+                s.read_until(b"[0.25 in] ? ")
+                s.send(b"\r")
+                s.read_until(b"[0.22 in] ? ")
+                s.send(b"\r")
+                s.read_until(b"closed = %.4f deg\r\n" % closed)
+                s.read_until(KEY_PROMPT)
+                s.wait_for_key_mode()
+                # Stopped, the terminal has its own settings; continued, the
+                # run's again.
+                s.signal(signal.SIGTSTP)
+                self.assertEqual(s.report(), "stopped")
+                self.assertEqual(termios.tcgetattr(s.slave), s.initial)
+                s.signal(signal.SIGCONT)
+                s.wait_for_key_mode()
+                mark = len(s.output)
+                s.send(b"a")
+                s.read_until(b"Pin separation [1 in] ? ", since=mark)
+                s.send(b"1/2\r")
+                s.read_until(b"Angle = %.4f deg\r\n" % opening, since=mark)
+                s.read_until(KEY_PROMPT, since=mark)
+                s.wait_for_key_mode()
+                self.quit_and_check(s)
+
+    def test_signals_the_parent_left_blocked(self):
+        # Handled signals work all the same: the stop puts the terminal
+        # back, the continue brings key mode back, and SIGTERM ends the run.
+        s = Session(blocked=[signal.SIGCONT, signal.SIGTSTP, signal.SIGTERM])
+        s.to_first_menu()
+        s.send(b"\x1a")  # Ctrl-Z
+        self.assertEqual(s.report(), "stopped")
+        self.assertEqual(termios.tcgetattr(s.slave), s.initial)
+        mark = len(s.output)
+        s.shell("fg")
+        self.check_back_at_the_menu(s, mark)
+        s.signal(signal.SIGTERM)
+        status, settings = s.finish()
+        self.assertEqual(status, -signal.SIGTERM)
+        self.assertEqual(settings, s.initial)
 
     def test_colours_reset_at_the_end_of_piped_input(self):
         master, slave = os.openpty()
