@@ -49,6 +49,64 @@ void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layo
   }
 }
 
+// The ± of plain output: "+/-" where the locale is not UTF-8, as 'd' stands
+// for '°' there.
+const char *plus_minus(const AnswerLayout &layout) {
+  return layout.angles.utf8 ? "\xC2\xB1" : "+/-";
+}
+
+// Under an answer: "  Sensitivity  7.3" per 0.0001 in" and
+// "  Uncertainty  ±0.6" (k=2), worst case ±0.7"".
+void print_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
+  const char *pm = plus_minus(layout);
+  std::fprintf(out, "%sSensitivity  %.1f\" per %g %s\n", kStackIndent, budget.sensitivity,
+               resolution_step(layout.unit), unit_symbol(layout.unit));
+  std::fprintf(out, "%sUncertainty  %s%.1f\" (k=2), worst case %s%.1f\"\n", kStackIndent, pm,
+               budget.expanded, pm, budget.worst);
+}
+
+// The budget table: a row per component with its tolerance and standard
+// uncertainty in the unit, its coefficient in arcseconds per unit and its
+// contribution in arcseconds, then u_c, U and W.
+void print_budget(std::FILE *out, const Tool &tool, const Budget &budget,
+                  const AnswerLayout &layout) {
+  const char *unit = unit_symbol(layout.unit);
+  const int decimals = layout.unit == Unit::inch ? 8 : 6; // 0.1 µin, 1 nm
+  const char *pm = plus_minus(layout);
+  std::fprintf(out, "%sBudget at %s\n", kStackIndent,
+               angle_with_unit(tool.angle_for(budget.length), layout.angles).c_str());
+  std::fprintf(out, "%s  %-14s  %14s  %15s  %18s  %16s\n", kStackIndent, "Component",
+               (std::string("Tolerance (") + unit + ")").c_str(),
+               (std::string("Standard u (") + unit + ")").c_str(),
+               (std::string("Coefficient (\"/") + unit + ")").c_str(), "Contribution (\")");
+  for (const BudgetComponent &c : budget.components())
+    std::fprintf(out, "%s  %-14s  %14.*f  %15.*f  %18.1f  %16.2f\n", kStackIndent, c.name, decimals,
+                 c.tolerance, decimals, c.standard, c.coefficient, c.contribution);
+  std::fprintf(out, "%s  Combined u_c  %.2f\"\n", kStackIndent, budget.combined);
+  std::fprintf(out, "%s  Expanded U    %s%.2f\" (k=2)\n", kStackIndent, pm, budget.expanded);
+  std::fprintf(out, "%s  Worst case W  %s%.2f\"\n", kStackIndent, pm, budget.worst);
+}
+
+// The answer's budget, when asked for: at the stack where one is set.
+class AnswerBudgets {
+public:
+  AnswerBudgets(const Tool &tool, const AnswerLayout &layout, const GaugeBlocks *blocks)
+      : tool_(tool), layout_(layout), blocks_(blocks) {}
+
+  bool wanted() const { return layout_.uncertainty.has_value(); }
+
+  Budget of(const Answer &a) {
+    return budget_for_setting(tool_, a.length, blocks_, a.stack, layout_.unit, *layout_.uncertainty,
+                              lengths_);
+  }
+
+private:
+  const Tool &tool_;
+  const AnswerLayout &layout_;
+  const GaugeBlocks *blocks_;
+  std::vector<double> lengths_; // one stack's blocks, the room kept for the next
+};
+
 // Right-aligned in width columns.
 void print_right(std::FILE *out, const char *text, int columns, int width) {
   std::fprintf(out, "%*s%s", std::max(0, width - columns), "", text);
@@ -79,12 +137,19 @@ void print_table(std::FILE *out, const Tool &tool, const std::vector<Question> &
   const TableWidths widths = table_widths(tool, questions, layout, angle_columns, length_columns);
   print_right(out, angle_header, angle_columns, widths.angle);
   std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, length_header.c_str());
+  AnswerBudgets budgets(tool, layout, blocks);
   for_each_answer(tool, questions, blocks, [&](const Answer &a) {
     const AngleText angle = angle_text(a.angle, layout.angles);
     print_right(out, angle.c_str(), angle.columns, widths.angle);
     std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kDecimals, a.length);
     if (blocks != nullptr)
       print_table_stack(out, a, layout, *blocks);
+    if (budgets.wanted()) {
+      const Budget budget = budgets.of(a);
+      print_uncertainty(out, budget, layout);
+      if (layout.budget)
+        print_budget(out, tool, budget, layout);
+    }
     return std::ferror(out) == 0;
   });
 }
@@ -124,12 +189,19 @@ void print_csv(std::FILE *out, const Tool &tool, const std::vector<Question> &qu
   if (blocks != nullptr)
     std::fprintf(out, ",stack_%s,stack_angle_deg%s,blocks", symbol,
                  dms(layout) ? ",stack_angle_dms" : "");
+  AnswerBudgets budgets(tool, layout, blocks);
+  if (budgets.wanted())
+    std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
   std::fputc('\n', out);
   for_each_answer(tool, questions, blocks, [&](const Answer &a) {
     print_csv_angle(out, a.angle, layout);
     std::fprintf(out, ",%.*f", kDecimals, a.length);
     if (blocks != nullptr)
       print_csv_stack(out, a, layout, *blocks);
+    if (budgets.wanted()) {
+      const Budget budget = budgets.of(a);
+      std::fprintf(out, ",%.1f,%.1f,%.1f", budget.sensitivity, budget.expanded, budget.worst);
+    }
     std::fputc('\n', out);
     return std::ferror(out) == 0;
   });
