@@ -2,8 +2,11 @@
 #include "answer_output.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace protractor {
 namespace {
@@ -55,14 +58,47 @@ const char *plus_minus(const AnswerLayout &layout) {
   return layout.angles.utf8 ? "\xC2\xB1" : "+/-";
 }
 
+// A line of texts and numbers to 0.1 (as "%.1f" writes them, but without
+// printf's cost on every row of a long table), written at once.
+class TenthsLine {
+public:
+  TenthsLine &operator<<(std::string_view text) {
+    text.copy(end_, text.size());
+    end_ += text.size();
+    return *this;
+  }
+  TenthsLine &operator<<(double value) {
+    end_ = std::to_chars(end_, std::end(text_), value, std::chars_format::fixed, 1).ptr;
+    return *this;
+  }
+  void write(std::FILE *out) const {
+    std::fwrite(text_, 1, static_cast<std::size_t>(end_ - text_), out);
+  }
+
+private:
+  // Room for three numbers of any size ("%.1f" of a double takes at most
+  // 312 characters) and the words around them.
+  char text_[1024];
+  char *end_ = text_;
+};
+
 // Under an answer: "  Sensitivity  7.3" per 0.0001 in" and
 // "  Uncertainty  ±0.6" (k=2), worst case ±0.7"".
-void print_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
+void print_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout,
+                       std::string_view step) {
   const char *pm = plus_minus(layout);
-  std::fprintf(out, "%sSensitivity  %.1f\" per %g %s\n", kStackIndent, budget.sensitivity,
-               resolution_step(layout.unit), unit_symbol(layout.unit));
-  std::fprintf(out, "%sUncertainty  %s%.1f\" (k=2), worst case %s%.1f\"\n", kStackIndent, pm,
-               budget.expanded, pm, budget.worst);
+  TenthsLine line;
+  line << kStackIndent << "Sensitivity  " << budget.sensitivity << "\" per " << step << "\n"
+       << kStackIndent << "Uncertainty  " << pm << budget.expanded << "\" (k=2), worst case " << pm
+       << budget.worst << "\"\n";
+  line.write(out);
+}
+
+// "0.0001 in": the resolution that sensitivities are given for.
+std::string step_text(Unit unit) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g %s", resolution_step(unit), unit_symbol(unit));
+  return text;
 }
 
 // The budget table: a row per component with its tolerance and standard
@@ -91,9 +127,10 @@ void print_budget(std::FILE *out, const Tool &tool, const Budget &budget,
 class AnswerBudgets {
 public:
   AnswerBudgets(const Tool &tool, const AnswerLayout &layout, const GaugeBlocks *blocks)
-      : tool_(tool), layout_(layout), blocks_(blocks) {}
+      : tool_(tool), layout_(layout), blocks_(blocks), step_(step_text(layout.unit)) {}
 
   bool wanted() const { return layout_.uncertainty.has_value(); }
+  std::string_view step() const { return step_; }
 
   Budget of(const Answer &a) {
     return budget_for_setting(tool_, a.length, blocks_, a.stack, layout_.unit, *layout_.uncertainty,
@@ -104,6 +141,7 @@ private:
   const Tool &tool_;
   const AnswerLayout &layout_;
   const GaugeBlocks *blocks_;
+  std::string step_;
   std::vector<double> lengths_; // one stack's blocks, the room kept for the next
 };
 
@@ -146,7 +184,7 @@ void print_table(std::FILE *out, const Tool &tool, const std::vector<Question> &
       print_table_stack(out, a, layout, *blocks);
     if (budgets.wanted()) {
       const Budget budget = budgets.of(a);
-      print_uncertainty(out, budget, layout);
+      print_uncertainty(out, budget, layout, budgets.step());
       if (layout.budget)
         print_budget(out, tool, budget, layout);
     }
@@ -200,7 +238,9 @@ void print_csv(std::FILE *out, const Tool &tool, const std::vector<Question> &qu
       print_csv_stack(out, a, layout, *blocks);
     if (budgets.wanted()) {
       const Budget budget = budgets.of(a);
-      std::fprintf(out, ",%.1f,%.1f,%.1f", budget.sensitivity, budget.expanded, budget.worst);
+      TenthsLine columns;
+      columns << "," << budget.sensitivity << "," << budget.expanded << "," << budget.worst;
+      columns.write(out);
     }
     std::fputc('\n', out);
     return std::ferror(out) == 0;

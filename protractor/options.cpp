@@ -574,6 +574,19 @@ Answers:
                                81 (inch), M87, M103, M112 (mm), or a file
                                with one block size per line
 
+How good the angle is, after each answer and in the menu:
+      --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
+                               0.001 mm) and the uncertainty (k=2) with the
+                               worst case, from the tolerances below (each a
+                               +/- in the run's unit)
+      --grade=G                the blocks' grade: K, 00, 0, 1 or 2 (ISO 3650)
+      --block-tolerance=LEN    one tolerance for every block instead
+      --radius-tolerance=LEN   the protractor's R; also --diameter-tolerance
+                               (D) and --closed-tolerance (S0)
+      --length-tolerance=LEN   a sine bar's or sine plate's length
+      --budget                 the whole budget of the one -a or -p
+Any tolerance implies --uncertainty; --grade and --block-tolerance need -b.
+
   -h, --help                   show this help and exit
   -V, --version                show the version and exit
 
@@ -594,6 +607,8 @@ Examples:
   protractor -d 3/16 -b 81           the dialogue on 3/16 in pins, with stacks
   protractor --sine-bar=5 -a 30      the stack height on a 5 in sine bar
   protractor --dms -p 1              the opening in degrees, minutes, seconds
+  protractor --sine-bar=5 -b 81 --grade 0 -a 30
+                                     how well grade 0 blocks set 30 deg
 
 Exit status: 0 when done, 1 when the output cannot be written, the input
 cannot be read or the memory runs out, 2 for a wrong command line.

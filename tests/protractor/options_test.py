@@ -183,7 +183,8 @@ class UsageErrors(unittest.TestCase):
         (["-a", "1\n2"], "--angle '1?2': not a number"),
         (["--foo"], "unrecognized option '--foo'"),
         (["--foo=1"], "unrecognized option '--foo=1'"),
-        (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv'"),
+        (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv' "
+                    "'--closed-tolerance'"),
         (["-r"], "option requires an argument -- 'r'"),
         (["--radius"], "option '--radius' requires an argument"),
         (["--mm=1"], "option '--mm' doesn't allow an argument"),
