@@ -101,22 +101,22 @@ std::string step_text(Unit unit) {
   return text;
 }
 
-// The budget table: a row per component with its tolerance and standard
-// uncertainty in the unit, its coefficient in arcseconds per unit and its
-// contribution in arcseconds, then u_c, U and W.
+// The budget table: a row per component with its tolerance t and standard
+// uncertainty u in the unit, its coefficient c in arcseconds per unit and
+// its contribution |c|·u in arcseconds, then u_c, U and W; 76 columns.
 void print_budget(std::FILE *out, const Tool &tool, const Budget &budget,
                   const AnswerLayout &layout) {
   const char *unit = unit_symbol(layout.unit);
-  const int decimals = layout.unit == Unit::inch ? 8 : 6; // 0.1 µin, 1 nm
+  const int decimals = layout.unit == Unit::inch ? 8 : 6; // 0.01 µin, 1 nm
   const char *pm = plus_minus(layout);
   std::fprintf(out, "%sBudget at %s\n", kStackIndent,
                angle_with_unit(tool.angle_for(budget.length), layout.angles).c_str());
-  std::fprintf(out, "%s  %-14s  %14s  %15s  %18s  %16s\n", kStackIndent, "Component",
+  std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, "Component",
                (std::string("Tolerance (") + unit + ")").c_str(),
-               (std::string("Standard u (") + unit + ")").c_str(),
-               (std::string("Coefficient (\"/") + unit + ")").c_str(), "Contribution (\")");
+               (std::string("u (") + unit + ")").c_str(),
+               (std::string("c (\"/") + unit + ")").c_str(), "Contribution (\")");
   for (const BudgetComponent &c : budget.components())
-    std::fprintf(out, "%s  %-14s  %14.*f  %15.*f  %18.1f  %16.2f\n", kStackIndent, c.name, decimals,
+    std::fprintf(out, "%s  %-14s  %14.*f  %10.*f  %10.1f  %16.2f\n", kStackIndent, c.name, decimals,
                  c.tolerance, decimals, c.standard, c.coefficient, c.contribution);
   std::fprintf(out, "%s  Combined u_c  %.2f\"\n", kStackIndent, budget.combined);
   std::fprintf(out, "%s  Expanded U    %s%.2f\" (k=2)\n", kStackIndent, pm, budget.expanded);
