@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "gauge_set.hpp"
+#include "span_lengths.hpp"
 #include "tool.hpp"
 #include "uncertainty.hpp"
 
@@ -58,17 +59,6 @@ std::vector<ToolCase> tool_cases() {
   for (const long double length : {5.0L, 200.0L})
     cases.push_back({make_sine_bar(static_cast<double>(length)), sine_bar_angle, {length}});
   return cases;
-}
-
-// Lengths spread over the span and close to both ends.
-std::vector<double> lengths_across(const Span &span) {
-  const double width = span.high - span.low;
-  std::vector<double> lengths;
-  for (int i = 1; i < 20; ++i)
-    lengths.push_back(span.low + width * i / 20);
-  for (const double room : {1e-3, 1e-5})
-    lengths.insert(lengths.end(), {span.low + width * room, span.high - width * room});
-  return lengths;
 }
 
 // d angle / d x by a central difference, x the length (index -1) or a
