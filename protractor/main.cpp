@@ -46,8 +46,8 @@ struct Dialogue {
   double default_length;
   protractor::AngleStyle angles;
   const protractor::GaugeBlocks *blocks; // null without --blocks
-  protractor::Unit length_unit;
-  const protractor::Tolerances *tolerances; // null without uncertainty
+  protractor::Unit length_unit = protractor::Unit::inch;
+  const protractor::Tolerances *tolerances = nullptr; // null without uncertainty
 };
 
 // Every value the dialogue asks for comes through here; a failed read or
@@ -132,13 +132,11 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
 }
 
 void run_dialogue(const CommandLine &line) {
-  const Dialogue d{*line.tool,
-                   protractor::unit_symbol(line.layout.unit),
-                   protractor::default_separation(line.layout.unit),
-                   line.layout.angles,
-                   line.blocks ? &*line.blocks : nullptr,
-                   line.layout.unit,
-                   line.layout.uncertainty ? &*line.layout.uncertainty : nullptr};
+  Dialogue d{*line.tool, protractor::unit_symbol(line.layout.unit),
+             protractor::default_separation(line.layout.unit), line.layout.angles,
+             line.blocks ? &*line.blocks : nullptr};
+  d.length_unit = line.layout.unit;
+  d.tolerances = line.layout.uncertainty ? &*line.layout.uncertainty : nullptr;
   scrinit();
   std::printf("%s\n\n", line.tool->words().title);
   Pass p = set_up(d);
