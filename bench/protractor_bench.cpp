@@ -2,8 +2,9 @@
 // The protractor's answer mode and gauge-block search: the 0 to 90 deg
 // table by 0.01 deg (9,001 rows) computed and printed, plain and as CSV;
 // the same table with a stack from the 81 set on every row, the set's
-// tables built in each run; and the M112 set's tables and single targets.
-// Output goes to /dev/null.
+// tables built in each run; the 100,000-row table with those stacks, with
+// and without the uncertainty of grade 0 blocks on every row; and the
+// M112 set's tables and single targets. Output goes to /dev/null.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "answer_output.hpp"
 #include "answers.hpp"
 #include "gauge_set.hpp"
+#include "uncertainty.hpp"
 
 namespace {
 
@@ -20,6 +22,9 @@ using namespace protractor;
 
 const std::vector<Question> kWholeTable = {
     {Question::table, 0.0, {0.0, 90.0, 0.01}},
+};
+const std::vector<Question> kLongestTable = {
+    {Question::table, 0.0, {0.0, 99.999, 0.001}},
 };
 
 struct NullOutput {
@@ -36,7 +41,8 @@ GaugeSet builtin(const char *name) {
 void table(benchmark::State &state, AnswerFormat format) {
   const NullOutput out;
   const auto tool = make_protractor(default_dimensions(Unit::inch));
-  const AnswerLayout layout{Unit::inch, format, {}};
+  AnswerLayout layout;
+  layout.format = format;
   for (auto _ : state) {
     print_answers(out.file, *tool, kWholeTable, layout, nullptr);
     std::fflush(out.file);
@@ -47,17 +53,37 @@ void table(benchmark::State &state, AnswerFormat format) {
 void BM_Table9001Rows(benchmark::State &state) { table(state, AnswerFormat::table); }
 void BM_Table9001RowsCsv(benchmark::State &state) { table(state, AnswerFormat::csv); }
 
-// What `protractor -t 0:90:0.01 -b 81` does after reading its options.
-void BM_Table9001RowsWith81Set(benchmark::State &state) {
+// What `protractor -t ... -b 81` does after reading its options.
+void with_81_set(benchmark::State &state, const std::vector<Question> &table, std::int64_t rows,
+                 const AnswerLayout &layout) {
   const NullOutput out;
   const auto tool = make_protractor(default_dimensions(Unit::inch));
-  const AnswerLayout layout{Unit::inch, AnswerFormat::table, {}};
   for (auto _ : state) {
     const GaugeBlocks blocks(builtin("81"));
-    print_answers(out.file, *tool, kWholeTable, layout, &blocks);
+    print_answers(out.file, *tool, table, layout, &blocks);
     std::fflush(out.file);
   }
-  state.SetItemsProcessed(state.iterations() * 9001);
+  state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void BM_Table9001RowsWith81Set(benchmark::State &state) {
+  with_81_set(state, kWholeTable, 9001, AnswerLayout{});
+}
+
+// `-t 0:99.999:0.001 -b 81`, and the same with `--grade 0`, which should
+// take at most 1.5 times as long (bench/session_bench.py times both runs
+// of the program).
+void BM_Table100000RowsWith81Set(benchmark::State &state) {
+  with_81_set(state, kLongestTable, 100000, AnswerLayout{});
+}
+
+void BM_Table100000RowsWith81SetGrade0(benchmark::State &state) {
+  AnswerLayout layout;
+  Tolerances grade0;
+  grade0.blocks = Tolerances::Blocks::grade;
+  grade0.grade = BlockGrade::g0;
+  layout.uncertainty = grade0;
+  with_81_set(state, kLongestTable, 100000, layout);
 }
 
 void BM_PrepareM112(benchmark::State &state) {
@@ -83,6 +109,8 @@ void BM_M112SingleTarget(benchmark::State &state) {
 BENCHMARK(BM_Table9001Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsWith81Set)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table100000RowsWith81Set)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Table100000RowsWith81SetGrade0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareM112)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_M112SingleTarget)->Unit(benchmark::kMicrosecond);
 

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "angle_text.hpp"
 #include "answers.hpp"
 #include "gauge_set.hpp"
 #include "tool.hpp"
+#include "uncertainty.hpp"
 #include "units.hpp"
 
 namespace protractor {
@@ -20,6 +22,9 @@ struct AnswerLayout {
   Unit unit = Unit::inch;
   AnswerFormat format = AnswerFormat::table;
   AngleStyle angles;
+  // With these tolerances, the sensitivity and uncertainty of each answer.
+  std::optional<Tolerances> uncertainty;
+  bool budget = false; // and the budget table after the one answer
 };
 
 // Writes the header and one row per answer, each row followed by its
@@ -40,6 +45,12 @@ struct AnswerLayout {
 // decimal columns and adds "angle_dms" after "angle_deg" and
 // "stack_angle_dms" after "stack_angle_deg", each value in double quotes
 // (its own '"' doubled): "30°15'20.0""".
+// With uncertainty, each row of the table is followed (after its stack) by
+// "  Sensitivity  7.3" per 0.0001 in" and "  Uncertainty  ±0.6" (k=2),
+// worst case ±0.7"" ("+/-" where the locale is not UTF-8), and with budget
+// by the budget table; the CSV ends each row with sensitivity_arcsec,
+// uncertainty_arcsec and worst_arcsec, to 0.1". Each is evaluated at the
+// stack where one is set.
 void print_answers(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
                    const AnswerLayout &layout, const GaugeBlocks *blocks);
 

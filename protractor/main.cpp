@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
@@ -19,6 +20,7 @@
 #include "companions.hpp"
 #include "options.hpp"
 #include "tool.hpp"
+#include "uncertainty.hpp"
 
 namespace {
 
@@ -44,6 +46,8 @@ struct Dialogue {
   double default_length;
   protractor::AngleStyle angles;
   const protractor::GaugeBlocks *blocks; // null without --blocks
+  protractor::Unit length_unit = protractor::Unit::inch;
+  const protractor::Tolerances *tolerances = nullptr; // null without uncertainty
 };
 
 // Every value the dialogue asks for comes through here; a failed read or
@@ -96,6 +100,17 @@ void show_stack(const Pass &p, const Dialogue &d) {
                 d.unit);
 }
 
+// The uncertainty of the length to be set: at its stack, where one is set.
+void show_uncertainty(const Pass &p, const Dialogue &d) {
+  const protractor::GaugeStack stack =
+      d.blocks != nullptr ? d.blocks->stack_for(p.length) : protractor::GaugeStack{};
+  std::vector<double> lengths;
+  const protractor::Budget budget = protractor::budget_for_setting(
+      *p.tool, p.length, d.blocks, stack, d.length_unit, *d.tolerances, lengths);
+  std::printf("Uncertainty = +/-%.1f arcsec (k=2), worst case +/-%.1f arcsec\n", budget.expanded,
+              budget.worst);
+}
+
 void run_choice(Pass &p, const Dialogue &d, char key) {
   const protractor::ToolWords &words = p.tool->words();
   if (key == 'a') {
@@ -112,12 +127,16 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   std::printf("Angle = %s\n", protractor::angle_with_unit(p.angle, d.angles).c_str());
   if (d.blocks != nullptr)
     show_stack(p, d);
+  if (d.tolerances != nullptr)
+    show_uncertainty(p, d);
 }
 
 void run_dialogue(const CommandLine &line) {
-  const Dialogue d{*line.tool, protractor::unit_symbol(line.layout.unit),
-                   protractor::default_separation(line.layout.unit), line.layout.angles,
-                   line.blocks ? &*line.blocks : nullptr};
+  Dialogue d{*line.tool, protractor::unit_symbol(line.layout.unit),
+             protractor::default_separation(line.layout.unit), line.layout.angles,
+             line.blocks ? &*line.blocks : nullptr};
+  d.length_unit = line.layout.unit;
+  d.tolerances = line.layout.uncertainty ? &*line.layout.uncertainty : nullptr;
   scrinit();
   std::printf("%s\n\n", line.tool->words().title);
   Pass p = set_up(d);

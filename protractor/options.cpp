@@ -2,6 +2,7 @@
 #include "options.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <valueio/valueio.h>
 
 #include "angle_text.hpp"
+#include "uncertainty.hpp"
 
 namespace protractor {
 namespace {
@@ -25,6 +27,14 @@ constexpr int kCsv = 257;
 constexpr int kSineBar = 258;
 constexpr int kSinePlate = 259;
 constexpr int kDms = 260;
+constexpr int kGrade = 261;
+constexpr int kBlockTolerance = 262;
+constexpr int kRadiusTolerance = 263;   // the tool's tolerances, in the order of
+constexpr int kDiameterTolerance = 264; // kToolTolerances
+constexpr int kClosedTolerance = 265;
+constexpr int kLengthTolerance = 266;
+constexpr int kUncertainty = 267;
+constexpr int kBudget = 268;
 
 constexpr option kLongOptions[] = {
     {"radius", required_argument, nullptr, 'r'},
@@ -39,12 +49,25 @@ constexpr option kLongOptions[] = {
     {"sine-bar", required_argument, nullptr, kSineBar},
     {"sine-plate", required_argument, nullptr, kSinePlate},
     {"dms", no_argument, nullptr, kDms},
+    {"grade", required_argument, nullptr, kGrade},
+    {"block-tolerance", required_argument, nullptr, kBlockTolerance},
+    {"radius-tolerance", required_argument, nullptr, kRadiusTolerance},
+    {"diameter-tolerance", required_argument, nullptr, kDiameterTolerance},
+    {"closed-tolerance", required_argument, nullptr, kClosedTolerance},
+    {"length-tolerance", required_argument, nullptr, kLengthTolerance},
+    {"uncertainty", no_argument, nullptr, kUncertainty},
+    {"budget", no_argument, nullptr, kBudget},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes a missing value return ':' rather than '?'.
 constexpr const char *kShortOptions = ":r:d:s:a:p:t:b:hV";
+
+// The options of the tool's tolerances, from kRadiusTolerance on, and the
+// parameter each is for.
+constexpr const char *kToolTolerances[] = {"R", "D", "S0", "L"};
+constexpr std::size_t kToolToleranceCount = std::size(kToolTolerances);
 
 // What getopt_long collected, before any value is read.
 struct Collected {
@@ -53,6 +76,9 @@ struct Collected {
   const char *blocks = nullptr;
   const char *sine_bar = nullptr; // the roll spacing
   int sine_bar_id = 0;            // kSineBar or kSinePlate, as given last
+  bool uncertainty = false, budget = false;
+  const char *grade = nullptr, *block_tolerance = nullptr;
+  std::array<const char *, kToolToleranceCount> tool_tolerances{}; // as kToolTolerances
   struct Asked {
     int id; // 'a', 'p' or 't'
     const char *text;
@@ -124,6 +150,16 @@ void collect_one(int id, Collected &c) {
   case kMillimetres: c.millimetres = true; break;
   case kCsv: c.csv = true; break;
   case kDms: c.dms = true; break;
+  case kUncertainty: c.uncertainty = true; break;
+  case kBudget: c.budget = true; break;
+  case kGrade: c.grade = optarg; break;
+  case kBlockTolerance: c.block_tolerance = optarg; break;
+  case kRadiusTolerance:
+  case kDiameterTolerance:
+  case kClosedTolerance:
+  case kLengthTolerance:
+    c.tool_tolerances[static_cast<std::size_t>(id - kRadiusTolerance)] = optarg;
+    break;
   case kSineBar:
   case kSinePlate:
     c.sine_bar = optarg;
@@ -428,6 +464,104 @@ bool load_blocks(const char *name, Unit unit, std::optional<GaugeBlocks> &blocks
   return true;
 }
 
+// "option '--radius' cannot be used with '--sine-bar'"
+std::string conflict(int id, int other) {
+  return printed("option '--%s' cannot be used with '--%s'", long_name(id), long_name(other));
+}
+
+bool any_tolerance(const Collected &c) {
+  return c.grade != nullptr || c.block_tolerance != nullptr ||
+         std::any_of(c.tool_tolerances.begin(), c.tool_tolerances.end(),
+                     [](const char *text) { return text != nullptr; });
+}
+
+// A ± half-width: a finite number, 0 or more.
+bool read_tolerance(int id, const char *text, double &value, std::string &message) {
+  if (!read_finite(id, text, value, message))
+    return false;
+  if (value < 0) {
+    message = value_error(id, text, "must not be below 0");
+    return false;
+  }
+  return true;
+}
+
+// Each tolerance of the tool's, for a parameter that the tool has.
+bool read_tool_tolerances(const Collected &c, const Tool &tool, Tolerances &t,
+                          std::string &message) {
+  const ToolParameters parameters = tool.parameters();
+  for (std::size_t k = 0; k < kToolToleranceCount; ++k) {
+    const char *text = c.tool_tolerances[k];
+    if (text == nullptr)
+      continue;
+    const int id = kRadiusTolerance + static_cast<int>(k);
+    const auto list = parameters.list();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const ToolParameter &p) {
+      return std::strcmp(p.symbol, kToolTolerances[k]) == 0;
+    });
+    if (found == list.end()) {
+      message = c.sine_bar != nullptr
+                    ? conflict(id, c.sine_bar_id)
+                    : printed("option '--%s' needs '--sine-bar' or '--sine-plate'", long_name(id));
+      return false;
+    }
+    if (!read_tolerance(id, text, t.parameters[static_cast<std::size_t>(found - list.begin())],
+                        message))
+      return false;
+  }
+  return true;
+}
+
+// --block-tolerance replaces --grade; each needs the blocks, and a grade
+// every block of the set within the grade table.
+bool read_block_tolerances(const Collected &c, const std::optional<GaugeBlocks> &blocks,
+                           Tolerances &t, std::string &message) {
+  if (c.grade != nullptr && !read_grade(c.grade, t.grade)) {
+    message = value_error(kGrade, c.grade, "not a grade: K, 00, 0, 1 or 2");
+    return false;
+  }
+  if (c.block_tolerance != nullptr &&
+      !read_tolerance(kBlockTolerance, c.block_tolerance, t.each, message))
+    return false;
+  const int id = c.block_tolerance != nullptr ? kBlockTolerance : c.grade != nullptr ? kGrade : 0;
+  if (id != 0 && !blocks) {
+    message = printed("option '--%s' needs gauge blocks: --blocks", long_name(id));
+    return false;
+  }
+  t.blocks = id == kBlockTolerance ? Tolerances::Blocks::each
+             : id == kGrade        ? Tolerances::Blocks::grade
+                                   : Tolerances::Blocks::none;
+  const std::optional<std::size_t> beyond =
+      id == kGrade ? block_beyond_grades(*blocks) : std::nullopt;
+  if (beyond)
+    message = value_error(kGrade, c.grade,
+                          printed("block %s of the set is longer than %.0f mm",
+                                  blocks->set().texts[*beyond].c_str(), kLongestGradedBlock));
+  return !beyond;
+}
+
+bool check_budget(const Collected &c, std::string &message) {
+  if (c.budget && c.csv)
+    message = conflict(kBudget, kCsv);
+  else if (c.budget && (c.asked.size() != 1 || c.asked.front().id == 't'))
+    message = "option '--budget' needs exactly one answer: --angle or --separation";
+  else
+    return true;
+  return false;
+}
+
+// Sensitivity and uncertainty when asked for, or implied by a tolerance.
+bool read_uncertainty(const Collected &c, CommandLine &line, std::string &message) {
+  Tolerances t;
+  if (!check_budget(c, message) || !read_tool_tolerances(c, *line.tool, t, message) ||
+      !read_block_tolerances(c, line.blocks, t, message))
+    return false;
+  if (c.uncertainty || c.budget || any_tolerance(c))
+    line.layout.uncertainty = t;
+  line.layout.budget = c.budget;
+  return true;
+}
+
 constexpr const char *kHelp = R"(Usage: protractor [OPTION]...
 Convert between the pin separation and the opening angle of a two-pin
 protractor used like a sine bar. With no answer option it asks for the
@@ -457,6 +591,19 @@ Answers:
                                81 (inch), M87, M103, M112 (mm), or a file
                                with one block size per line
 
+How good the angle is, after each answer and in the menu:
+      --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
+                               0.001 mm) and the uncertainty (k=2) with the
+                               worst case, from the tolerances below (each a
+                               +/- in the run's unit)
+      --grade=G                the blocks' grade: K, 00, 0, 1 or 2 (ISO 3650)
+      --block-tolerance=LEN    one tolerance for every block instead
+      --radius-tolerance=LEN   the protractor's R; also --diameter-tolerance
+                               (D) and --closed-tolerance (S0)
+      --length-tolerance=LEN   a sine bar's or sine plate's length
+      --budget                 the whole budget of the one -a or -p
+Any tolerance implies --uncertainty; --grade and --block-tolerance need -b.
+
   -h, --help                   show this help and exit
   -V, --version                show the version and exit
 
@@ -477,6 +624,8 @@ Examples:
   protractor -d 3/16 -b 81           the dialogue on 3/16 in pins, with stacks
   protractor --sine-bar=5 -a 30      the stack height on a 5 in sine bar
   protractor --dms -p 1              the opening in degrees, minutes, seconds
+  protractor --sine-bar=5 -b 81 --grade 0 -a 30
+                                     how well grade 0 blocks set 30 deg
 
 Exit status: 0 when done, 1 when the output cannot be written, the input
 cannot be read or the memory runs out, 2 for a wrong command line.
@@ -498,8 +647,7 @@ bool make_sine_bar_tool(const Collected &c, std::unique_ptr<Tool> &tool, std::st
                                 : c.closed_separation != nullptr ? 's'
                                                                  : 0;
   if (protractor_option != 0) {
-    message = printed("option '--%s' cannot be used with '--%s'", long_name(protractor_option),
-                      long_name(c.sine_bar_id));
+    message = conflict(protractor_option, c.sine_bar_id);
     return false;
   }
   double length = 0;
@@ -535,7 +683,9 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
   }
   if (!read_questions(c, *line.tool, unit, line.questions, message))
     return false;
-  return c.blocks == nullptr || load_blocks(c.blocks, unit, line.blocks, message);
+  if (c.blocks != nullptr && !load_blocks(c.blocks, unit, line.blocks, message))
+    return false;
+  return read_uncertainty(c, line, message);
 }
 
 } // namespace

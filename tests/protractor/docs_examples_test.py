@@ -40,7 +40,8 @@ def readme_examples():
 
 
 def unescape_roff(text):
-    for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\(de", "°"), (r"\e", "\\")):
+    for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\(de", "°"), (r"\(+-", "±"),
+                          (r"\e", "\\")):
         text = text.replace(escape, plain)
     return text
 
@@ -61,7 +62,9 @@ def run(command):
         given = text.replace("\\n", "\n").encode()
     words = shlex.split(command)
     assert words[0] == "protractor", command
-    env = dict(os.environ, ALSA_CONFIG_PATH=os.path.join(SOURCE, "tests/protractor/quiet_alsa.conf"))
+    # The documents show the marks of a UTF-8 locale: °, ±.
+    env = dict(os.environ, ALSA_CONFIG_PATH=os.path.join(SOURCE, "tests/protractor/quiet_alsa.conf"),
+               LC_ALL="C.UTF-8")
     result = subprocess.run([PROGRAM, *words[1:]], input=given, capture_output=True, env=env,
                             start_new_session=True, timeout=60)
     return result.returncode, (result.stdout + result.stderr).decode()

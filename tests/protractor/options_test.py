@@ -12,6 +12,7 @@ import io
 import math
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -196,7 +197,8 @@ class UsageErrors(unittest.TestCase):
         (["-b", "c1.set"], "--blocks 'c1.set': line 1: '?1m??' is not a block size"),
         (["--foo"], "unrecognized option '--foo'"),
         (["--foo=1"], "unrecognized option '--foo=1'"),
-        (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv'"),
+        (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv' "
+                    "'--closed-tolerance'"),
         (["-r"], "option requires an argument -- 'r'"),
         (["--radius"], "option '--radius' requires an argument"),
         (["--mm=1"], "option '--mm' doesn't allow an argument"),
@@ -214,6 +216,39 @@ class UsageErrors(unittest.TestCase):
         (["-b", "many.set"], "--blocks 'many.set': more than 1000 blocks"),
         (["-b", "fine.set"], "--blocks 'fine.set': too fine a step for so long a set, to search"),
         (["-b", "."], "--blocks '.': cannot read: Is a directory"),
+        (["-b", "81", "--grade", "3"], "--grade '3': not a grade: K, 00, 0, 1 or 2"),
+        (["-b", "81", "--grade="], "--grade '': not a grade: K, 00, 0, 1 or 2"),
+        (["--grade"], "option '--grade' requires an argument"),
+        (["--grade=0", "-a", "30"], "option '--grade' needs gauge blocks: --blocks"),
+        (["--block-tolerance", "1e-5"], "option '--block-tolerance' needs gauge blocks: --blocks"),
+        (["--grade", "0", "--block-tolerance", "1e-5"],
+         "option '--block-tolerance' needs gauge blocks: --blocks"),
+        (["--mm", "-b", "big.set", "--grade", "K", "-a", "1"],
+         "--grade 'K': block 600 of the set is longer than 500 mm"),
+        (["-b", "big_inch.set", "--grade", "00"],
+         "--grade '00': block 19.6851 of the set is longer than 500 mm"),
+        (["-b", "81", "--block-tolerance", "-1e-6"],
+         "--block-tolerance '-1e-6': must not be below 0"),
+        (["-b", "81", "--block-tolerance", "x"], "--block-tolerance 'x': not a number"),
+        (["--radius-tolerance", "-0.001"], "--radius-tolerance '-0.001': must not be below 0"),
+        (["--diameter-tolerance", "nan"], "--diameter-tolerance 'nan': not a number"),
+        (["--closed-tolerance", "inf"], "--closed-tolerance 'inf': not a finite number"),
+        (["--sine-bar=5", "--length-tolerance", "-1/1000"],
+         "--length-tolerance '-1/1000': must not be below 0"),
+        (["--length-tolerance", "0.0001", "-a", "30"],
+         "option '--length-tolerance' needs '--sine-bar' or '--sine-plate'"),
+        (["--sine-plate=5", "--radius-tolerance=0.1"],
+         "option '--radius-tolerance' cannot be used with '--sine-plate'"),
+        (["--sine-bar=5", "--closed-tolerance=0"],
+         "option '--closed-tolerance' cannot be used with '--sine-bar'"),
+        (["--budget"], "option '--budget' needs exactly one answer: --angle or --separation"),
+        (["--budget", "-a", "1", "-p", "1"],
+         "option '--budget' needs exactly one answer: --angle or --separation"),
+        (["--budget", "-t", "0:1:1"],
+         "option '--budget' needs exactly one answer: --angle or --separation"),
+        (["--budget", "--csv", "-a", "1"], "option '--budget' cannot be used with '--csv'"),
+        (["--uncertainty=1"], "option '--uncertainty' doesn't allow an argument"),
+        (["--budget=yes"], "option '--budget' doesn't allow an argument"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -234,6 +269,10 @@ class UsageErrors(unittest.TestCase):
                 f.write("0.5\n" * 1001)
             with open(os.path.join(folder, "fine.set"), "w") as f:
                 f.write("999999\n0.000001\n")
+            with open(os.path.join(folder, "big.set"), "w") as f:
+                f.write("500\n600\n1\n")
+            with open(os.path.join(folder, "big_inch.set"), "w") as f:
+                f.write("19.685\n19.6851\n")  # 499.999 and 500.0015 mm
             for args, line in self.CASES:
                 with self.subTest(args=args):
                     result = run(*args, cwd=folder)
@@ -574,6 +613,242 @@ class DegreesMinutesSeconds(unittest.TestCase):
                                  ["-8d59'08.0\"", "15d03'49.9\""])
                 self.assertEqual(lines[0], "      Angle  Pin separation (in)")
         self.assertAlmostEqual(dms_degrees("15d03'49.9\""), angle_for(1, *INCH), delta=0.05 / 3600)
+
+
+# Seconds of arc per radian, and the limit deviations te (µm) of gauge
+# blocks by nominal length (mm), for the grades 00, 0, 1 and K, 2.
+ARCSEC = 180 * 3600 / math.pi
+GRADE_COLUMN = {"00": 0, "0": 1, "1": 2, "K": 2, "2": 3}
+GRADE_TABLE = [(10, (0.06, 0.12, 0.20, 0.45)), (25, (0.07, 0.14, 0.30, 0.60)),
+               (50, (0.10, 0.20, 0.40, 0.80)), (75, (0.12, 0.25, 0.50, 1.00)),
+               (100, (0.14, 0.30, 0.60, 1.20)), (150, (0.20, 0.40, 0.80, 1.60)),
+               (200, (0.25, 0.50, 1.00, 2.00)), (250, (0.30, 0.60, 1.20, 2.40)),
+               (300, (0.35, 0.70, 1.40, 2.80)), (400, (0.45, 0.90, 1.80, 3.60)),
+               (500, (0.50, 1.10, 2.20, 4.40))]
+BUDGETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "budgets")
+
+
+def grade_te(grade, nominal, unit):
+    """A block's limit deviation in the unit."""
+    mm = nominal * 25.4 if unit == "in" else nominal
+    micrometres = next(te[GRADE_COLUMN[grade]] for up_to, te in GRADE_TABLE if mm <= up_to)
+    return micrometres / 25400 if unit == "in" else micrometres / 1000
+
+
+def protractor_slopes(s, r, d, s0):
+    """dθ/dS, dθ/dR, dθ/dD, dθ/dS0 in arcseconds per unit, from
+    θ = 2 asin((D + S) / 2R) - 2 asin((D + S0) / 2R)."""
+    q, q0 = (d + s) / (2 * r), (d + s0) / (2 * r)
+    a, a0 = 1 / (r * math.sqrt(1 - q * q)), 1 / (r * math.sqrt(1 - q0 * q0))
+    return [ARCSEC * x for x in (a, 2 * (q0 * a0 - q * a), a - a0, -a0)]
+
+
+def sine_slopes(h, length):
+    """dθ/dH and dθ/dL in arcseconds per unit, from θ = asin(H / L)."""
+    a = 1 / (length * math.sqrt(1 - (h / length) ** 2))
+    return [ARCSEC * a, -ARCSEC * a * h / length]
+
+
+def budget(slopes, block_tolerances, tool_tolerances):
+    """u_c, U and W: the stack's blocks and the tool's parameters, each a
+    rectangular ± t (u = t / √3); the stack's u is their root sum of
+    squares, its worst case their sum."""
+    squares = slopes[0] ** 2 * sum(t * t / 3 for t in block_tolerances)
+    squares += sum((c * t) ** 2 / 3 for c, t in zip(slopes[1:], tool_tolerances))
+    worst = abs(slopes[0]) * sum(block_tolerances)
+    worst += sum(abs(c) * t for c, t in zip(slopes[1:], tool_tolerances))
+    return math.sqrt(squares), 2 * math.sqrt(squares), worst
+
+
+class Uncertainty(unittest.TestCase):
+    def assertTenth(self, text, value, what=""):
+        """A value printed to 0.1, as close as its last digit allows."""
+        self.assertRegex(text, r"^\d+\.\d$", what)
+        self.assertLessEqual(abs(float(text) - value), 0.05 + 1e-9, (text, value, what))
+
+    def plain_lines(self, *args, locale="C.UTF-8"):
+        result = run(*args, locale=locale)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        return result.stdout.decode().splitlines()
+
+    def test_worked_example(self):
+        """A 5 in sine bar at 30 deg on 2.000 + 0.500 in of grade 0 blocks."""
+        slopes = sine_slopes(2.5, 5)
+        blocks = [grade_te("0", 2.0, "in"), grade_te("0", 0.5, "in")]
+        self.assertAlmostEqual(blocks[0] * 25400, 0.25)  # 50.8 mm
+        self.assertAlmostEqual(blocks[1] * 25400, 0.14)  # 12.7 mm
+        for extra, tool, shown in [([], [0], ("0.6", "0.7")),
+                                   (["--length-tolerance", "0.0001"], [0.0001], ("2.8", "3.1"))]:
+            with self.subTest(extra=extra):
+                lines = self.plain_lines("-b", "81", "--grade", "0", "--sine-bar", "5", "-a", "30",
+                                         *extra)
+                self.assertEqual(lines[2:4], ["  Gauge blocks 2.000 + 0.500 = 2.5000 in (2 blocks)",
+                                              "  Stack angle  30.0000 deg"])
+                match = re.fullmatch(r'  Sensitivity  (\S+)" per 0\.0001 in', lines[4])
+                self.assertTenth(match.group(1), slopes[0] * 1e-4)
+                self.assertEqual(match.group(1), "4.8")
+                match = re.fullmatch(r'  Uncertainty  ±(\S+)" \(k=2\), worst case ±(\S+)"', lines[5])
+                _, expanded, worst = budget([slopes[0], slopes[1]], blocks, tool)
+                self.assertTenth(match.group(1), expanded)
+                self.assertTenth(match.group(2), worst)
+                self.assertEqual(match.groups(), shown)
+                self.assertEqual(len(lines), 6)
+
+    def check_rows(self, rows, slopes_at, tolerances, unit):
+        """Each CSV row's last three columns against the budget worked out
+        here, at the stack where there is one, else at the length asked."""
+        grade, each, tool = tolerances
+        for row in rows:
+            with self.subTest(row=row):
+                at = float(row[2]) if row[2] else float(row[1])
+                blocks = []
+                if row[2]:
+                    nominals = [float(b) for b in row[4].split("+")]
+                    blocks = [each if each is not None else grade_te(grade, b, unit)
+                              for b in nominals]
+                slopes = slopes_at(at)
+                _, expanded, worst = budget(slopes, blocks, tool)
+                self.assertTenth(row[-3], abs(slopes[0]) * (1e-4 if unit == "in" else 1e-3))
+                self.assertTenth(row[-2], expanded, "U")
+                self.assertTenth(row[-1], worst, "W")
+
+    def test_csv_columns_protractor(self):
+        header, rows = csv_rows("-b", "81", "--grade", "1", "--radius-tolerance", "0.0005",
+                                "--diameter-tolerance", "0.0001", "--closed-tolerance=1/5000",
+                                "-a", "30", "-t", "-5:170:5.3", "-p", "4.3301", "-p", "0.0501",
+                                "-a", "169.8997")
+        self.assertEqual(header, ["angle_deg", "separation_in", "stack_in", "stack_angle_deg",
+                                  "blocks", "sensitivity_arcsec", "uncertainty_arcsec",
+                                  "worst_arcsec"])
+        self.assertEqual(rows[-2][2:5], ["", "", ""])  # 0.0501: no stack, the tool's part alone
+        self.check_rows(rows, lambda s: protractor_slopes(s, *INCH), ("1", None, [5e-4, 1e-4, 2e-4]),
+                        "in")
+        # The issue's figures: 6.9" at 5 deg, 7.3" at 30 deg, 10.6" at 90 deg.
+        _, rows = csv_rows("--uncertainty", "-a", "5", "-a", "30", "-a", "90")
+        self.assertEqual([row[2:] for row in rows],
+                         [["6.9", "0.0", "0.0"], ["7.3", "0.0", "0.0"], ["10.6", "0.0", "0.0"]])
+
+    def test_csv_columns_millimetres_and_sine_bars(self):
+        mm = ("--mm", "-b", "M112")
+        cases = [
+            ([*mm, "--grade", "2"], lambda s: protractor_slopes(s, *MM), ("2", None, [0, 0, 0])),
+            ([*mm, "--grade", "2", "--block-tolerance", "0.0002", "--radius-tolerance", "0.01"],
+             lambda s: protractor_slopes(s, *MM), (None, 0.0002, [0.01, 0, 0])),
+            ([*mm, "--sine-plate=200", "--grade", "K", "--length-tolerance", "0.002"],
+             lambda h: sine_slopes(h, 200), ("K", None, [0.002])),
+            (["-b", "81", "--sine-bar=10", "--grade=00"], lambda h: sine_slopes(h, 10),
+             ("00", None, [0])),
+        ]
+        for args, slopes_at, tolerances in cases:
+            with self.subTest(args=args):
+                header, rows = csv_rows(*args, "-t", "1:85:4.2")
+                self.assertEqual(header[-3:], ["sensitivity_arcsec", "uncertainty_arcsec",
+                                               "worst_arcsec"])
+                unit = "mm" if "--mm" in args else "in"
+                self.check_rows(rows, slopes_at, tolerances, unit)
+        # --dms keeps the angles' columns where they are and adds these last.
+        header, _ = csv_rows("--dms", "-b", "81", "--uncertainty", "-a", "30")
+        self.assertEqual(header[-4:], ["blocks", "sensitivity_arcsec", "uncertainty_arcsec",
+                                       "worst_arcsec"])
+
+    def test_plain_lines(self):
+        lines = self.plain_lines("--mm", "--radius-tolerance", "0.01", "-a", "30", "-p", "20")
+        self.assertEqual(lines[0], "Angle (deg)  Pin separation (mm)")
+        self.assertEqual(len(lines), 7)
+        for row, at in ((lines[1:4], float(lines[1].split()[1])), (lines[4:7], 20.0)):
+            sensitivity = re.fullmatch(r'  Sensitivity  (\S+)" per 0\.001 mm', row[1]).group(1)
+            u = re.fullmatch(r'  Uncertainty  ±(\S+)" \(k=2\), worst case ±(\S+)"', row[2])
+            slopes = protractor_slopes(at, *MM)
+            _, expanded, worst = budget(slopes, [], [0.01, 0, 0])
+            self.assertTenth(sensitivity, slopes[0] * 1e-3)
+            self.assertTenth(u.group(1), expanded)
+            self.assertTenth(u.group(2), worst)
+        # Without UTF-8, ± is written +/-, as d stands for °.
+        for locale in ("C", "POSIX"):
+            ascii_lines = self.plain_lines("--mm", "--radius-tolerance", "0.01", "-a", "30",
+                                           "-p", "20", locale=locale)
+            self.assertEqual(ascii_lines, [line.replace("±", "+/-") for line in lines])
+        # --uncertainty alone: the sensitivity, and nothing to be uncertain of.
+        self.assertEqual(self.plain_lines("--uncertainty", "--sine-bar=5", "-a", "30")[2:],
+                         ['  Sensitivity  4.8" per 0.0001 in',
+                          '  Uncertainty  ±0.0" (k=2), worst case ±0.0"'])
+
+    def test_block_tolerance_replaces_the_grade(self):
+        """Even where the grade table would not reach the set's blocks."""
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "big.set"), "w") as f:
+                f.write("600\n1\n")
+            result = run("--mm", "--sine-bar=1000", "-b", "big.set", "--grade", "0",
+                         "--block-tolerance", "0.001", "--csv", "-p", "601", cwd=folder)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            row = result.stdout.decode().splitlines()[1].split(",")
+            self.assertEqual(row[4], "600+1")
+            _, expanded, worst = budget(sine_slopes(601, 1000), [0.001, 0.001], [0])
+            self.assertTenth(row[-2], expanded)
+            self.assertTenth(row[-1], worst)
+
+    def test_budget_tables(self):
+        """Each held budget as printed, and its figures against the budget
+        worked out here."""
+        names = sorted(n[:-5] for n in os.listdir(BUDGETS) if n.endswith(".args"))
+        self.assertGreaterEqual(len(names), 2)
+        for name in names:
+            with self.subTest(name=name):
+                with open(os.path.join(BUDGETS, name + ".args"), encoding="utf-8") as f:
+                    args = shlex.split(f.read())
+                with open(os.path.join(BUDGETS, name + ".out"), encoding="utf-8") as f:
+                    expected = f.read()
+                result = run(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertEqual(result.stdout.decode(), expected)
+        # The sine bar's: 2.000 + 0.500 in of grade 0 and L to ±0.0001 in.
+        with open(os.path.join(BUDGETS, "sine_bar.out"), encoding="utf-8") as f:
+            table = f.read().splitlines()
+        rows = {line.split()[0]: line.split() for line in table if re.match(r"    \S", line)}
+        slopes = sine_slopes(2.5, 5)
+        blocks = [grade_te("0", 2.0, "in"), grade_te("0", 0.5, "in")]
+        u_blocks = math.sqrt(sum(t * t / 3 for t in blocks))
+        for key, t, u, c in [("Gauge", sum(blocks), u_blocks, slopes[0]),
+                             ("L", 1e-4, 1e-4 / math.sqrt(3), slopes[1])]:
+            shown = [float(x) for x in rows[key][-4:]]
+            self.assertAlmostEqual(shown[0], t, delta=0.5e-8)
+            self.assertAlmostEqual(shown[1], u, delta=0.5e-8)
+            self.assertAlmostEqual(shown[2], c, delta=0.05)
+            self.assertAlmostEqual(shown[3], abs(c) * u, delta=0.005)
+        combined, expanded, worst = budget(slopes, blocks, [1e-4])
+        figures = [float(re.search(r"([\d.]+)\"", line).group(1)) for line in table[-3:]]
+        for shown, value in zip(figures, (combined, expanded, worst)):
+            self.assertAlmostEqual(shown, value, delta=0.005)
+
+    def test_dialogue_line_after_each_pass(self):
+        """On a protractor set up with R typed as 4, grade 0 blocks and R to
+        ±0.001 in: each pass's uncertainty, at its stack where it has one."""
+        given = b"4\n\n\nd30\nxa0.0501\nq"
+        result = subprocess.run([PROGRAM, "-b", "81", "--grade", "0", "--radius-tolerance=0.001"],
+                                input=given, capture_output=True, timeout=60,
+                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA),
+                                start_new_session=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines()
+        found = [i for i, line in enumerate(lines) if line.startswith("Uncertainty = ")]
+        self.assertEqual(len(found), 3)  # d, the wrong key, a
+        dimensions = (4.0, 0.25, 0.22)
+        for i in found:
+            with self.subTest(pass_lines=lines[i - 3:i + 1]):
+                self.assertTrue(lines[i - 1].startswith("Gauge blocks = "))
+                match = re.fullmatch(r"Uncertainty = \+/-(\S+) arcsec \(k=2\), "
+                                     r"worst case \+/-(\S+) arcsec", lines[i])
+                separation = float(lines[i - 3].split()[3])
+                stack = lines[i - 1].split(" = ")[1]
+                blocks = []
+                if stack != "none":
+                    nominals = [float(b) for b in stack[:-3].split(" + ")]
+                    blocks = [grade_te("0", b, "in") for b in nominals]
+                    separation = sum(nominals)
+                _, expanded, worst = budget(protractor_slopes(separation, *dimensions), blocks,
+                                            [0.001, 0, 0])
+                self.assertTenth(match.group(1), expanded)
+                self.assertTenth(match.group(2), worst)
 
 
 if __name__ == "__main__":

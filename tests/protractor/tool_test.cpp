@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "span_lengths.hpp"
 #include "tool.hpp"
 
 namespace {
@@ -89,11 +90,7 @@ double angle_with(const Tool &tool, double length, std::size_t parameter, double
 void check_derivatives(const Tool &tool) {
   const protractor::Span span = tool.length_span();
   const double width = span.high - span.low;
-  std::vector<double> lengths;
-  for (int i = 1; i < 20; ++i)
-    lengths.push_back(span.low + width * i / 20);
-  for (const double room : {1e-3, 1e-5})
-    lengths.insert(lengths.end(), {span.low + width * room, span.high - width * room});
+  const std::vector<double> lengths = lengths_across(span);
   const std::size_t count = tool.parameters().count;
   for (const double length : lengths) {
     const double room = std::min(length - span.low, span.high - length);
