@@ -38,10 +38,16 @@ def status_fields(pid):
         return dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
 
 
+# What the key wait holds blocked, to see it pending beside the keys.
+KEY_WAIT_BLOCKED = sum(1 << (number - 1) for number in (
+    signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU, signal.SIGCONT))
+
+
 def at_rest(fields):
-    """Asleep outside every signal handler (which runs with signals
+    """Asleep outside every signal handler (which runs with every signal
     blocked), with no signal pending: the program is back at its read."""
-    return (fields["State"].startswith("S") and int(fields["SigBlk"], 16) == 0
+    return (fields["State"].startswith("S")
+            and int(fields["SigBlk"], 16) & ~KEY_WAIT_BLOCKED == 0
             and int(fields["SigPnd"], 16) == 0 and int(fields["ShdPnd"], 16) == 0)
 
 
