@@ -18,44 +18,14 @@ checks only that the program comes through."""
 import argparse
 import os
 import select
-import signal
 import sys
 import threading
 import time
 
 import terminal_test
-from terminal_test import Session
+from terminal_test import Session, settle_after_continue, stop_continue_twice
 
-# A lost trial shows as a stop that lasts; a stop on its way to the
-# continue's end would be gone within microseconds.
-LOST_AFTER = 0.02  # seconds
-SETTLE_LIMIT = 10.0  # seconds; only a program that hangs comes near this
 DEFAULT_DELAYS = [50, 100, 150, 200, 250, 300]
-
-
-def status_fields(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
-
-
-# What the key wait holds blocked, to see it pending beside the keys.
-KEY_WAIT_BLOCKED = sum(1 << (number - 1) for number in (
-    signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU, signal.SIGCONT))
-
-
-def at_rest(fields):
-    """Asleep outside every signal handler (which runs with every signal
-    blocked), with no signal pending: the program is back at its read."""
-    return (fields["State"].startswith("S")
-            and int(fields["SigBlk"], 16) & ~KEY_WAIT_BLOCKED == 0
-            and int(fields["SigPnd"], 16) == 0 and int(fields["ShdPnd"], 16) == 0)
-
-
-def wait_busy(seconds):
-    """Sleeping is too coarse for delays of microseconds."""
-    end = time.perf_counter() + seconds
-    while time.perf_counter() < end:
-        pass
 
 
 class Drain:
@@ -87,37 +57,14 @@ class Drain:
         self.thread.join()
 
 
-def settle(pid):
-    """Waits until the program is back at its read; True when it was left
-    stopped (and is continued again)."""
-    deadline = time.monotonic() + SETTLE_LIMIT
-    stopped_since = None
-    lost = False
-    while time.monotonic() < deadline:
-        fields = status_fields(pid)
-        if fields["State"].startswith("T"):
-            stopped_since = stopped_since or time.monotonic()
-            if time.monotonic() - stopped_since >= LOST_AFTER:
-                lost = True
-                os.kill(pid, signal.SIGCONT)
-                stopped_since = None
-        elif at_rest(fields):
-            return lost
-        else:
-            stopped_since = None
-        time.sleep(0.0002)
-    raise AssertionError(f"the program did not come back to its read: {fields}")
+def pause():
+    """Between looks at the program; the drain reads its output meanwhile."""
+    time.sleep(0.0002)
 
 
 def trial(pid, delay):
-    os.kill(pid, signal.SIGTSTP)
-    wait_busy(delay)
-    os.kill(pid, signal.SIGCONT)
-    wait_busy(delay)
-    os.kill(pid, signal.SIGTSTP)
-    wait_busy(delay)
-    os.kill(pid, signal.SIGCONT)
-    return settle(pid)
+    stop_continue_twice(pid, delay)
+    return settle_after_continue(pid, pause)
 
 
 def main():
@@ -133,7 +80,7 @@ def main():
     s = Session()
     s.to_first_menu()
     drain = Drain(s)
-    settle(s.pid)
+    settle_after_continue(s.pid, pause)
     for delay in delays:
         started = time.monotonic()
         lost = sum(trial(s.pid, delay / 1e6) for _ in range(args.trials))
