@@ -746,10 +746,12 @@ int key_read(const char *prompt) noexcept {
     return read_byte();
   if (!enter_key_mode(prompt))
     return read_byte(); // the terminal is not this job's to change
-  // Key mode is left before a stop or continue held meanwhile is let
-  // through to the handlers.
-  const StopsHeld held;
-  const int c = read_key();
+  int c = EOF;
+  {
+    const StopsHeld held;
+    c = read_key();
+  }
+  // A stop or continue that came after the key is the handlers' now.
   leave_key_mode();
   return c;
 }

@@ -13,8 +13,10 @@ next trial starts once the program is back at its key read.
 prints one line per delay (in microseconds) with the trials lost. At the end
 the program must still answer a key and quit with status 0, leaving the
 terminal as it was found; the exit status says whether it did. The figures
-depend on the machine and its load, so no test asserts them; a short run
-checks only that the program comes through."""
+of a program that can lose a continue depend on the machine and its load;
+terminal_test.py asserts none lost in a shorter run of the same sequence,
+and the suite's short run of this harness checks only that the program
+comes through."""
 import argparse
 import os
 import select

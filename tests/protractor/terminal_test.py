@@ -498,12 +498,12 @@ class Terminal(unittest.TestCase):
         s.wait_for_key_mode()
         self.quit_and_check(s)
 
-    def test_each_stop_signal_at_the_key_prompt(self):
-        # Each stops the job with the terminal as it was found, whatever
-        # its colours and settings were; the continue brings them back.
+    def test_the_other_stop_signals_at_the_key_prompt(self):
+        # As SIGTSTP: each stops the job with the terminal as it was found,
+        # and the continue brings the run's terminal back.
         s = Session()
         s.to_first_menu()
-        for number in [signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU]:
+        for number in [signal.SIGTTIN, signal.SIGTTOU]:
             with self.subTest(signal=number.name):
                 mark = len(s.output)
                 s.signal(number)
