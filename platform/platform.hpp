@@ -18,10 +18,13 @@ namespace platform {
 // same signal; it does so from the background too, since it takes back
 // only what the program set. SIGTSTP, SIGTTIN and SIGTTOU do the same
 // before the stop; SIGCONT, in the foreground, sets the run's terminal
-// settings, the colours and the key prompt again. A continue that comes
-// while the stop handler runs cancels the stop. Signals that the parent
-// ignored stay ignored, but for SIGCONT, which continues the process all
-// the same. SIGKILL and SIGSTOP cannot be caught.
+// settings, the colours and the key prompt again. While key_read waits,
+// a stop acts by its own default action once the terminal is back, so a
+// continue sent after it is never lost; elsewhere (value prompts, tones)
+// a handler sends the stop again, and a continue that comes while it runs
+// cancels the stop. Signals that the parent ignored stay ignored, but for
+// SIGCONT, which continues the process all the same. SIGKILL and SIGSTOP
+// cannot be caught.
 void start() noexcept;
 
 // Puts the terminal's colours and settings back, flushes and closes the

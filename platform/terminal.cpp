@@ -8,7 +8,8 @@
 // so a handler sees it either before or after. What the program changed on
 // the terminal (its settings, its colours) it takes back on every way out,
 // whoever has the terminal then; it changes the terminal only while its job
-// is in the foreground.
+// is in the foreground. While a key is awaited, no handler takes the stops:
+// they stay blocked and are seen pending beside standard input.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -56,8 +59,9 @@ constexpr int kSequenceFirst = 0x20; // parameter and intermediate bytes: 0x20 t
 constexpr int kFinalFirst = 0x40;    // final bytes: 0x40 to 0x7E; any other byte ends it too
 constexpr int kLongestSequence = 32; // a sequence cut off here ends as it stands
 // The bytes of a sequence arrive together; a lone Esc is followed by
-// nothing for this long (tenths of a second, as VTIME counts).
-constexpr cc_t kEscapeWaitTenths = 1;
+// nothing for this long.
+constexpr int kEscapeWaitMs = 100;
+constexpr int kWaitForever = -1;
 
 // The terminal's settings for the dialogue's value prompts, when it was
 // found with ICANON or ECHO off (as a crashed full-screen program leaves
@@ -91,6 +95,16 @@ struct SignalState {
   volatile std::sig_atomic_t continued = 0; // a continue came while it ran
 };
 SignalState state;
+
+// The key wait's: the stop signals that the run handles, those and
+// SIGCONT (held pending while a key is awaited), and a signalfd that
+// shows them pending; -1 when there is none, and the handlers serve.
+struct KeyWaitSignals {
+  sigset_t stops{};
+  sigset_t held{};
+  int pending_fd = -1;
+};
+KeyWaitSignals key_wait;
 
 // Blocks the handled signals for its lifetime, all but SIGTTOU: a job in
 // the background that changes the terminal must still be stopped by the
@@ -308,15 +322,6 @@ bool enter_key_mode(const char *prompt) {
   return true;
 }
 
-// Within key mode: a read waits at most kEscapeWaitTenths for the next
-// byte, and sees the end of input when none came.
-void wait_briefly_for_keys() {
-  const HandlersHeld held;
-  state.keys.c_cc[VMIN] = 0;
-  state.keys.c_cc[VTIME] = kEscapeWaitTenths;
-  apply_settings(&state.keys);
-}
-
 // Key mode, left in one place; safe to repeat.
 void leave_key_mode() {
   const HandlersHeld held;
@@ -334,51 +339,6 @@ int read_byte() {
       return c;
     std::clearerr(stdin);
   }
-}
-
-// A read that waited in vain: the key has no more bytes. A read error
-// stays marked for check_streams.
-int read_byte_in_sequence() {
-  const int c = read_byte();
-  if (c == EOF && std::ferror(stdin) == 0)
-    std::clearerr(stdin);
-  return c;
-}
-
-// After "ESC [" or "ESC O": up to the final byte.
-void skip_control_sequence(int introducer) {
-  int c = read_byte_in_sequence();
-  if (introducer == kCsiIntroducer && c == kLinuxFunctionKey)
-    c = read_byte_in_sequence();
-  for (int count = 0; count < kLongestSequence && c >= kSequenceFirst && c < kFinalFirst; ++count)
-    c = read_byte_in_sequence();
-}
-
-// The rest of a key that began with ESC: a control sequence, Alt and a
-// key (Alt and Esc and a sequence, too), or nothing for a lone Esc.
-void skip_escape_sequence() {
-  wait_briefly_for_keys();
-  int c = read_byte_in_sequence();
-  if (c == kEscape)
-    c = read_byte_in_sequence();
-  if (c == kCsiIntroducer || c == kSs3Introducer)
-    skip_control_sequence(c);
-  else
-    for (int count = detail::utf8_continuations(c); count > 0 && c != EOF; --count)
-      c = read_byte_in_sequence();
-}
-
-// One key, read in key mode: the code of a one-byte key, ESC for every
-// key that sends an escape sequence, and EOF for the terminal's
-// end-of-file character (Ctrl-D), which key mode reads as a byte.
-int read_key() {
-  const int c = read_byte();
-  const cc_t end_of_file = state.keys.c_cc[VEOF];
-  if (c == kEscape)
-    skip_escape_sequence();
-  else if (end_of_file != _POSIX_VDISABLE && c == end_of_file)
-    return EOF;
-  return c;
 }
 
 // Async-signal-safe: the terminal as it was found, and the speaker silent.
@@ -449,6 +409,7 @@ void resume_from_signal() {
 }
 
 void on_stop(int signal);
+constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Stops with the default action of the signal, unless a continue came
 // since the stop was sent: a flood of stops makes the process stop again
@@ -497,6 +458,169 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+// The key wait. Stops and continues are held pending in the signal mask
+// and seen on key_wait.pending_fd beside standard input, so that a stop
+// is looked at, never taken: the terminal goes back while it stays
+// pending, and then that very signal stops the process by its default
+// action. A continue sent meanwhile discards it in the kernel, and one
+// sent after it ends the stop, so none is lost (a handler that took the
+// stop would have to send it again, and a continue sent just before that
+// would be discarded by it).
+
+// Holds the stops and SIGCONT pending for its lifetime, when the key wait
+// can see them.
+class StopsHeld {
+public:
+  StopsHeld() {
+    if (key_wait.pending_fd >= 0)
+      sigprocmask(SIG_BLOCK, &key_wait.held, &saved_);
+  }
+  ~StopsHeld() {
+    if (key_wait.pending_fd >= 0)
+      sigprocmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  StopsHeld(const StopsHeld &) = delete;
+  StopsHeld &operator=(const StopsHeld &) = delete;
+
+private:
+  sigset_t saved_{};
+};
+
+// The handled stops that are pending; none when the set is empty.
+sigset_t pending_stops() {
+  sigset_t pending, stops;
+  sigpending(&pending);
+  sigandset(&stops, &pending, &key_wait.stops);
+  return stops;
+}
+
+// The terminal goes back, then the pending stops act by their default
+// action: the process stops, unless a continue discarded them since or
+// the kernel drops them (for a process group that no shell controls).
+// The terminal is still as it was found if another stop comes before
+// they are blocked again.
+void let_stops_act(const sigset_t &stops) {
+  {
+    const HandlersHeld held;
+    restore_from_signal();
+  }
+  for (const int signal : kStops)
+    if (sigismember(&stops, signal) == 1)
+      set_handler(signal, SIG_DFL, 0);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+  for (const int signal : kStops)
+    if (sigismember(&stops, signal) == 1)
+      set_handler(signal, on_stop, kStopFlags);
+}
+
+// Takes a pending continue; true when there was one.
+bool take_continue() {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGCONT);
+  const timespec at_once{};
+  return sigtimedwait(&only, nullptr, &at_once) == SIGCONT;
+}
+
+// Serves the stops and the continue held pending: after a stop, or a
+// continue alone (after SIGSTOP, which nothing sees), the run's terminal
+// comes back as on_continue brings it. Returns whether a continue came.
+bool serve_pending() {
+  const sigset_t stops = pending_stops();
+  const bool stopping = sigisemptyset(&stops) == 0;
+  if (stopping)
+    let_stops_act(stops);
+  const bool continued = take_continue();
+  if (stopping || continued) {
+    const HandlersHeld held;
+    resume_from_signal();
+  }
+  return continued;
+}
+
+// glibc's FILE: keys typed ahead that an earlier read took in.
+bool keys_buffered() { return stdin->_IO_read_ptr < stdin->_IO_read_end; }
+
+// A read from the background is refused while SIGTTIN is blocked; the
+// kernel would stop the process group with it, and so does the key wait.
+// False when that stop was dropped: then the read fails, as the kernel
+// fails it for a process group that no shell controls.
+bool stop_in_background() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  if (group <= 0 || group == getpgrp() || sigismember(&key_wait.stops, SIGTTIN) != 1)
+    return true;
+  kill(0, SIGTTIN);
+  return serve_pending();
+}
+
+// Waits until a byte of the key can be read at once, serving stops and
+// continues meanwhile; false when timeout_ms (or kWaitForever) passed
+// first. Each stop starts the wait afresh.
+bool wait_for_key_byte(int timeout_ms) {
+  const bool seen = key_wait.pending_fd >= 0;
+  for (;;) {
+    if (seen)
+      serve_pending();
+    if (keys_buffered() || (seen && !stop_in_background()))
+      return true;
+    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {key_wait.pending_fd, POLLIN, 0}};
+    const int count = poll(ready, seen ? 2 : 1, timeout_ms);
+    if (count == 0)
+      return false;
+    if (count < 0 ? errno != EINTR : ready[0].revents != 0)
+      return true; // the read gives the byte, the end of input or the error
+  }
+}
+
+// The next byte of a key that has begun: EOF when none came within
+// kEscapeWaitMs, and the key has no more bytes. An end of input is cleared
+// for the next key to see it; a read error stays marked for check_streams.
+int read_byte_in_sequence() {
+  if (!wait_for_key_byte(kEscapeWaitMs))
+    return EOF;
+  const int c = read_byte();
+  if (c == EOF && std::ferror(stdin) == 0)
+    std::clearerr(stdin);
+  return c;
+}
+
+// After "ESC [" or "ESC O": up to the final byte.
+void skip_control_sequence(int introducer) {
+  int c = read_byte_in_sequence();
+  if (introducer == kCsiIntroducer && c == kLinuxFunctionKey)
+    c = read_byte_in_sequence();
+  for (int count = 0; count < kLongestSequence && c >= kSequenceFirst && c < kFinalFirst; ++count)
+    c = read_byte_in_sequence();
+}
+
+// The rest of a key that began with ESC: a control sequence, Alt and a
+// key (Alt and Esc and a sequence, too), or nothing for a lone Esc.
+void skip_escape_sequence() {
+  int c = read_byte_in_sequence();
+  if (c == kEscape)
+    c = read_byte_in_sequence();
+  if (c == kCsiIntroducer || c == kSs3Introducer)
+    skip_control_sequence(c);
+  else
+    for (int count = detail::utf8_continuations(c); count > 0 && c != EOF; --count)
+      c = read_byte_in_sequence();
+}
+
+// One key, read in key mode: the code of a one-byte key, ESC for every
+// key that sends an escape sequence, and EOF for the terminal's
+// end-of-file character (Ctrl-D), which key mode reads as a byte.
+int read_key() {
+  wait_for_key_byte(kWaitForever);
+  const int c = read_byte();
+  const cc_t end_of_file = state.keys.c_cc[VEOF];
+  if (c == kEscape)
+    skip_escape_sequence();
+  else if (end_of_file != _POSIX_VDISABLE && c == end_of_file)
+    return EOF;
+  return c;
+}
+
 // Every catchable signal whose default action ends the process.
 constexpr int kFatal[] = {
     SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
@@ -508,7 +632,6 @@ constexpr int kFatal[] = {
     SIGPWR,
 #endif
 };
-constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // A signal that the parent set to be ignored stays ignored.
 bool ignored(int signal) {
@@ -524,6 +647,19 @@ void install(int signal, void (*handler)(int), int flags, sigset_t &handled) {
     return;
   set_handler(signal, handler, flags);
   sigaddset(&handled, signal);
+}
+
+// The key wait sees the handled stops and SIGCONT on a signalfd; without
+// one, the handlers serve there too.
+void prepare_key_wait(const sigset_t &handled) {
+  sigemptyset(&key_wait.stops);
+  for (const int signal : kStops)
+    if (sigismember(&handled, signal) == 1)
+      sigaddset(&key_wait.stops, signal);
+  key_wait.held = key_wait.stops;
+  sigaddset(&key_wait.held, SIGCONT);
+  if (is_terminal(STDIN_FILENO))
+    key_wait.pending_fd = signalfd(-1, &key_wait.held, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 } // namespace
@@ -545,6 +681,7 @@ void detail::install_signal_handlers() noexcept {
   // continue does, and without the handler nothing brings key mode back.
   set_handler(SIGCONT, on_continue, kStopFlags);
   sigaddset(&handled, SIGCONT);
+  prepare_key_wait(handled);
   // A handler that a blocked signal never reaches would leave the terminal
   // as the program set it.
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
@@ -609,7 +746,12 @@ int key_read(const char *prompt) noexcept {
     return read_byte();
   if (!enter_key_mode(prompt))
     return read_byte(); // the terminal is not this job's to change
-  const int c = read_key();
+  int c = EOF;
+  {
+    const StopsHeld held;
+    c = read_key();
+  }
+  // A stop or continue that came after the key is the handlers' now.
   leave_key_mode();
   return c;
 }

@@ -13,43 +13,21 @@ next trial starts once the program is back at its key read.
 prints one line per delay (in microseconds) with the trials lost. At the end
 the program must still answer a key and quit with status 0, leaving the
 terminal as it was found; the exit status says whether it did. The figures
-depend on the machine and its load, so no test asserts them; a short run
-checks only that the program comes through."""
+of a program that can lose a continue depend on the machine and its load;
+terminal_test.py asserts none lost in a shorter run of the same sequence,
+and the suite's short run of this harness checks only that the program
+comes through."""
 import argparse
 import os
 import select
-import signal
 import sys
 import threading
 import time
 
 import terminal_test
-from terminal_test import Session
+from terminal_test import Session, settle_after_continue, stop_continue_twice
 
-# A lost trial shows as a stop that lasts; a stop on its way to the
-# continue's end would be gone within microseconds.
-LOST_AFTER = 0.02  # seconds
-SETTLE_LIMIT = 10.0  # seconds; only a program that hangs comes near this
 DEFAULT_DELAYS = [50, 100, 150, 200, 250, 300]
-
-
-def status_fields(pid):
-    with open(f"/proc/{pid}/status") as f:
-        return dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
-
-
-def at_rest(fields):
-    """Asleep outside every signal handler (which runs with signals
-    blocked), with no signal pending: the program is back at its read."""
-    return (fields["State"].startswith("S") and int(fields["SigBlk"], 16) == 0
-            and int(fields["SigPnd"], 16) == 0 and int(fields["ShdPnd"], 16) == 0)
-
-
-def wait_busy(seconds):
-    """Sleeping is too coarse for delays of microseconds."""
-    end = time.perf_counter() + seconds
-    while time.perf_counter() < end:
-        pass
 
 
 class Drain:
@@ -81,37 +59,14 @@ class Drain:
         self.thread.join()
 
 
-def settle(pid):
-    """Waits until the program is back at its read; True when it was left
-    stopped (and is continued again)."""
-    deadline = time.monotonic() + SETTLE_LIMIT
-    stopped_since = None
-    lost = False
-    while time.monotonic() < deadline:
-        fields = status_fields(pid)
-        if fields["State"].startswith("T"):
-            stopped_since = stopped_since or time.monotonic()
-            if time.monotonic() - stopped_since >= LOST_AFTER:
-                lost = True
-                os.kill(pid, signal.SIGCONT)
-                stopped_since = None
-        elif at_rest(fields):
-            return lost
-        else:
-            stopped_since = None
-        time.sleep(0.0002)
-    raise AssertionError(f"the program did not come back to its read: {fields}")
+def pause():
+    """Between looks at the program; the drain reads its output meanwhile."""
+    time.sleep(0.0002)
 
 
 def trial(pid, delay):
-    os.kill(pid, signal.SIGTSTP)
-    wait_busy(delay)
-    os.kill(pid, signal.SIGCONT)
-    wait_busy(delay)
-    os.kill(pid, signal.SIGTSTP)
-    wait_busy(delay)
-    os.kill(pid, signal.SIGCONT)
-    return settle(pid)
+    stop_continue_twice(pid, delay)
+    return settle_after_continue(pid, pause)
 
 
 def main():
@@ -127,7 +82,7 @@ def main():
     s = Session()
     s.to_first_menu()
     drain = Drain(s)
-    settle(s.pid)
+    settle_after_continue(s.pid, pause)
     for delay in delays:
         started = time.monotonic()
         lost = sum(trial(s.pid, delay / 1e6) for _ in range(args.trials))

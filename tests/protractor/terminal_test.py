@@ -47,6 +47,10 @@ STORM_SECONDS = 3.0
 TYPED_AHEAD_ROUNDS = 50
 PASSES_PER_ROUND = 30
 TYPED_AHEAD_SPREAD = 0.002  # seconds, about the time the passes of a round take
+# Stops and continues in step: delays around the time the stop's terminal
+# work takes, in microseconds, and trials of each.
+IN_STEP_DELAYS = [0, 25, 50, 75, 100, 150, 200, 300]
+IN_STEP_TRIALS = 150
 
 
 def stty(fd):
@@ -74,6 +78,58 @@ def process_state(pid):
     except FileNotFoundError:
         return None
     return None if state in ("Z", "X") else state
+
+
+def status_fields(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return dict(line.rstrip("\n").split(":\t", 1) for line in f if ":\t" in line)
+
+
+# What the key wait holds blocked, to see it pending beside the keys.
+KEY_WAIT_BLOCKED = sum(1 << (number - 1) for number in (
+    signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU, signal.SIGCONT))
+SETTLE_LIMIT = 10.0  # seconds; only a program that hangs comes near this
+
+
+def at_rest(fields):
+    """Asleep outside every signal handler (which runs with every signal
+    blocked), with no signal pending: the program is back at its read."""
+    return (fields["State"].startswith("S")
+            and int(fields["SigBlk"], 16) & ~KEY_WAIT_BLOCKED == 0
+            and int(fields["SigPnd"], 16) == 0 and int(fields["ShdPnd"], 16) == 0)
+
+
+def wait_busy(seconds):
+    """Sleeping is too coarse for delays of microseconds."""
+    end = time.perf_counter() + seconds
+    while time.perf_counter() < end:
+        pass
+
+
+def stop_continue_twice(pid, delay):
+    """TSTP, CONT, TSTP, CONT, delay seconds apart."""
+    for number in (signal.SIGTSTP, signal.SIGCONT, signal.SIGTSTP):
+        os.kill(pid, number)
+        wait_busy(delay)
+    os.kill(pid, signal.SIGCONT)
+
+
+def settle_after_continue(pid, pause):
+    """Once a continue has been sent, waits until the program is back at its
+    read, calling pause between looks; True when it was seen stopped on the
+    way, and is continued again. No stop is pending once the continue is
+    sent, so a stop seen after it is one that the program sent itself, with
+    no continue left to end it: a lost continue."""
+    deadline = time.monotonic() + SETTLE_LIMIT
+    lost = False
+    while not at_rest(fields := status_fields(pid)):
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the program did not come back to its read: {fields}")
+        if fields["State"].startswith("T"):
+            lost = True
+            os.kill(pid, signal.SIGCONT)
+        pause()
+    return lost
 
 
 class Session:
@@ -441,6 +497,40 @@ class Terminal(unittest.TestCase):
         s.read_until(KEY_PROMPT, since=mark)
         s.wait_for_key_mode()
         self.quit_and_check(s)
+
+    def test_the_other_stop_signals_at_the_key_prompt(self):
+        # As SIGTSTP: each stops the job with the terminal as it was found,
+        # and the continue brings the run's terminal back.
+        s = Session()
+        s.to_first_menu()
+        for number in [signal.SIGTTIN, signal.SIGTTOU]:
+            with self.subTest(signal=number.name):
+                mark = len(s.output)
+                s.signal(number)
+                self.assertEqual(s.report(), "stopped")
+                self.assertEqual(termios.tcgetattr(s.slave), s.initial)
+                s.read_until(RESET_COLOURS, since=mark)
+                mark = len(s.output)
+                s.signal(signal.SIGCONT)
+                self.check_back_at_the_menu(s, mark)
+        self.quit_and_check(s)
+
+    def test_stops_and_continues_in_step_lose_no_continue(self):
+        # TSTP, CONT, TSTP, CONT: after the last continue no stop may be
+        # pending or come, however the signals fell against the program's
+        # own work, so the program is never seen stopped on its way back
+        # to the key read.
+        s = Session()
+        s.to_first_menu()
+        for delay in IN_STEP_DELAYS:
+            with self.subTest(delay_us=delay):
+                lost = 0
+                for _ in range(IN_STEP_TRIALS):
+                    stop_continue_twice(s.pid, delay / 1e6)
+                    lost += settle_after_continue(s.pid, lambda: s.pump(0.0002))
+                self.assertEqual(lost, 0)
+        s.wait_for_key_mode()
+        self.quit_and_check(s)  # q acts without Enter: key mode is back
 
     def test_stops_during_typed_ahead_passes(self):
         s = Session()
