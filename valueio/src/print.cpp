@@ -22,6 +22,7 @@
 #include "kinds.hpp"
 #include "numbers.hpp"
 #include "render.hpp"
+#include "shapes.hpp"
 
 namespace {
 
@@ -60,6 +61,7 @@ struct Parsed {
   bool engineering = false;
   Span suffix;              // what follows the conversion letter
   bool add_newline = false; // a newline that the direct way must add
+  Shape shape;              // the other common shapes, each its writer
 };
 
 // What the direct way needs: the kind, which way, the trailing text and
@@ -146,6 +148,9 @@ Parsed parse_general(const char *conv) noexcept {
         std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
         nullptr;
   find_fixed(conv, p);
+  const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
+  if (!p.fixed && !p.engineering && is_valid_kind(p.kind) && format_length <= VALUEIO_FORMAT_MAX)
+    p.shape = find_shape(conv, p.summary.length, p.kind, p.summary.percent, letter);
   return p;
 }
 
@@ -258,6 +263,13 @@ bool render_parsed(TextWriter &out, const void *value, const char *conv, const P
   const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
   if (!is_valid_kind(p.kind) || format_length > VALUEIO_FORMAT_MAX || value == nullptr)
     return false;
+  if (fast && p.shape.way != Way::None &&
+      static_cast<std::size_t>(out.limit() - out.end()) >= kShapeMax) {
+    if (char *end = write_shape(out.end(), value, p.shape); end != nullptr) {
+      out.commit(end);
+      return true;
+    }
+  }
   if (fast && is_real_kind(p.kind) && !p.summary.percent) {
     const char letter = *p.summary.first_real;
     const Span suffix = suffix_of(conv, p);
@@ -384,6 +396,31 @@ constexpr long kNotDirect = -100;
   return static_cast<long>(total);
 }
 
+// The other common shapes, written straight into the line; kNotDirect
+// where the value needs the general way.
+long print_shaped(std::FILE *stream, const char *label, const void *value,
+                  const Parsed &p) noexcept {
+  const std::size_t label_length = std::strlen(label);
+  if (label_length > kLabelRoom)
+    return kNotDirect;
+  char line[kLineSize];
+  char *end = line;
+  if (label_length > 0) {
+    std::memcpy(end, label, label_length);
+    std::memcpy(end + label_length, kEquals.data, kEquals.size);
+    end += label_length + kEquals.size;
+  }
+  end = write_shape(end, value, p.shape);
+  if (end == nullptr)
+    return kNotDirect;
+  if (p.add_newline)
+    *end++ = '\n';
+  const auto total = static_cast<std::size_t>(end - line);
+  if (write_out(line, total, stream) != total)
+    return VALUEIO_IO_ERROR;
+  return static_cast<long>(total);
+}
+
 // print_parsed for every case that print_direct leaves.
 [[gnu::noinline]] long print_general(std::FILE *stream, const char *label, const void *value,
                                      const char *conv, const Parsed &p) noexcept {
@@ -413,6 +450,10 @@ long print_parsed(std::FILE *stream, const char *label, const void *value, const
                   const Parsed &p) noexcept {
   if ((p.fixed || p.engineering) && value != nullptr) {
     const long written = print_direct(stream, label, value, direct_of(p));
+    if (written != kNotDirect)
+      return written;
+  } else if (p.shape.way != Way::None && value != nullptr) {
+    const long written = print_shaped(stream, label, value, p);
     if (written != kNotDirect)
       return written;
   }
