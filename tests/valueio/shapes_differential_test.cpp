@@ -242,7 +242,7 @@ template <class T> void compare_reals(Tally &tally, std::size_t count, std::uint
   // The decimal count by its definition takes ten prints a value.
   for (const char *base : kCount) {
     const std::string conv = single ? base : long_real(base);
-    for (std::size_t i = 0; i < values.size(); i += 4)
+    for (std::size_t i = 0; i < values.size(); i += 2)
       tally.check(formatted(&values[i], conv.c_str()), expected_count(conv, values[i]),
                   conv.c_str(), values[i]);
   }

@@ -170,7 +170,7 @@ char *write_field(char *p, const Shape &s, bool negative, const FixedDecimals &f
   return s.left ? put_spaces(p, fill) : p;
 }
 
-char *write_integer(char *p, const void *value, const Shape &s) noexcept {
+char *write_integer_field(char *p, const void *value, const Shape &s) noexcept {
   std::int64_t v = 0;
   switch (s.kind) {
   case 2: v = load<std::int8_t>(value); break;
@@ -288,16 +288,25 @@ bool multiple_reads_back(double a, int k, bool single) noexcept {
 char *write_count(char *p, const void *value, const Shape &s) noexcept {
   const double v = load_real(value, s.kind);
   FixedDecimals f;
-  if (!std::isfinite(v) || !fixed_decimals(v, s.kind == kKindSingle, f))
+  if (!std::isfinite(v) || !(std::fabs(v) < kTwoTo63))
     return nullptr;
   const int x = exponent_of(std::fabs(v));
   if (x == kNoExponent)
     return write_engineering(p, value, s.kind);
+  // Where no count up to nine reproduces the value, the count is ten.
+  Shape ten = s;
+  ten.precision = kMostPlaces + 1;
+  if (!fixed_decimals(v, s.kind == kKindSingle, f)) {
+    // No count of "f" does: from 1 up every count below ten asks %g for
+    // nine decimals or fewer, none of which reproduces the value (nor
+    // does any multiple of ten that none of them does).
+    return x >= 0 ? write_general(p, value, ten) : nullptr;
+  }
   int precision = 0;
   int places = 0;
   for (int n = 0;; ++n) {
     if (n > kMostPlaces)
-      return nullptr;
+      return write_general(p, value, ten);
     precision = n == 0 ? 1 : n;
     places = precision - 1 - x;
     if (places >= 0 ? places >= f.decimals
@@ -316,7 +325,7 @@ char *write_count(char *p, const void *value, const Shape &s) noexcept {
 
 char *write_value(char *p, const void *value, const Shape &s) noexcept {
   if (s.way == Way::Integer)
-    return write_integer(p, value, s);
+    return write_integer_field(p, value, s);
   if (s.way == Way::Count || s.way == Way::General) {
     // Under denormals-are-zero a single's subnormal would widen to 0.
     const NearestArithmetic nearest;
@@ -330,6 +339,13 @@ char *write_value(char *p, const void *value, const Shape &s) noexcept {
 }
 
 } // namespace
+
+char *write_integer(char *text, const void *value, int kind, int width) noexcept {
+  Shape s;
+  s.kind = kind;
+  s.width = width;
+  return write_integer_field(text, value, s);
+}
 
 Shape find_shape(const char *conv, std::size_t length, int kind, bool percent,
                  const char *first_real) noexcept {
