@@ -287,38 +287,19 @@ std::vector<long long> integer_values(int kind, std::mt19937_64 &random) {
   return values;
 }
 
+template <class T> void store_as(long long v, unsigned char *bytes) {
+  const auto x = static_cast<T>(v);
+  std::memcpy(bytes, &x, sizeof x);
+}
+
 void store_integer(int kind, long long v, unsigned char *bytes) {
   switch (kind) {
-  case 2: {
-    const auto x = static_cast<std::int8_t>(v);
-    std::memcpy(bytes, &x, 1);
-    break;
-  }
-  case 3: {
-    const auto x = static_cast<std::uint8_t>(v);
-    std::memcpy(bytes, &x, 1);
-    break;
-  }
-  case 4: {
-    const auto x = static_cast<std::int16_t>(v);
-    std::memcpy(bytes, &x, 2);
-    break;
-  }
-  case 5: {
-    const auto x = static_cast<std::uint16_t>(v);
-    std::memcpy(bytes, &x, 2);
-    break;
-  }
-  case 6: {
-    const auto x = static_cast<std::int32_t>(v);
-    std::memcpy(bytes, &x, 4);
-    break;
-  }
-  default: {
-    const auto x = static_cast<std::uint32_t>(v);
-    std::memcpy(bytes, &x, 4);
-    break;
-  }
+  case 2: store_as<std::int8_t>(v, bytes); break;
+  case 3: store_as<std::uint8_t>(v, bytes); break;
+  case 4: store_as<std::int16_t>(v, bytes); break;
+  case 5: store_as<std::uint16_t>(v, bytes); break;
+  case 6: store_as<std::int32_t>(v, bytes); break;
+  default: store_as<std::uint32_t>(v, bytes); break;
   }
 }
 
