@@ -81,7 +81,7 @@ template <class T> std::string engineering(T v) {
 
 // A '%' format split around its one conversion.
 struct Split {
-  std::string prefix, spec, suffix;
+  std::string prefix, conversion, suffix;
 };
 
 Split split(const std::string &format) {
@@ -108,7 +108,8 @@ template <class T> std::string real_text(const Split &s, const std::string &fiel
 
 template <class T> std::string expected_percent_real(const std::string &conv, T v) {
   const Split s = split(conv);
-  return with_newline(real_text(s, printf_text(s.spec.c_str(), static_cast<double>(v)), v), conv);
+  return with_newline(real_text(s, printf_text(s.conversion.c_str(), static_cast<double>(v)), v),
+                      conv);
 }
 
 // "g" without '%': the decimal count for 'g' as the precision.
@@ -132,10 +133,10 @@ std::string expected_integer(const std::string &conv, int kind, long long v) {
   }
   std::string field;
   switch (kind) {
-  case 5: field = printf_text(s.spec.c_str(), static_cast<unsigned>(v)); break;
-  case 6: field = printf_text(s.spec.c_str(), static_cast<long>(v)); break;
-  case 7: field = printf_text(s.spec.c_str(), static_cast<unsigned long>(v)); break;
-  default: field = printf_text(s.spec.c_str(), static_cast<int>(v)); break;
+  case 5: field = printf_text(s.conversion.c_str(), static_cast<unsigned>(v)); break;
+  case 6: field = printf_text(s.conversion.c_str(), static_cast<long>(v)); break;
+  case 7: field = printf_text(s.conversion.c_str(), static_cast<unsigned long>(v)); break;
+  default: field = printf_text(s.conversion.c_str(), static_cast<int>(v)); break;
   }
   return with_newline(s.prefix + (kind >= 4 ? grouped(field) : field) + s.suffix, conv);
 }
@@ -188,8 +189,8 @@ template <class T> std::vector<T> real_values(std::size_t count, std::uint64_t s
         p = std::nextafter(p, j < 0 ? T(0) : std::numeric_limits<T>::infinity());
       values.push_back(p);
     }
-  const T specials[] = {0, -0.0f, 0.5, 1.5, 2.5, 0.125, 0.0625, 999.9995, 9.9999995, 99999.95};
-  values.insert(values.end(), std::begin(specials), std::end(specials));
+  const T edges[] = {0, -0.0f, 0.5, 1.5, 2.5, 0.125, 0.0625, 999.9995, 9.9999995, 99999.95};
+  values.insert(values.end(), std::begin(edges), std::end(edges));
   std::uniform_int_distribution<int> places(0, 9);
   std::uniform_real_distribution<double> exponent(-6, 19);
   while (values.size() < count) {
