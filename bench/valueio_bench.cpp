@@ -133,8 +133,17 @@ struct Bench {
   // The finished texts each fwrite floor writes, kept alive for its batch.
   std::map<std::string, std::vector<std::string>> texts;
   // Inputs of the other calls.
-  std::vector<std::int16_t> shorts;
   std::vector<std::string> lines;
+  // The integer kinds, each over its whole range.
+  std::vector<std::int8_t> bytes;
+  std::vector<std::uint8_t> ubytes;
+  std::vector<std::int16_t> halves;
+  std::vector<std::uint16_t> uhalves;
+  std::vector<std::int32_t> words;
+  std::vector<std::uint32_t> uwords;
+  // Texts to read: short decimals and round-trip texts of random bits.
+  std::vector<std::string> decimal_texts;
+  std::vector<std::string> round_trip_texts;
 
   void add(const std::string &routine, std::size_t c, std::function<void()> batch) {
     cases.push_back({routine, c, std::move(batch), {}});
@@ -175,13 +184,10 @@ struct Bench {
   // The other calls of the library, on the mixed values of [0, 1000).
   void add_others(std::size_t c) {
     for (const double v : classes[c].doubles) {
-      shorts.push_back(static_cast<std::int16_t>(v * 30));
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", v);
       lines.emplace_back(text);
     }
-    add_vpr("\"d\\n\"", c, shorts, "d\n");
-    add_vpr("\"%8.2f\\n\"", c, classes[c].floats, "%8.2f\n");
     add("ndp \"lf\"", c,
         [this, c] { cycle(classes[c].doubles, [](const double &v) { sink = ndp(&v, "lf"); }); });
     add("cf", c, [] {
@@ -197,7 +203,132 @@ struct Bench {
     });
   }
 
+  // A conversion against printf of the same format, {fmt} of the same
+  // shape, and its own fwrite: "vpr", "printf", "fmt" and "fwrite", each
+  // followed by the name.
+  template <class T, class P, class F>
+  void add_shape(const std::string &name, std::size_t c, const std::vector<T> &values,
+                 const char *conv, P printf_call, F fmt_call) {
+    add_vpr(name, c, values, conv);
+    add("printf " + name, c, [&values, printf_call] { cycle(values, printf_call); });
+    add("fmt " + name, c, [&values, fmt_call] {
+      cycle(values, [fmt_call](const T &v) {
+        char text[64];
+        char *end = fmt_call(text, v);
+        std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
+      });
+    });
+  }
+
+  template <class T> static std::vector<T> random_values(std::mt19937_64 &random) {
+    std::vector<T> values;
+    for (std::size_t i = 0; i < kClassSize; ++i)
+      values.push_back(static_cast<T>(random() >> (random() % (8 * sizeof(T)))));
+    return values;
+  }
+
+  // The integer kinds, with and without '%', and '%' formats of reals.
+  void add_integers_and_formats() {
+    std::mt19937_64 random(20260122);
+    bytes = random_values<std::int8_t>(random);
+    ubytes = random_values<std::uint8_t>(random);
+    halves = random_values<std::int16_t>(random);
+    uhalves = random_values<std::uint16_t>(random);
+    words = random_values<std::int32_t>(random);
+    uwords = random_values<std::uint32_t>(random);
+    const std::size_t c = classes.size();
+    classes.push_back({"integers", {}, {}});
+    auto int_fmt = [](char *t, auto v) { return fmt::format_to(t, FMT_COMPILE("{}\n"), v); };
+    add_shape(
+        "\"hd\\n\"", c, bytes, "hd\n", [](std::int8_t v) { std::printf("%hhd\n", v); }, int_fmt);
+    add_shape(
+        "\"hu\\n\"", c, ubytes, "hu\n", [](std::uint8_t v) { std::printf("%hhu\n", v); }, int_fmt);
+    add_shape(
+        "\"d\\n\"", c, halves, "d\n", [](std::int16_t v) { std::printf("%d\n", v); }, int_fmt);
+    add_shape(
+        "\"u\\n\"", c, uhalves, "u\n", [](std::uint16_t v) { std::printf("%u\n", v); }, int_fmt);
+    add_shape(
+        "\"ld\\n\"", c, words, "ld\n", [](std::int32_t v) { std::printf("%ld\n", long{v}); },
+        int_fmt);
+    add_shape(
+        "\"lu\\n\"", c, uwords, "lu\n",
+        [](std::uint32_t v) { std::printf("%lu\n", static_cast<unsigned long>(v)); }, int_fmt);
+    add_shape(
+        "\"%6ld\\n\"", c, words, "%6ld\n", [](std::int32_t v) { std::printf("%6ld\n", long{v}); },
+        [](char *t, std::int32_t v) { return fmt::format_to(t, FMT_COMPILE("{:6}\n"), v); });
+    // '%' formats of reals on [0, 1000).
+    const std::vector<double> &d = classes[1].doubles;
+    const std::vector<float> &f = classes[1].floats;
+    add_shape(
+        "\"%8.2f\\n\"", 1, f, "%8.2f\n", [](float v) { std::printf("%8.2f\n", double{v}); },
+        [](char *t, float v) { return fmt::format_to(t, FMT_COMPILE("{:8.2f}\n"), double{v}); });
+    add_shape(
+        "\"%8.2lf\\n\"", 1, d, "%8.2lf\n", [](double v) { std::printf("%8.2f\n", v); },
+        [](char *t, double v) { return fmt::format_to(t, FMT_COMPILE("{:8.2f}\n"), v); });
+    add_shape(
+        "\"%-10.4lf|\"", 1, d, "%-10.4lf|", [](double v) { std::printf("%-10.4f|", v); },
+        [](char *t, double v) { return fmt::format_to(t, FMT_COMPILE("{:<10.4f}|"), v); });
+    add_shape(
+        "\"%.3le\\n\"", 1, d, "%.3le\n", [](double v) { std::printf("%.3e\n", v); },
+        [](char *t, double v) { return fmt::format_to(t, FMT_COMPILE("{:.3e}\n"), v); });
+    add_shape(
+        "\"%10.4lg\\n\"", 1, d, "%10.4lg\n", [](double v) { std::printf("%10.4g\n", v); },
+        [](char *t, double v) { return fmt::format_to(t, FMT_COMPILE("{:10.4g}\n"), v); });
+    add_shape(
+        "\"%g\\n\"", 1, f, "%g\n", [](float v) { std::printf("%g\n", double{v}); },
+        [](char *t, float v) { return fmt::format_to(t, FMT_COMPILE("{:g}\n"), double{v}); });
+    add_shape(
+        "\"lg\\n\"", 1, d, "lg\n", [](double v) { std::printf("%.17g\n", v); },
+        [](char *t, double v) { return fmt::format_to(t, FMT_COMPILE("{}\n"), v); });
+  }
+
+  // Reading numbers: valueio_scan_number and valueio_read against strtod
+  // and from_chars, on texts of two kinds.
+  void add_reading() {
+    std::mt19937_64 random(20260123);
+    for (const double v : classes[1].doubles) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.*g", 1 + static_cast<int>(random() % 8), v);
+      decimal_texts.emplace_back(text);
+    }
+    for (const double v : classes[2].doubles) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      round_trip_texts.emplace_back(text);
+    }
+    const std::size_t c = classes.size();
+    classes.push_back({"[0, 1000) decimal texts", {}, {}});
+    classes.push_back({"round-trip texts", {}, {}});
+    for (const std::size_t k : {c, c + 1}) {
+      const std::vector<std::string> &texts = k == c ? decimal_texts : round_trip_texts;
+      add("read scan_number", k, [&texts] {
+        double v = 0;
+        cycle(texts, [&v](const std::string &t) {
+          sink = static_cast<int>(valueio_scan_number(t.c_str(), &v));
+        });
+      });
+      add("read valueio_read", k, [&texts] {
+        double v = 0;
+        cycle(texts,
+              [&v](const std::string &t) { sink = valueio_read(t.c_str(), &v, sizeof v, "lf"); });
+      });
+      add("read strtod", k, [&texts] {
+        cycle(texts, [](const std::string &t) {
+          sink = static_cast<int>(std::strtod(t.c_str(), nullptr));
+        });
+      });
+      add("read from_chars", k, [&texts] {
+        double v = 0;
+        cycle(texts, [&v](const std::string &t) {
+          sink = static_cast<int>(std::from_chars(t.data(), t.data() + t.size(), v).ptr - t.data());
+        });
+      });
+    }
+  }
+
   Bench() {
+    // The cases hold references into the classes: no reallocation later.
+    classes.reserve(classes.size() + 3);
     for (std::size_t c = 0; c < classes.size(); ++c) {
       const ValueClass &vc = classes[c];
       add_baselines(c);
@@ -207,6 +338,8 @@ struct Bench {
         add_vpr("\"f\\n\"", c, vc.floats, "f\n");
     }
     add_others(1);
+    add_integers_and_formats();
+    add_reading();
   }
 
   void run(int repetitions) {
@@ -242,15 +375,70 @@ struct Bench {
 
 const char *const kPrinted[] = {"\"lf\\n\"", "\"f\\n\"", "\"le\\n\""};
 
-void report(const Bench &b) {
+// The classes of doubles that "lf\n", "f\n" and "le\n" run on; the
+// classes after them hold the integers and the texts read.
+constexpr std::size_t kDoubleClasses = 6;
+
+// Whether a vpr case has printf and {fmt} of its own format to compare.
+bool is_shape(const Bench &b, const Case &k) {
+  return k.routine.rfind("vpr ", 0) == 0 &&
+         b.median("printf " + k.routine.substr(4), k.value_class) != 0;
+}
+
+struct ShapeRatios {
+  double ns, floor, printf_same, fmt_same;
+};
+
+ShapeRatios shape_ratios(const Bench &b, const Case &k) {
+  const std::string name = k.routine.substr(4);
+  const std::size_t c = k.value_class;
+  const double ns = b.median(k.routine, c);
+  return {ns, ns / b.median("fwrite " + name, c), ns / b.median("printf " + name, c),
+          ns / b.median("fmt " + name, c)};
+}
+
+struct ReadRatios {
+  double scan, read, strtod, from_chars;
+};
+
+ReadRatios read_ratios(const Bench &b, std::size_t c) {
+  return {b.median("read scan_number", c), b.median("read valueio_read", c),
+          b.median("read strtod", c), b.median("read from_chars", c)};
+}
+
+bool is_read_class(const Bench &b, std::size_t c) { return b.median("read strtod", c) != 0; }
+
+void report_shapes_and_reading(const Bench &b) {
+  std::fprintf(stderr, "\nintegers and '%%' formats\n  %-22s %-10s %8s %8s %8s %8s\n", "routine",
+               "values", "ns", "/fwrite", "/printf", "/fmt");
+  for (const Case &k : b.cases) {
+    if (!is_shape(b, k))
+      continue;
+    const ShapeRatios r = shape_ratios(b, k);
+    std::fprintf(stderr, "  %-22s %-10s %8.1f %8.2f %8.3f %8.3f\n", k.routine.c_str(),
+                 b.classes[k.value_class].name.c_str(), r.ns, r.floor, r.printf_same, r.fmt_same);
+  }
+  std::fprintf(stderr, "\nreading\n  %-24s %8s %8s %8s %8s %8s %8s\n", "texts", "scan ns",
+               "read ns", "strtod", "from_ch", "scan/fc", "read/fc");
   for (std::size_t c = 0; c < b.classes.size(); ++c) {
+    if (!is_read_class(b, c))
+      continue;
+    const ReadRatios r = read_ratios(b, c);
+    std::fprintf(stderr, "  %-24s %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f\n", b.classes[c].name.c_str(),
+                 r.scan, r.read, r.strtod, r.from_chars, r.scan / r.from_chars,
+                 r.read / r.from_chars);
+  }
+}
+
+void report(const Bench &b) {
+  for (std::size_t c = 0; c < kDoubleClasses; ++c) {
     std::fprintf(stderr, "\n%s\n", b.classes[c].name.c_str());
     std::fprintf(stderr, "  %-18s %8s %8s %8s %8s %8s\n", "routine", "ns", "/printf", "/fmt",
                  "/to_chars", "/fwrite");
     for (const char *base : {"printf", "fmt", "to_chars"})
       std::fprintf(stderr, "  %-18s %8.1f\n", base, b.median(base, c));
     for (const Case &k : b.cases) {
-      if (k.value_class != c || k.routine.rfind("vpr ", 0) != 0)
+      if (k.value_class != c || k.routine.rfind("vpr ", 0) != 0 || is_shape(b, k))
         continue;
       const std::string name = k.routine.substr(4);
       const double ns = b.median(k.routine, c);
@@ -265,6 +453,7 @@ void report(const Bench &b) {
         std::fprintf(stderr, "  %-18s %8.1f %8.3f\n", k.routine.c_str(), b.median(k.routine, c),
                      b.median(k.routine, c) / b.median("printf", c));
   }
+  report_shapes_and_reading(b);
 }
 
 // The targets, each judged on this run's ratios.
@@ -276,7 +465,7 @@ int check_targets(const Bench &b) {
   };
   std::fprintf(stderr, "\ntargets\n");
   char line[200];
-  for (std::size_t c = 0; c < b.classes.size(); ++c) {
+  for (std::size_t c = 0; c < kDoubleClasses; ++c) {
     const std::string &name = b.classes[c].name;
     const bool bits = name.find("bits") != std::string::npos;
     for (const char *p : {"\"lf\\n\"", "\"f\\n\""}) {
@@ -284,9 +473,10 @@ int check_targets(const Bench &b) {
       if (floor == 0)
         continue;
       const double ratio = b.median(std::string("vpr ") + p, c) / floor;
-      std::snprintf(line, sizeof line, "vpr %s on %s: %.2fx its fwrite (at most %s)", p,
-                    name.c_str(), ratio, bits ? "10x" : "3x");
-      judge(ratio <= (bits ? 10 : 3), line);
+      const double limit = std::string(p) == "\"lf\\n\"" ? (bits ? 2.5 : 1.5) : (bits ? 10 : 3);
+      std::snprintf(line, sizeof line, "vpr %s on %s: %.2fx its fwrite (at most %.1fx)", p,
+                    name.c_str(), ratio, limit);
+      judge(ratio <= limit, line);
     }
     const double le = b.median("vpr \"le\\n\"", c) / b.median("vpr \"lf\\n\"", c);
     std::snprintf(line, sizeof line, "vpr \"le\\n\" on %s: %.2fx \"lf\\n\" (at most 1.3x)",
@@ -302,6 +492,24 @@ int check_targets(const Bench &b) {
       judge(lf < b.median("fmt", c), line);
     }
   }
+  for (const Case &k : b.cases) {
+    if (!is_shape(b, k))
+      continue;
+    const ShapeRatios r = shape_ratios(b, k);
+    const bool integer = b.classes[k.value_class].name == "integers";
+    std::snprintf(line, sizeof line, "%s: %.2fx its fwrite%s, %.2fx printf (at most 0.6x)",
+                  k.routine.c_str(), r.floor, integer ? " (at most 2x)" : "", r.printf_same);
+    judge(r.printf_same <= 0.6 && (!integer || r.floor <= 2), line);
+  }
+  for (std::size_t c = 0; c < b.classes.size(); ++c) {
+    if (!is_read_class(b, c))
+      continue;
+    const ReadRatios r = read_ratios(b, c);
+    std::snprintf(line, sizeof line,
+                  "on %s: scan_number %.2fx from_chars (at most 1.3x), read %.2fx (at most 1.6x)",
+                  b.classes[c].name.c_str(), r.scan / r.from_chars, r.read / r.from_chars);
+    judge(r.scan <= 1.3 * r.from_chars && r.read <= 1.6 * r.from_chars, line);
+  }
   return missed;
 }
 
@@ -309,7 +517,7 @@ int check_targets(const Bench &b) {
 void markdown(std::FILE *out, const Bench &b) {
   std::fprintf(out, "| Values | `vpr` | / own `fwrite` | / `printf(\"%%.17g\\n\")` | / {fmt} | "
                     "/ `to_chars` | / \"lf\\n\" |\n|---|---|---:|---:|---:|---:|---:|\n");
-  for (std::size_t c = 0; c < b.classes.size(); ++c) {
+  for (std::size_t c = 0; c < kDoubleClasses; ++c) {
     const double lf = b.median("vpr \"lf\\n\"", c);
     for (const char *p : kPrinted) {
       const double ns = b.median(std::string("vpr ") + p, c);
@@ -325,6 +533,25 @@ void markdown(std::FILE *out, const Bench &b) {
                    ns / b.median(std::string("fwrite ") + p, c), ns / b.median("printf", c),
                    ns / b.median("fmt", c), ns / b.median("to_chars", c), versus_lf);
     }
+  }
+  std::fprintf(out, "\n| `vpr` | Values | / own `fwrite` | / `printf` of the same format | / {fmt} "
+                    "|\n|---|---|---:|---:|---:|\n");
+  for (const Case &k : b.cases) {
+    if (!is_shape(b, k))
+      continue;
+    const ShapeRatios r = shape_ratios(b, k);
+    std::string conv = k.routine.substr(5, k.routine.size() - 6);
+    std::fprintf(out, "| \"%s\" | %s | %.2f | %.2f | %.2f |\n", conv.c_str(),
+                 b.classes[k.value_class].name.c_str(), r.floor, r.printf_same, r.fmt_same);
+  }
+  std::fprintf(out, "\n| Texts | `valueio_scan_number` / `from_chars` | `valueio_read` / "
+                    "`from_chars` | `from_chars` / `strtod` |\n|---|---:|---:|---:|\n");
+  for (std::size_t c = 0; c < b.classes.size(); ++c) {
+    if (!is_read_class(b, c))
+      continue;
+    const ReadRatios r = read_ratios(b, c);
+    std::fprintf(out, "| %s | %.2f | %.2f | %.2f |\n", b.classes[c].name.c_str(),
+                 r.scan / r.from_chars, r.read / r.from_chars, r.from_chars / r.strtod);
   }
 }
 

@@ -41,6 +41,34 @@ void free(void *p) { __libc_free(p); }
 
 namespace {
 
+// The integer kinds and the '%' formats of the short writers, and
+// reading numbers.
+void print_shapes(std::FILE *stream) {
+  const std::int8_t byte = -100;
+  const std::uint16_t half = 65535;
+  const std::int32_t word = -1234567;
+  const std::uint32_t uword = 4000000000u;
+  for (const char *conv : {"hd\n", "%4hd"})
+    valueio_print(stream, "x", &byte, conv);
+  for (const char *conv : {"u", "%9u\n", "u rpm"})
+    valueio_print(stream, "x", &half, conv);
+  for (const char *conv : {"ld\n", "%14ld", "n=%8ld;"})
+    valueio_print(stream, "x", &word, conv);
+  valueio_print(stream, "x", &uword, "lu\n");
+  const double doubles[] = {1234.5678, 1e-7, 999.9996, 123.456789012345, -0.0};
+  for (const double &d : doubles)
+    for (const char *conv :
+         {"%8.2lf\n", "%012.4lf", "%-10.3le|", "%10.4lg\n", "%lf deg", "lg", "lg\n", "%.17lg"})
+      valueio_print(stream, "x", &d, conv);
+  const float f = 0.1f;
+  valueio_print(stream, "x", &f, "g\n");
+  double read = 0;
+  valueio_scan_number("1,234.5", &read);
+  valueio_scan_number("12.75e-3 in", &read);
+  valueio_read("3/16\n", &read, sizeof read, "lf");
+  valueio_read("  42.5", &read, sizeof read, "lf");
+}
+
 void print_everything() {
   const double doubles[] = {3.0, 0.25, 0.22, 1234567.5, 1.0 / 3, 12345.678, 1e300, 5e-324, -0.0};
   for (const double d : doubles) {
@@ -55,6 +83,7 @@ void print_everything() {
   const std::int16_t s = -1234;
   vpr("x", &s, "d");
   vpr("x", &s, "x"); // refused
+  print_shapes(stdout);
 }
 
 // valueio_format and valueio_print on every way through the printer,
@@ -68,6 +97,7 @@ void format_everything(std::FILE *stream) {
       valueio_print(stream, "x", &d, conv);
     }
   }
+  print_shapes(stream);
   const char name[] = "pin";
   valueio_format(text, 2, "x", name, "%-5s");
   valueio_print(stream, "x", name, "x"); // refused

@@ -5,9 +5,13 @@
 #include <cfenv>
 #include <cfloat>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,75 @@ TEST(FloatEnvironment, EveryControlCombinationChangesNothingAndIsKept) {
       }
     }
   }
+}
+// Texts whose value, rounded to nearest, a directed rounding or a flush
+// of subnormals would change: random doubles in full, short decimals,
+// texts a hair off the midpoint between two doubles, and subnormals.
+std::vector<std::string> texts_to_read() {
+  std::mt19937_64 random(22);
+  std::vector<std::string> texts;
+  char text[64];
+  for (int i = 0; i < 4000; ++i) {
+    const auto bits = random();
+    const double v = std::bit_cast<double>((bits & ~(std::uint64_t{0x7ff} << 52)) |
+                                           (std::uint64_t{1023 + random() % 80 - 40} << 52));
+    std::snprintf(text, sizeof text, "%.17g", v);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 7),
+                  static_cast<double>(random() % 1000000) / 997);
+    texts.emplace_back(text);
+    // Halfway between v and the next double, to 20 digits, nudged.
+    std::snprintf(text, sizeof text, "%.20e", v + (std::nextafter(v, 2 * v) - v) / 2);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "%.5g", std::bit_cast<double>(random() >> 12));
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// Reading is rounded to nearest in every environment. The standard
+// library's from_chars alone is not: under a directed rounding it rounds
+// many of these texts the other way, so the guard matters.
+TEST(FloatEnvironment, ReadingRoundsToNearestInEveryEnvironment) {
+  const std::vector<std::string> texts = texts_to_read();
+  std::vector<double> nearest;
+  for (const std::string &t : texts)
+    nearest.push_back(std::strtod(t.c_str(), nullptr));
+  const unsigned short x87_default = x87_control();
+  const unsigned sse_default = sse_control();
+  const unsigned sse_cleared = sse_default & ~(0x6000u | kFlushToZero | kDenormalsAreZero);
+  int differences = 0;
+  for (const unsigned x87_rounding : {0x0000u, 0x0c00u}) {
+    for (const unsigned sse_rounding : {0x0000u, 0x2000u, 0x4000u, 0x6000u}) {
+      for (const unsigned zeros : {0u, kFlushToZero | kDenormalsAreZero}) {
+        const auto x87 = static_cast<unsigned short>((x87_default & ~0x0f00u) | x87_rounding);
+        std::vector<std::uint64_t> scanned, read;
+        std::vector<std::uint32_t> singles;
+        set_controls(x87, sse_cleared | sse_rounding | zeros);
+        for (const std::string &t : texts) {
+          double v = 0;
+          valueio_scan_number(t.c_str(), &v);
+          scanned.push_back(std::bit_cast<std::uint64_t>(v));
+          valueio_read(t.c_str(), &v, sizeof v, "lf");
+          read.push_back(std::bit_cast<std::uint64_t>(v));
+          float f = 0;
+          valueio_read(t.c_str(), &f, sizeof f, "f");
+          singles.push_back(std::bit_cast<std::uint32_t>(f));
+        }
+        set_controls(x87_default, sse_default);
+        for (std::size_t i = 0; i < texts.size() && differences < 10; ++i) {
+          const auto want = std::bit_cast<std::uint64_t>(nearest[i]);
+          const auto single = std::bit_cast<std::uint32_t>(static_cast<float>(nearest[i]));
+          if (scanned[i] != want || read[i] != want || singles[i] != single) {
+            ++differences;
+            ADD_FAILURE() << texts[i] << std::hex << " x87 " << x87 << " SSE "
+                          << (sse_rounding | zeros);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
 }
 #endif
 

@@ -272,6 +272,40 @@ TEST(PrintToStream, MemoryStreamsHoldExactlyTheText) {
   std::free(text);
 }
 
+// The same for every way that writes straight into the buffer, each of
+// which may use the bytes past its text as scratch before it is done.
+TEST(PrintToStream, MemoryStreamsHoldExactlyTheTextOfEveryWay) {
+  const double engineering = 12345.678;
+  const std::int16_t half = -1234;
+  const std::int32_t word = 1234567;
+  const float single = 0.1f;
+  const std::uint8_t byte = 255;
+  struct Row {
+    const void *value;
+    const char *conv;
+    const char *text;
+  };
+  const Row rows[] = {{&engineering, "le\n", "12.345678 E3\n"},
+                      {&half, "d\n", "-1,234\n"},
+                      {&word, "%10ld", "   1,234,567"},
+                      {&single, "f", "0.1"},
+                      {&byte, "hu", "255"}};
+  char *text = nullptr;
+  std::size_t size = 0;
+  std::FILE *stream = open_memstream(&text, &size);
+  ASSERT_NE(stream, nullptr);
+  std::string expected;
+  for (const Row &row : rows) {
+    valueio_print(stream, "", row.value, row.conv);
+    std::fflush(stream);
+    expected += row.text;
+    EXPECT_EQ(std::strlen(text), expected.size()) << row.conv;
+    EXPECT_EQ(std::string(text, size), expected) << row.conv;
+  }
+  std::fclose(stream);
+  std::free(text);
+}
+
 // A stream takes its orientation from its first write, and a stream made
 // wide takes no bytes at all, as with fwrite.
 TEST(PrintToStream, KeepsTheStreamsOrientation) {

@@ -51,6 +51,13 @@ const NumberCase kNumbers[] = {
     {"2e+", 1, 2},
     {"-.5e-1", 6, -0.05},
     {" \t+3.25x", 7, 3.25},
+    {"1.e5", 4, 100000},
+    {"00.250", 6, 0.25},
+    {".5e", 2, 0.5},
+    {"5.e+2x", 5, 500},
+    {"7E-1", 4, 0.7},
+    {"123456789012345678901234567890", 30, 1.2345678901234568e29},
+    {"0.000000000000000000000000000001e-300", 37, 0},
     // Integer digits grouped as the printer groups them: one to three
     // digits, the first not 0, then groups of exactly three after single
     // commas. Any other comma ends the number.
@@ -154,6 +161,36 @@ TEST(ScanNumber, LongGroupedNumbers) {
   value = kUntouched;
   EXPECT_EQ(valueio_scan_number(grouped.c_str(), &value), 0u);
   EXPECT_EQ(value, kUntouched);
+}
+
+// valueio_read reads the text's first line, of at most VALUEIO_LINE_MAX
+// characters, with a carriage return before its end dropped: a number
+// beyond the line, or cut by its end, reads as the line holds it.
+TEST(ReadNumber, OnlyTheFirstLineCounts) {
+  struct Case {
+    std::string text;
+    int status;
+    double value;
+  };
+  const Case cases[] = {
+      {"  \n5", 0, kUntouched},
+      {"5\n7", 1, 5},
+      {"2.5\r\n", 1, 2.5},
+      {"\r7", 1, 7},
+      {"2.5\r", 1, 2.5},
+      {std::string(37, ' ') + "1.25", 1, 1},
+      {std::string(36, ' ') + "1,234", 1, 1},
+      {std::string(30, ' ') + "1 3/16", 1, 1.1875},
+      {std::string(35, ' ') + "1 3/16", 0, kUntouched},
+      {std::string(38, ' ') + "9", 1, 9},
+      {std::string(39, ' ') + "9", 0, kUntouched},
+      {"3/16\n", 1, 0.1875},
+  };
+  for (const Case &c : cases) {
+    double value = kUntouched;
+    EXPECT_EQ(valueio_read(c.text.c_str(), &value, sizeof value, "lf"), c.status) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
 }
 
 TEST(ScanNumber, NullArgumentsTakeNothing) {

@@ -592,6 +592,22 @@ bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcep
   return fixed_decimals(mantissa, single, out);
 }
 
+FixedDecimals rounded_decimals(double magnitude, int n) noexcept {
+  const Binary b = decompose(magnitude);
+  if (b.shift <= 0)
+    return FixedDecimals(n, b.mantissa << -b.shift, 0);
+  if (b.shift <= kWord) {
+    const std::uint64_t integer = b.shift == kWord ? 0 : b.mantissa >> b.shift;
+    const std::uint64_t fraction = b.mantissa << (kWord - b.shift);
+    return carried(n, integer, step(integer, fraction, n).decimals);
+  }
+  // Below 2^-11: the digits are below 10^n, or 10^n itself; below 1e-10
+  // they round to 0, and the shift stays below 128 above it.
+  if (magnitude < 1e-10)
+    return FixedDecimals(n, 0, 0);
+  return split_digits(n, Scaler(b, kDoubleWidth).at(n).digits);
+}
+
 int decimal_count(double value, bool single, char letter) noexcept {
   FixedDecimals fixed{};
   if ((letter == 'f' || letter == 'F') && fixed_decimals(value, single, fixed))

@@ -37,6 +37,10 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept;
 // rounding to nearest (NearestArithmetic), as the engineering writer does.
 bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcept;
 
+// The magnitude (finite, below 2^63) times 10^n for n from 0 to 9, rounded
+// to nearest with ties to even, as printf's "%.<n>f" prints it.
+FixedDecimals rounded_decimals(double magnitude, int n) noexcept;
+
 // The count for any letter: fixed_decimals where it applies, else the
 // definition.
 int decimal_count(double value, bool single, char letter) noexcept;

@@ -52,12 +52,6 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
 
 namespace {
 
-// The count of digits: from the bit width, then one comparison.
-std::size_t decimal_digits(std::uint64_t value) noexcept {
-  const int estimate = (std::bit_width(value) * 1233) >> 12;
-  return value == 0 ? 1 : static_cast<std::size_t>(estimate + (value >= kPowers[estimate] ? 1 : 0));
-}
-
 // ",ddd,ddd,ddd" for the nine digits of a value below 10^9: each group
 // straight from the value, so that the three come in parallel.
 char *write_nine_grouped(char *p, std::uint32_t value) noexcept {

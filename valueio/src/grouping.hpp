@@ -2,6 +2,7 @@
 // Digit grouping: a comma before each group of three integer digits.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,12 @@ namespace valueio::detail {
 
 // The longest grouped unsigned 64-bit integer: 20 digits and 6 commas.
 constexpr std::size_t kGroupedIntegerMax = 26;
+
+// The count of digits: from the bit width, then one comparison.
+inline std::size_t decimal_digits(std::uint64_t value) noexcept {
+  const int estimate = (std::bit_width(value) * 1233) >> 12;
+  return value == 0 ? 1 : static_cast<std::size_t>(estimate + (value >= kPowers[estimate] ? 1 : 0));
+}
 
 // Groups the number that stands in [begin, end) of out's text. The integer
 // part ends at the last '.', or else after the last digit; text outside the

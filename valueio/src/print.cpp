@@ -22,6 +22,7 @@
 #include "kinds.hpp"
 #include "numbers.hpp"
 #include "render.hpp"
+#include "shapes.hpp"
 
 namespace {
 
@@ -60,6 +61,7 @@ struct Parsed {
   bool engineering = false;
   Span suffix;              // what follows the conversion letter
   bool add_newline = false; // a newline that the direct way must add
+  Shape shape;              // the other common shapes, each its writer
 };
 
 // What the direct way needs: the kind, which way, the trailing text and
@@ -67,15 +69,48 @@ struct Parsed {
 struct Direct {
   int kind = kKindDouble;
   bool fixed = false;
+  bool integer = false; // an integer kind, 2 to 7
+  int width = 0;        // of an integer's field
   Span suffix;
   bool add_newline = false;
 };
 
-Direct direct_of(const Parsed &p) noexcept { return {p.kind, p.fixed, p.suffix, p.add_newline}; }
+Direct direct_of(const Parsed &p) noexcept {
+  return {p.kind, p.fixed, false, 0, p.suffix, p.add_newline};
+}
+
+// [%[width]][h|l], then 'd', 'i' or 'u', then an optional newline: the
+// integer kinds' commonest texts, whose kind their letters give.
+bool quick_integer(const char *conv, Direct &d) noexcept {
+  constexpr int kWidestQuick = 32; // the field stays within kTextSpan
+  if (*conv == '%') {
+    ++conv;
+    if (*conv == '0')
+      return false; // a flag
+    for (; is_digit(*conv) && d.width <= kWidestQuick; ++conv)
+      d.width = d.width * 10 + (*conv - '0');
+    if (d.width > kWidestQuick)
+      return false;
+  }
+  const char size = conv[0] == 'h' || conv[0] == 'l' ? conv[0] : '\0';
+  const char *letter = conv + (size != '\0' ? 1 : 0);
+  if (*letter != 'd' && *letter != 'i' && *letter != 'u')
+    return false;
+  const bool newline = letter[1] == '\n';
+  if (letter[newline ? 2 : 1] != '\0')
+    return false;
+  const int kind = *letter == 'u' ? 5 : 4;
+  d.kind = size == 'h' ? kind - 2 : (size == 'l' ? kind + 2 : kind);
+  d.integer = true;
+  d.suffix = Span{letter + 1, newline ? 1u : 0u};
+  return true;
+}
 
 // [l], then 'f' or 'e', then an optional newline, for the direct way
 // without any other reading of the text.
 bool quick(const char *conv, Direct &d) noexcept {
+  if (quick_integer(conv, d))
+    return true;
   const bool l = conv[0] == 'l';
   const char *letter = conv + (l ? 1 : 0);
   if (*letter != 'f' && *letter != 'e')
@@ -146,6 +181,9 @@ Parsed parse_general(const char *conv) noexcept {
         std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
         nullptr;
   find_fixed(conv, p);
+  const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
+  if (!p.fixed && !p.engineering && is_valid_kind(p.kind) && format_length <= VALUEIO_FORMAT_MAX)
+    p.shape = find_shape(conv, p.summary.length, p.kind, p.summary.percent, letter);
   return p;
 }
 
@@ -258,6 +296,13 @@ bool render_parsed(TextWriter &out, const void *value, const char *conv, const P
   const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
   if (!is_valid_kind(p.kind) || format_length > VALUEIO_FORMAT_MAX || value == nullptr)
     return false;
+  if (fast && p.shape.way != Way::None &&
+      static_cast<std::size_t>(out.limit() - out.end()) >= kShapeMax) {
+    if (char *end = write_shape(out.end(), value, p.shape); end != nullptr) {
+      out.commit(end);
+      return true;
+    }
+  }
   if (fast && is_real_kind(p.kind) && !p.summary.percent) {
     const char letter = *p.summary.first_real;
     const Span suffix = suffix_of(conv, p);
@@ -314,27 +359,70 @@ constexpr int kGlibcUnbuffered = 0x0002;
 constexpr int kGlibcLineBuffered = 0x0200;
 #endif
 
-std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
-#ifdef VALUEIO_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded) {
-#ifdef __GLIBC__
-    // A line-buffered stream's write pointer runs past its write end, so
-    // the room is only there while the pointer is below the end.
-    const char *end = stream->_IO_write_end;
-    const char *next = stream->_IO_write_ptr;
-    const std::size_t room = next < end ? static_cast<std::size_t>(end - next) : 0;
-    const bool buffered = (stream->_flags & (kGlibcUnbuffered | kGlibcLineBuffered)) == 0;
-    if (stream->_mode < 0 && buffered && size <= room) {
-      std::memcpy(stream->_IO_write_ptr, data, size);
-      stream->_IO_write_ptr += size;
-      return size;
-    }
+// Where the line can go straight into the stream's buffer: the room left
+// in a fully buffered, byte-oriented stream of a process with one thread,
+// when it holds need bytes; nullptr elsewhere (write_out then decides).
+char *direct_room(std::FILE *stream, std::size_t need) noexcept {
+#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
+  const char *end = stream->_IO_write_end;
+  char *next = stream->_IO_write_ptr;
+  const bool buffered = (stream->_flags & (kGlibcUnbuffered | kGlibcLineBuffered)) == 0;
+  // A line-buffered stream's write pointer runs past its write end, so
+  // the room is only there while the pointer is below the end.
+  if (__libc_single_threaded && stream->_mode < 0 && buffered && next < end &&
+      static_cast<std::size_t>(end - next) >= need)
+    return next;
+#else
+  (void)stream;
+  (void)need;
 #endif
-    return fwrite_unlocked(data, 1, size, stream);
+  return nullptr;
+}
+
+void commit_direct(std::FILE *stream, char *end) noexcept {
+#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
+  stream->_IO_write_ptr = end;
+#else
+  (void)stream;
+  (void)end;
+#endif
+}
+
+std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
+  if (char *room = direct_room(stream, size)) {
+    std::memcpy(room, data, size);
+    commit_direct(stream, room + size);
+    return size;
   }
+#ifdef VALUEIO_KNOWS_SINGLE_THREADED
+  if (__libc_single_threaded)
+    return fwrite_unlocked(data, 1, size, stream);
 #endif
   return std::fwrite(data, 1, size, stream);
 }
+
+// The writers may write a few bytes past the text's end as scratch. In
+// the stream's buffer those bytes must stay as they were (a memory
+// stream's text ends with the zeros past it), so the bytes where the
+// value goes are kept, and those past the finished line put back, each a
+// copy of a fixed size: the value text and what follows it take at most
+// kTextSpan bytes, the scratch less than kScratchSpan past the end.
+constexpr std::size_t kTextSpan = 64;
+constexpr std::size_t kScratchSpan = 32;
+
+class KeptBytes {
+public:
+  explicit KeptBytes(const char *start) noexcept : start_(start) {
+    std::memcpy(bytes_, start, sizeof bytes_);
+  }
+  void restore_after(char *end) const noexcept {
+    std::memcpy(end, bytes_ + (end - start_), kScratchSpan);
+  }
+
+private:
+  const char *start_;
+  char bytes_[kTextSpan + kScratchSpan];
+};
 
 const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : text; }
 
@@ -345,15 +433,73 @@ constexpr long kNotDirect = -100;
 // which saves a call and a second copy of the arguments.
 [[gnu::always_inline]] inline long print_direct(std::FILE *stream, const char *label,
                                                 const void *value, const Direct &p) noexcept {
-  const double v = load_real(value, p.kind);
+  const double v = p.integer ? 0.0 : load_real(value, p.kind);
   FixedDecimals fixed;
   const bool decimals = p.fixed && fixed_decimals(v, p.kind == kKindSingle, fixed);
   // From 2^63 on every value is an integer, printed with no decimals.
   constexpr double kTwoTo63 = 9223372036854775808.0;
   const bool integer = p.fixed && !decimals && std::fabs(v) >= kTwoTo63 && std::isfinite(v);
-  if (p.fixed ? !decimals && !integer : !std::isfinite(v))
+  if (!p.integer && (p.fixed ? !decimals && !integer : !std::isfinite(v)))
     return kNotDirect;
   const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
+  if (label_length > kLabelRoom)
+    return kNotDirect;
+  // The label, then the value and what follows it, at line.
+  auto compose = [&](char *line) noexcept {
+    char *end = line;
+    if (label_length > 0) {
+      std::memcpy(end, label, label_length);
+      std::memcpy(end + label_length, kEquals.data, kEquals.size);
+      end += label_length + kEquals.size;
+    }
+    return end;
+  };
+  auto finish = [&](char *end) noexcept {
+    // Mostly nothing or a newline: no library call for those.
+    if (p.suffix.size == 1)
+      *end++ = p.suffix.data[0];
+    else if (p.suffix.size > 1)
+      end = static_cast<char *>(std::memcpy(end, p.suffix.data, p.suffix.size)) + p.suffix.size;
+    if (p.add_newline)
+      *end++ = '\n';
+    return end;
+  };
+  auto write_value = [&](char *end) noexcept {
+    if (p.integer)
+      return write_integer(end, value, p.kind, p.width);
+    return p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
+                   : write_engineering(end, value, p.kind);
+  };
+  const std::size_t prefix = label_length > 0 ? label_length + kEquals.size : 0;
+  if (char *room = integer ? nullptr : direct_room(stream, prefix + kTextSpan + kScratchSpan)) {
+    char *start = compose(room);
+    const KeptBytes kept(start);
+    char *end = finish(write_value(start));
+    kept.restore_after(end);
+    commit_direct(stream, end);
+    return static_cast<long>(end - room);
+  }
+  char line[kLineSize];
+  char *end = compose(line);
+  if (integer) {
+    TextWriter out(end, kValueTextSize);
+    write_grouped_integer(out, v);
+    end = out.end();
+  } else {
+    end = write_value(end);
+  }
+  end = finish(end);
+  const auto total = static_cast<std::size_t>(end - line);
+  if (write_out(line, total, stream) != total)
+    return VALUEIO_IO_ERROR;
+  return static_cast<long>(total);
+}
+
+// The other common shapes, written straight into the line; kNotDirect
+// where the value needs the general way.
+long print_shaped(std::FILE *stream, const char *label, const void *value,
+                  const Parsed &p) noexcept {
+  const std::size_t label_length = std::strlen(label);
   if (label_length > kLabelRoom)
     return kNotDirect;
   char line[kLineSize];
@@ -363,19 +509,9 @@ constexpr long kNotDirect = -100;
     std::memcpy(end + label_length, kEquals.data, kEquals.size);
     end += label_length + kEquals.size;
   }
-  if (integer) {
-    TextWriter out(end, kValueTextSize);
-    write_grouped_integer(out, v);
-    end = out.end();
-  } else {
-    end = p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
-                  : write_engineering(end, value, p.kind);
-  }
-  // Mostly nothing or a newline: no library call for those.
-  if (p.suffix.size == 1)
-    *end++ = p.suffix.data[0];
-  else if (p.suffix.size > 1)
-    end = static_cast<char *>(std::memcpy(end, p.suffix.data, p.suffix.size)) + p.suffix.size;
+  end = write_shape(end, value, p.shape);
+  if (end == nullptr)
+    return kNotDirect;
   if (p.add_newline)
     *end++ = '\n';
   const auto total = static_cast<std::size_t>(end - line);
@@ -413,6 +549,10 @@ long print_parsed(std::FILE *stream, const char *label, const void *value, const
                   const Parsed &p) noexcept {
   if ((p.fixed || p.engineering) && value != nullptr) {
     const long written = print_direct(stream, label, value, direct_of(p));
+    if (written != kNotDirect)
+      return written;
+  } else if (p.shape.way != Way::None && value != nullptr) {
+    const long written = print_shaped(stream, label, value, p);
     if (written != kNotDirect)
       return written;
   }

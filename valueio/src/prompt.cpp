@@ -391,12 +391,45 @@ bool is_refused(int kind, const void *var, const char *unit) noexcept {
 
 } // namespace
 
+namespace {
+
+// valueio_read of a real number straight from text, without the copy of
+// its line, where that gives the same: when the line ends (at a newline
+// or the text's end) within VALUEIO_LINE_MAX characters, with no carriage
+// return before, the scanner sees the line's own characters up to its
+// end, and takes the end's newline for a terminator as it takes the zero
+// byte, unless it skips it as leading white space (the line is then
+// blank). -1 where the line must be copied.
+int read_real_in_place(const char *text, void *var, int kind) noexcept {
+  std::size_t end = 0;
+  while (end <= VALUEIO_LINE_MAX && text[end] != '\0' && text[end] != '\n' && text[end] != '\r')
+    ++end;
+  if (end > VALUEIO_LINE_MAX || text[end] == '\r')
+    return -1;
+  double value = 0.0;
+  const std::size_t taken = scan_real(text, value);
+  if (taken == 0 || taken > end)
+    return 0;
+  const Scalar s = real_scalar(value, kind);
+  std::memcpy(var, s.bytes, width_of(kind));
+  return 1;
+}
+
+} // namespace
+
 extern "C" int valueio_read(const char *text, void *var, size_t var_size,
                             const char *conv) noexcept {
   const int kind = valueio::kind_of_text(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
-  const NearestRounding nearest;
+  // Only the reading of real numbers does floating-point work, all of it
+  // the SSE unit's (see valueio_scan_number).
+  const NearestArithmetic nearest;
+  if (is_real_kind(kind)) {
+    const int read = read_real_in_place(text, var, kind);
+    if (read >= 0)
+      return read;
+  }
   LineBuilder line;
   auto ignore = [](char) { return true; };
   for (const char *p = text; *p != '\0' && *p != '\n'; ++p)

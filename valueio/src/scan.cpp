@@ -2,6 +2,7 @@
 #include "scan.hpp"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include <valueio/valueio.h>
@@ -225,10 +226,34 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
   return true;
 }
 
+// The decimal form read straight by from_chars, which takes exactly the
+// same characters: digits with at most one point, one digit at least,
+// then an exponent when digits follow its letter and sign. p starts with
+// a digit, or a point and a digit, so that it never sees the infinities
+// and NaN it would take.
+std::size_t scan_decimal(const char *text, const char *p, bool negative, double &value) noexcept {
+  double magnitude = 0.0;
+  const char *last = p + std::strlen(p);
+  const auto r = std::from_chars(p, last, magnitude);
+  // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
+  if (*r.ptr == '/')
+    return 0;
+  if (r.ec == std::errc::result_out_of_range)
+    magnitude = is_too_large(p, r.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
+  value = negative ? -magnitude : magnitude;
+  return static_cast<std::size_t>(r.ptr - text);
+}
+
 std::size_t scan_real(const char *text, double &value) noexcept {
   const char *p = skip_space(text);
   const bool negative = take_sign(p);
   const char *digits_end = skip_digits(p);
+  // Neither a fraction nor a grouped number can begin here: the plain
+  // decimal form, the commonest.
+  const char after = *digits_end;
+  if (after != '/' && after != '-' && after != ',' && !is_blank(after) &&
+      (digits_end != p || (*p == '.' && is_digit(p[1]))))
+    return scan_decimal(text, p, negative, value);
   const Fraction fraction = scan_fraction(p, digits_end);
   double magnitude = fraction.magnitude;
   const char *end = fraction.end;
@@ -260,6 +285,9 @@ std::size_t scan_real(const char *text, double &value) noexcept {
 extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
   if (text == nullptr || value == nullptr)
     return 0;
-  const valueio::detail::NearestRounding nearest;
+  // Reading takes only integer work and the SSE unit's arithmetic (the
+  // standard library's from_chars calls no strtod), so that unit's
+  // guard is enough.
+  const valueio::detail::NearestArithmetic nearest;
   return valueio::detail::scan_real(text, *value);
 }
