@@ -40,6 +40,7 @@ struct Pass {
 // blocks shown after each pass.
 struct Dialogue {
   const Tool &tool;
+  protractor::Unit unit_kind;
   const char *unit;
   double default_length;
   protractor::AngleStyle angles;
@@ -88,12 +89,10 @@ void show_menu(const Tool &tool) {
 }
 
 void show_stack(const Pass &p, const Dialogue &d) {
-  const protractor::GaugeStack stack = d.blocks->stack_for(p.length);
-  if (stack.missing != protractor::NoStack::none)
-    std::puts("Gauge blocks = none");
-  else
-    std::printf("Gauge blocks = %s %s\n", d.blocks->blocks_text(stack.blocks, " + ").c_str(),
-                d.unit);
+  protractor::Answer answer;
+  answer.length = p.length;
+  protractor::find_stacks(*p.tool, *d.blocks, answer);
+  protractor::print_dialogue_stacks(stdout, answer, *d.blocks, d.unit_kind, d.angles);
 }
 
 void run_choice(Pass &p, const Dialogue &d, char key) {
@@ -115,8 +114,11 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
 }
 
 void run_dialogue(const CommandLine &line) {
-  const Dialogue d{*line.tool, protractor::unit_symbol(line.layout.unit),
-                   protractor::default_separation(line.layout.unit), line.layout.angles,
+  const Dialogue d{*line.tool,
+                   line.layout.unit,
+                   protractor::unit_symbol(line.layout.unit),
+                   protractor::default_separation(line.layout.unit),
+                   line.layout.angles,
                    line.blocks ? &*line.blocks : nullptr};
   scrinit();
   std::printf("%s\n\n", line.tool->words().title);
@@ -159,6 +161,10 @@ void run(int argc, char **argv) {
   switch (line.action) {
   case CommandLine::help: protractor::print_help(stdout); break;
   case CommandLine::version: std::printf("protractor %s\n", PROTRACTOR_VERSION); break;
+  case CommandLine::list_blocks:
+    for (const protractor::ListedSet &listed : line.listed)
+      protractor::print_gauge_set(stdout, listed.name, listed.set);
+    break;
   case CommandLine::answers: run_answers(line); break;
   case CommandLine::dialogue: run_dialogue(line); break;
   }
