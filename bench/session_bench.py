@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Times a piped all-defaults session with the keys a, d and q against cat
-printing the same transcript, best of many runs each."""
+printing the same transcript, best of many runs each; then what gauge-block
+stacks add to a run: `--mm -b M112 -a 30` against `--mm -a 30`, and a
+100,000-row table with `-b M112 --mm --csv` against the same table without
+-b. Each pair runs in turn, so that both meet the same load, and the ratio
+is of the medians."""
 import os
 import subprocess
 import sys
@@ -9,6 +13,8 @@ import tempfile
 import time
 
 RUNS = 300
+PAIR_RUNS = {"answer": 100, "table": 15}
+TABLE = ["-t", "0:99.999:0.001"]  # 100,000 rows
 
 
 def best_of(command, given):
@@ -19,6 +25,38 @@ def best_of(command, given):
             subprocess.run(command, stdin=source, stdout=subprocess.DEVNULL, check=True)
             best = min(best, time.perf_counter() - start)
     return best
+
+
+def one_run(command):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def median_ratio(plain, stacked, runs):
+    """The medians of both commands, run in turn, and their ratio."""
+    times = ([], [])
+    for _ in range(runs):
+        for command, kept in zip((plain, stacked), times):
+            kept.append(one_run(command))
+    medians = [sorted(kept)[runs // 2] for kept in times]
+    return medians[0], medians[1], medians[1] / medians[0]
+
+
+def stack_ratios(program):
+    """The two ratios of the stacks, each to be at most 2."""
+    pairs = {
+        "answer": (["--mm", "-a", "30"], ["--mm", "-b", "M112", "-a", "30"]),
+        "table": (["--mm", "--csv", *TABLE], ["-b", "M112", "--mm", "--csv", *TABLE]),
+    }
+    worst = 0
+    for name, (plain, stacked) in pairs.items():
+        without, with_blocks, ratio = median_ratio([program, *plain], [program, *stacked],
+                                                   PAIR_RUNS[name])
+        print(f"{' '.join(stacked)}: {with_blocks * 1e3:.2f} ms, without -b"
+              f" {without * 1e3:.2f} ms: {ratio:.2f}x")
+        worst = max(worst, ratio)
+    return worst
 
 
 def main():
@@ -33,7 +71,8 @@ def main():
         session = best_of([program], given)
         cat = best_of(["cat", transcript], given)
     print(f"session {session * 1e3:.3f} ms, cat {cat * 1e3:.3f} ms: {session / cat:.2f}x")
-    return 0 if session <= 2 * cat else 1
+    worst = stack_ratios(program)
+    return 0 if session <= 2 * cat and worst <= 2 else 1
 
 
 if __name__ == "__main__":
