@@ -40,7 +40,8 @@ def readme_examples():
 
 
 def unescape_roff(text):
-    for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\(de", "°"), (r"\e", "\\")):
+    for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\(de", "°"), (r"\&", ""),
+                          (r"\e", "\\")):
         text = text.replace(escape, plain)
     return text
 
