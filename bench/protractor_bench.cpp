@@ -2,7 +2,8 @@
 // The protractor's answer mode and gauge-block search: the 0 to 90 deg
 // table by 0.01 deg (9,001 rows) computed and printed, plain and as CSV;
 // the same table with a stack from the 81 set on every row, the set's
-// tables built in each run; and the M112 set's tables and single targets.
+// table built in each run; the M112 set's first stack (its table built as
+// far as 44.504 mm, what `--mm -b M112 -a 30` pays), and single targets.
 // Output goes to /dev/null.
 #include <cstdint>
 #include <cstdio>
@@ -60,10 +61,11 @@ void BM_Table9001RowsWith81Set(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 9001);
 }
 
-void BM_PrepareM112(benchmark::State &state) {
+void BM_FirstStackM112(benchmark::State &state) {
   for (auto _ : state) {
     const GaugeBlocks blocks(builtin("M112"));
-    benchmark::DoNotOptimize(&blocks);
+    const GaugeStack stack = blocks.stack_for(44.504);
+    benchmark::DoNotOptimize(stack.blocks.data());
   }
 }
 
@@ -83,7 +85,7 @@ void BM_M112SingleTarget(benchmark::State &state) {
 BENCHMARK(BM_Table9001Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsWith81Set)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrepareM112)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStackM112)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_M112SingleTarget)->Unit(benchmark::kMicrosecond);
 
 } // namespace
