@@ -3,8 +3,9 @@
 // table by 0.01 deg (9,001 rows) computed and printed, plain and as CSV;
 // the same table with a stack from the 81 set on every row, the set's
 // tables built in each run; the 100,000-row table with those stacks, with
-// and without the uncertainty of grade 0 blocks on every row; and the
-// M112 set's tables and single targets. Output goes to /dev/null.
+// and without the uncertainty of grade 0 blocks on every row; the M112
+// set's first stack (its table built as far as 44.504 mm, what
+// `--mm -b M112 -a 30` pays), and single targets. Output goes to /dev/null.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -86,10 +87,11 @@ void BM_Table100000RowsWith81SetGrade0(benchmark::State &state) {
   with_81_set(state, kLongestTable, 100000, layout);
 }
 
-void BM_PrepareM112(benchmark::State &state) {
+void BM_FirstStackM112(benchmark::State &state) {
   for (auto _ : state) {
     const GaugeBlocks blocks(builtin("M112"));
-    benchmark::DoNotOptimize(&blocks);
+    const GaugeStack stack = blocks.stack_for(44.504);
+    benchmark::DoNotOptimize(stack.blocks.data());
   }
 }
 
@@ -111,7 +113,7 @@ BENCHMARK(BM_Table9001RowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsWith81Set)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table100000RowsWith81Set)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table100000RowsWith81SetGrade0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrepareM112)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStackM112)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_M112SingleTarget)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Times a piped all-defaults session with the keys a, d and q against cat
-printing the same transcript, best of many runs each; and the 100,000-row
+printing the same transcript, best of many runs each; the 100,000-row
 table with the 81 set's stacks, with the uncertainty of grade 0 blocks
 against without, in processor time (which a busy machine barely changes),
-best of runs taken in turn."""
+best of runs taken in turn; then what gauge-block stacks add to a run:
+`--mm -b M112 -a 30` against `--mm -a 30`, and a 100,000-row table with
+`-b M112 --mm --csv` against the same table without -b. Each pair runs in
+turn, so that both meet the same load, and the ratio is of the medians."""
 import os
 import subprocess
 import sys
@@ -13,7 +16,9 @@ import time
 
 RUNS = 300
 TABLE_RUNS = 15
-TABLE = ["-t", "0:99.999:0.001", "-b", "81"]
+PAIR_RUNS = {"answer": 100, "table": 15}
+TABLE = ["-t", "0:99.999:0.001"]  # 100,000 rows
+GRADED_TABLE = [*TABLE, "-b", "81"]
 
 
 def best_of(command, given):
@@ -37,9 +42,41 @@ def table_ratio(program):
     """The best processor times of the table without and with --grade 0."""
     plain = graded = float("inf")
     for _ in range(TABLE_RUNS):
-        plain = min(plain, processor_time([program, *TABLE]))
-        graded = min(graded, processor_time([program, *TABLE, "--grade", "0"]))
+        plain = min(plain, processor_time([program, *GRADED_TABLE]))
+        graded = min(graded, processor_time([program, *GRADED_TABLE, "--grade", "0"]))
     return plain, graded
+
+
+def one_run(command):
+    start = time.perf_counter()
+    subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def median_ratio(plain, stacked, runs):
+    """The medians of both commands, run in turn, and their ratio."""
+    times = ([], [])
+    for _ in range(runs):
+        for command, kept in zip((plain, stacked), times):
+            kept.append(one_run(command))
+    medians = [sorted(kept)[runs // 2] for kept in times]
+    return medians[0], medians[1], medians[1] / medians[0]
+
+
+def stack_ratios(program):
+    """The two ratios of the stacks, each to be at most 2."""
+    pairs = {
+        "answer": (["--mm", "-a", "30"], ["--mm", "-b", "M112", "-a", "30"]),
+        "table": (["--mm", "--csv", *TABLE], ["-b", "M112", "--mm", "--csv", *TABLE]),
+    }
+    worst = 0
+    for name, (plain, stacked) in pairs.items():
+        without, with_blocks, ratio = median_ratio([program, *plain], [program, *stacked],
+                                                   PAIR_RUNS[name])
+        print(f"{' '.join(stacked)}: {with_blocks * 1e3:.2f} ms, without -b"
+              f" {without * 1e3:.2f} ms: {ratio:.2f}x")
+        worst = max(worst, ratio)
+    return worst
 
 
 def main():
@@ -57,7 +94,8 @@ def main():
     plain, graded = table_ratio(program)
     print(f"100,000 rows with -b 81 {plain * 1e3:.0f} ms, with --grade 0 too "
           f"{graded * 1e3:.0f} ms: {graded / plain:.2f}x (at most 1.5x)")
-    return 0 if session <= 2 * cat and graded <= 1.5 * plain else 1
+    worst = stack_ratios(program)
+    return 0 if session <= 2 * cat and graded <= 1.5 * plain and worst <= 2 else 1
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "angle_text.hpp"
@@ -28,17 +30,23 @@ struct AnswerLayout {
 };
 
 // Writes the header and one row per answer, each row followed by its
-// stack when blocks is not null; each row is made and written before the
+// stacks when blocks is not null; each row is made and written before the
 // next, and the writing stops at the first that fails (ferror(out)).
 //   table: "Angle (deg)  Pin separation (in)", right-aligned columns as
 //          wide as their widest entry (found in a first pass that keeps
-//          nothing), and under a row "  Gauge blocks 4.000 + 0.1001 =
-//          4.1001 in (2 blocks)" with "  Stack angle  <deg> deg", or
-//          "  Gauge blocks none: <why>";
+//          nothing), and under a row either the exact stack,
+//            "  Gauge blocks 4.000 + 0.1001 = 4.1001 in (2 blocks)"
+//            "  Stack angle  <deg> deg",
+//          or "  Gauge blocks no exact stack for 0.0400 in" and the nearest
+//          stack below and above, each where there is one:
+//            "  Below        <stack text>, -0.0021 in, angle <deg> deg"
+//            "  Above        <stack text>, +0.0225 in, angle <deg> deg";
 //   csv:   "angle_deg,separation_in" and rows "30.0000,1.7521"; with blocks
-//          ",stack_in,stack_angle_deg,blocks" and rows such as
-//          "90.5353,4.3301,4.3301,90.5353,4.000+0.130+0.1001+0.100", the
-//          three left empty where there is no stack.
+//          ",stack_in,stack_angle_deg,blocks,deviation_in" and rows such as
+//          "90.5353,4.3301,4.3301,90.5353,4.000+0.130+0.1001+0.100,0.0000":
+//          the exact stack, or else the nearer (the one below when equally
+//          near), and its length less the length printed; all left empty
+//          where there is no stack.
 // The tool names the length: "Stack height (in)", "height_in". "in"
 // becomes "mm" in millimetres. In degrees, minutes and seconds the table's
 // angles are written so and its header reads "Angle"; the CSV keeps its
@@ -53,5 +61,22 @@ struct AnswerLayout {
 // stack where one is set.
 void print_answers(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
                    const AnswerLayout &layout, const GaugeBlocks *blocks);
+
+// A stack as text: "0.050w + 1.000 + 0.550 + 0.050w = 1.6500 in (4 blocks)",
+// the wear blocks counted.
+std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit);
+
+// The dialogue's stack lines for an answer whose stacks are found:
+// "Gauge blocks = <stack text>" for an exact stack, otherwise one line for
+// the nearest below and one for the nearest above, each where there is one:
+// "Gauge blocks = <stack text>, 0.0021 in under, angle <deg> deg" and
+// "Gauge blocks = <stack text>, 0.0225 in over, angle <deg> deg".
+void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks, Unit unit,
+                           const AngleStyle &angles);
+
+// Lists a gauge-block set: "M112: millimetre set, resolution 0.0005 mm,
+// 112 blocks", then every size as the set writes it, in its order, on
+// indented lines of at most 80 columns.
+void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set);
 
 } // namespace protractor

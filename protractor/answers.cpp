@@ -6,23 +6,28 @@
 namespace protractor {
 namespace {
 
-Answer answer_one(const Tool &tool, double angle, double length, const GaugeBlocks *blocks) {
-  Answer answer{angle, length, {}, 0.0};
-  if (blocks == nullptr)
-    return answer;
-  answer.stack = blocks->stack_for(length);
-  if (answer.stack.missing == NoStack::none)
-    answer.stack_angle = tool.angle_for(answer.stack.length);
-  return answer;
+// The visitor and the one answer that every answer is made in, so that a
+// long run allocates nothing after its first stacks.
+struct Visit {
+  const Tool &tool;
+  const GaugeBlocks *blocks;
+  const AnswerVisit &visit;
+  bool both;
+  Answer answer;
+};
+
+bool visit_one(Visit &v, double angle, double length) {
+  Answer &a = v.answer;
+  a.angle = angle;
+  a.length = length;
+  if (v.blocks != nullptr)
+    find_stacks(v.tool, *v.blocks, a, v.both);
+  return v.visit(a);
 }
 
-Answer for_angle(const Tool &tool, double angle, const GaugeBlocks *blocks) {
-  return answer_one(tool, angle, tool.length_for(angle), blocks);
-}
+bool for_angle(Visit &v, double angle) { return visit_one(v, angle, v.tool.length_for(angle)); }
 
-Answer for_length(const Tool &tool, double length, const GaugeBlocks *blocks) {
-  return answer_one(tool, tool.angle_for(length), length, blocks);
-}
+bool for_length(Visit &v, double length) { return visit_one(v, v.tool.angle_for(length), length); }
 
 // From `from` each time rather than step by step, so that no error adds up.
 double row_angle(const TableSteps &t, std::size_t row) {
@@ -33,25 +38,33 @@ bool lands_on_to(const TableSteps &t, std::size_t row) {
   return std::fabs(row_angle(t, row) - t.to) <= kTableLanding;
 }
 
-bool visit_table(const Tool &tool, const TableSteps &steps, const GaugeBlocks *blocks,
-                 const AnswerVisit &visit) {
+bool visit_table(Visit &v, const TableSteps &steps) {
   const std::size_t rows = table_rows(steps);
   for (std::size_t row = 0; row < rows; ++row)
-    if (!visit(for_angle(tool, table_angle(steps, row, rows), blocks)))
+    if (!for_angle(v, table_angle(steps, row, rows)))
       return false;
   return true;
 }
 
-bool visit_question(const Tool &tool, const Question &q, const GaugeBlocks *blocks,
-                    const AnswerVisit &visit) {
+bool visit_question(Visit &v, const Question &q) {
   switch (q.kind) {
-  case Question::length_for_angle: return visit(for_angle(tool, q.value, blocks));
-  case Question::angle_for_length: return visit(for_length(tool, q.value, blocks));
-  default: return visit_table(tool, q.steps, blocks, visit);
+  case Question::length_for_angle: return for_angle(v, q.value);
+  case Question::angle_for_length: return for_length(v, q.value);
+  default: return visit_table(v, q.steps);
   }
 }
 
 } // namespace
+
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, Answer &a, bool both) {
+  if (!both)
+    a.other.missing = NoStack::above_set; // not asked for: none
+  a.exact = blocks.stacks_for(a.length, a.stack, both ? &a.other : nullptr);
+  if (a.stack.missing == NoStack::none)
+    a.stack_angle = tool.angle_for(a.stack.length);
+  if (!a.exact && a.other.missing == NoStack::none)
+    a.other_angle = tool.angle_for(a.other.length);
+}
 
 std::size_t table_rows(const TableSteps &t) {
   const double steps = std::floor((t.to - t.from) / t.step);
@@ -72,9 +85,10 @@ double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
 }
 
 void for_each_answer(const Tool &tool, const std::vector<Question> &questions,
-                     const GaugeBlocks *blocks, const AnswerVisit &visit) {
+                     const GaugeBlocks *blocks, const AnswerVisit &visit, bool both) {
+  Visit v{tool, blocks, visit, both, {}};
   for (const Question &q : questions)
-    if (!visit_question(tool, q, blocks, visit))
+    if (!visit_question(v, q))
       return;
 }
 

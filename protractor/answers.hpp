@@ -32,19 +32,28 @@ struct Question {
 };
 
 struct Answer {
-  double angle;
-  double length;      // across the tool: the pin separation or stack height
-  GaugeStack stack;   // when asked for blocks
-  double stack_angle; // the angle that a found stack gives
+  double angle = 0;
+  double length = 0;      // across the tool: the pin separation or stack height
+  GaugeStack stack;       // when asked for blocks: the stack to set, as stacks_for gives it
+  double stack_angle = 0; // the angle that a found stack gives
+  bool exact = false;     // stack makes the length as printed
+  GaugeStack other;       // not exact: the second of the nearest two, or missing
+  double other_angle = 0; // the angle that a found other stack gives
 };
+
+// The stacks of an answer for its length, each with the angle it sets;
+// other too when both is true.
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, Answer &answer, bool both = true);
 
 // Takes each answer in turn; returns false to stop there.
 using AnswerVisit = std::function<bool(const Answer &)>;
 
 // One answer per angle or length and one per table row, in order, each
-// made and handed to visit before the next; the stacks only when blocks is
-// not null. The values given lie in the tool's spans.
+// made and handed to visit before the next, in one Answer that each
+// overwrites; the stacks only when blocks is not null, and the second of
+// the nearest two only when both is true. The values given lie in the
+// tool's spans.
 void for_each_answer(const Tool &tool, const std::vector<Question> &questions,
-                     const GaugeBlocks *blocks, const AnswerVisit &visit);
+                     const GaugeBlocks *blocks, const AnswerVisit &visit, bool both = true);
 
 } // namespace protractor

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "gauge_set.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -83,8 +85,9 @@ std::string_view size_on_line(std::string_view line, bool first) {
   return trim(line.substr(0, line.find('#')));
 }
 
-// A block size: its digits as one whole number and the count of decimals.
-bool read_size(std::string_view text, std::int64_t &digits, int &decimals) {
+} // namespace
+
+bool read_block_size(std::string_view text, std::int64_t &digits, int &decimals) {
   digits = 0;
   decimals = 0;
   int whole_digits = 0;
@@ -105,6 +108,8 @@ bool read_size(std::string_view text, std::int64_t &digits, int &decimals) {
   return any_digit && digits > 0;
 }
 
+namespace {
+
 std::vector<std::int64_t> steps_of(const GaugeSet &set) {
   std::vector<std::int64_t> steps;
   for (const std::int64_t size : set.sizes)
@@ -118,7 +123,7 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
   std::vector<int> decimals(texts.size());
   int finest = 0;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    read_size(texts[i], digits[i], decimals[i]);
+    read_block_size(texts[i], digits[i], decimals[i]);
     finest = std::max(finest, decimals[i]);
   }
   GaugeSet made;
@@ -151,19 +156,44 @@ bool read_line(std::istream &in, std::string &line) {
   return !Traits::eq_int_type(c, Traits::eof()) || !line.empty();
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+const BuiltinSet *find_builtin(std::string_view name) {
+  for (const BuiltinSet &builtin : builtin_sets())
+    if (same_name(builtin.name, name))
+      return &builtin;
+  return nullptr;
+}
+
 } // namespace
 
 bool builtin_gauge_set(std::string_view name, GaugeSet &set) {
-  for (const BuiltinSet &builtin : builtin_sets()) {
-    if (builtin.name != name)
-      continue;
-    std::vector<std::string> texts;
-    for (const Series &s : builtin.series)
-      for (std::int64_t size = s.first; size <= s.last; size += s.step)
-        texts.push_back(series_text(size, s.written_decimals));
-    return make_set(std::move(texts), builtin.unit, set) == SetProblem::none;
-  }
-  return false;
+  const BuiltinSet *builtin = find_builtin(name);
+  if (builtin == nullptr)
+    return false;
+  std::vector<std::string> texts;
+  for (const Series &s : builtin->series)
+    for (std::int64_t size = s.first; size <= s.last; size += s.step)
+      texts.push_back(series_text(size, s.written_decimals));
+  return make_set(std::move(texts), builtin->unit, set) == SetProblem::none;
+}
+
+std::vector<std::string_view> builtin_gauge_set_names() {
+  std::vector<std::string_view> names;
+  for (const BuiltinSet &builtin : builtin_sets())
+    names.push_back(builtin.name);
+  return names;
+}
+
+std::string_view builtin_gauge_set_name(std::string_view name) {
+  const BuiltinSet *builtin = find_builtin(name);
+  return builtin != nullptr ? builtin->name : std::string_view{};
 }
 
 SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
@@ -177,7 +207,7 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
       continue;
     std::int64_t digits = 0;
     int decimals = 0;
-    if (!read_size(size, digits, decimals))
+    if (!read_block_size(size, digits, decimals))
       return {SetProblem::bad_line, number, std::string(size)};
     // No need to read on: the search would refuse the set.
     if (texts.size() == StackSearch::kMaxBlocks)
@@ -187,48 +217,140 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
   return {make_set(std::move(texts), unit, set), 0, ""};
 }
 
-GaugeBlocks::GaugeBlocks(GaugeSet set) : set_(std::move(set)), search_(steps_of(set_)) {}
+namespace {
 
-double GaugeBlocks::steps_length(std::int64_t steps) const {
-  // The exact count of 10^-decimals, divided once: correctly rounded.
-  return static_cast<double>(steps * set_.resolution) /
-         static_cast<double>(kPowersOfTen[set_.decimals]);
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0); }
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) { return a / b + (a % b > 0); }
+
+} // namespace
+
+// A length aimed at, in the grid, and the rest that the set's blocks make.
+struct GaugeBlocks::Aim {
+  double length;             // as given
+  std::int64_t grid;         // as printed, in the grid
+  bool within;               // grid is the printed length, not a limit beyond the set
+  std::int64_t rest;         // grid less the wear blocks
+  std::int64_t fewest_steps; // of the set's blocks: 1, or 0 with wear blocks
+};
+
+// The product is exact (53 bits of the value times 625, times 16).
+bool four_decimals_count(double value, std::int64_t &count) {
+  constexpr long double kMaxCount = 1e14L;
+  static_assert(std::numeric_limits<long double>::digits >= 63, "the product must be exact");
+  const long double scaled = static_cast<long double>(value) * 10000;
+  const bool within = std::fabs(scaled) <= kMaxCount;
+  count = std::llrint(within ? scaled : std::copysign(kMaxCount, scaled));
+  return within;
+}
+
+GaugeBlocks::GaugeBlocks(GaugeSet set, std::string wear)
+    : set_(std::move(set)), search_(steps_of(set_)) {
+  std::int64_t wear_digits = 0;
+  int wear_decimals = 0;
+  if (!wear.empty() && read_block_size(wear, wear_digits, wear_decimals))
+    wear_text_ = wear + "w";
+  grid_decimals_ = std::max({4, set_.decimals, wear_decimals});
+  grid_step_ = set_.resolution * kPowersOfTen[grid_decimals_ - set_.decimals];
+  wear_grid_ = wear_digits * kPowersOfTen[grid_decimals_ - wear_decimals];
+  for (const std::int64_t size : set_.sizes)
+    lengths_.push_back(static_cast<double>(size) /
+                       static_cast<double>(kPowersOfTen[set_.decimals]));
+}
+
+double GaugeBlocks::grid_length(std::int64_t count) const {
+  // The exact count, divided once: correctly rounded.
+  return static_cast<double>(count) / static_cast<double>(kPowersOfTen[grid_decimals_]);
+}
+
+// The stack of the wear blocks and the set's fewest blocks for steps, or
+// none (missing, for this reason) where steps is -1.
+void GaugeBlocks::nearest(const Aim &aim, std::int64_t steps, NoStack missing,
+                          GaugeStack &stack) const {
+  stack.blocks.clear();
+  stack.block_lengths.clear();
+  stack.missing = steps < 0 ? missing : NoStack::none;
+  if (steps < 0)
+    return;
+  search_.find_reachable(steps, stack.blocks);
+  stack.wear = has_wear();
+  const std::int64_t grid = steps * grid_step_ + 2 * wear_grid_;
+  stack.length = grid_length(grid);
+  stack.deviation = aim.within ? grid_length(grid - aim.grid) : stack.length - aim.length;
+  const double wear_length = grid_length(wear_grid_);
+  if (stack.wear)
+    stack.block_lengths.push_back(wear_length);
+  for (const std::size_t block : stack.blocks)
+    stack.block_lengths.push_back(lengths_[block]);
+  if (stack.wear)
+    stack.block_lengths.push_back(wear_length);
+}
+
+bool GaugeBlocks::stacks_for(double length, GaugeStack &stack, GaugeStack *other) const {
+  Aim aim{length, 0, false, 0, has_wear() ? 0 : 1};
+  std::int64_t printed = 0;
+  aim.within = four_decimals_count(length, printed);
+  aim.grid = printed * kPowersOfTen[grid_decimals_ - 4];
+  aim.rest = aim.grid - 2 * wear_grid_;
+  const std::int64_t below =
+      search_.reachable_at_most(floor_div(aim.rest, grid_step_), aim.fewest_steps);
+  if (aim.within && below >= 0 && below * grid_step_ == aim.rest) {
+    nearest(aim, below, NoStack::none, stack);
+    return true;
+  }
+  const std::int64_t above =
+      search_.reachable_at_least(std::max(ceil_div(aim.rest, grid_step_), aim.fewest_steps));
+  // Equally near: the one below; a side without a stack is never nearer.
+  const bool below_nearer =
+      below >= 0 && (above < 0 || aim.rest - below * grid_step_ <= above * grid_step_ - aim.rest);
+  nearest(aim, below_nearer ? below : above,
+          below_nearer ? NoStack::below_smallest : NoStack::above_set, stack);
+  if (other != nullptr)
+    nearest(aim, below_nearer ? above : below,
+            below_nearer ? NoStack::above_set : NoStack::below_smallest, *other);
+  return false;
 }
 
 GaugeStack GaugeBlocks::stack_for(double length) const {
   GaugeStack stack;
-  const double steps = length * static_cast<double>(kPowersOfTen[set_.decimals]) /
-                       static_cast<double>(set_.resolution);
-  std::int64_t target = 0;
-  if (steps > static_cast<double>(search_.total()) + 1) {
-    target = search_.total() + 1; // beyond the set, however far
-    stack.length = length;
-  } else if (steps > 0) {
-    target = std::llround(steps);
-    stack.length = steps_length(target);
-  }
-  StackResult found = search_.find(target);
-  stack.missing = found.missing;
-  stack.blocks = std::move(found.blocks);
+  stacks_for(length, stack, nullptr);
   return stack;
 }
 
 int GaugeBlocks::step_decimals() const {
-  int decimals = set_.decimals;
-  for (std::int64_t step = set_.resolution; decimals > 0 && step % 10 == 0; step /= 10)
+  int decimals = grid_decimals_;
+  for (std::int64_t step = std::gcd(grid_step_, wear_grid_); decimals > 4 && step % 10 == 0;
+       step /= 10)
     --decimals;
   return decimals;
 }
 
 std::string GaugeBlocks::blocks_text(const std::vector<std::size_t> &blocks,
                                      std::string_view separator) const {
+  GaugeStack stack;
+  stack.blocks = blocks;
+  return blocks_text(stack, separator);
+}
+
+std::string GaugeBlocks::blocks_text(const GaugeStack &stack, std::string_view separator) const {
   std::string text;
-  for (const std::size_t block : blocks) {
-    if (!text.empty())
-      text += separator;
-    text += set_.texts[block];
-  }
+  append_blocks_text(text, stack, separator);
   return text;
+}
+
+void GaugeBlocks::append_blocks_text(std::string &text, const GaugeStack &stack,
+                                     std::string_view separator) const {
+  if (stack.wear) {
+    text += wear_text_;
+    text += separator;
+  }
+  for (const std::size_t block : stack.blocks) {
+    text += set_.texts[block];
+    text += separator;
+  }
+  if (stack.wear)
+    text += wear_text_;
+  else if (!stack.blocks.empty())
+    text.resize(text.size() - separator.size());
 }
 
 } // namespace protractor

@@ -3,8 +3,10 @@
 //
 // A set holds each block's size as a whole number of 10^-decimals of its
 // unit, exactly as written, and its resolution: the largest step that
-// divides every size. A length is rounded to the nearest step, and the
-// stack is then searched for in whole steps.
+// divides every size. A stack aims at a length as it is printed, to 4
+// decimals; where no stack makes that exactly, the nearest stacks below
+// and above it stand in. With wear blocks, one of a given size (not the
+// set's) is put at each end of every stack.
 #pragma once
 
 #include <cstddef>
@@ -32,9 +34,25 @@ struct GaugeSet {
 constexpr int kMaxDecimals = 6;
 constexpr int kMaxWholeDigits = 6;
 
-// "81" (inch), "M87", "M103", "M112" (mm): true and the set for these
-// names, false for any other.
+// "81" (inch), "M87", "M103", "M112" (mm), in any case ("m112"): true and
+// the set for these names, false for any other.
 bool builtin_gauge_set(std::string_view name, GaugeSet &set);
+
+// The built-in sets' names as written above, in that order.
+std::vector<std::string_view> builtin_gauge_set_names();
+
+// The name of the built-in set that name stands for, in any case: "M112"
+// for "m112"; empty for any other name.
+std::string_view builtin_gauge_set_name(std::string_view name);
+
+// A value as printf's "%.4f" rounds it, in ten-thousandths: to the nearest,
+// an exact tie to the even count. False beyond 1e10 in size, where count is
+// that limit with the value's sign.
+bool four_decimals_count(double value, std::int64_t &count);
+
+// A block size as a set file writes it (see kMaxDecimals): its digits as one
+// whole number and the count of decimals; false for any other text or 0.
+bool read_block_size(std::string_view text, std::int64_t &digits, int &decimals);
 
 enum class SetProblem {
   none,
@@ -62,36 +80,69 @@ struct SetReading {
 // file's start are skipped. Reading stops at the first problem.
 SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set);
 
-// A stack for one length.
+// A stack of blocks. With wear blocks they stand first and last, and the
+// set's blocks between them.
 struct GaugeStack {
-  NoStack missing = NoStack::none;
-  std::vector<std::size_t> blocks; // indices into the set, largest first
-  double length = 0;               // the length rounded to the set's step (0 below it,
-                                   // the length itself far above the set)
+  NoStack missing = NoStack::none; // why there is none: below_smallest, above_set
+  std::vector<std::size_t> blocks; // the set's blocks, indices into it, largest first
+  bool wear = false;               // a wear block at each end
+  double length = 0;               // the whole stack, in the unit
+  double deviation = 0;            // length less the length aimed at
+  // Every block's nominal length in the unit, in the order printed: the
+  // wear blocks first and last.
+  std::vector<double> block_lengths;
 };
 
 class GaugeBlocks {
 public:
-  // set: as builtin_gauge_set or read_gauge_set made it.
-  explicit GaugeBlocks(GaugeSet set);
+  // set: as builtin_gauge_set or read_gauge_set made it; wear: the wear
+  // blocks' size as read_block_size takes it, in the set's unit, or empty
+  // for none.
+  explicit GaugeBlocks(GaugeSet set, std::string wear = "");
 
   const GaugeSet &set() const { return set_; }
+  bool has_wear() const { return wear_grid_ > 0; }
 
-  // The fewest blocks for the length rounded to the nearest step, with
-  // StackSearch's rule among equally short stacks.
+  // The length as printed, 4 decimals, is aimed at. Where stacks make it
+  // exactly, stack is the one of the fewest blocks, with StackSearch's
+  // rule among equally short stacks, and true is returned. Otherwise
+  // stack is the nearer of the nearest stack below and the nearest above
+  // (the one below when they are equally near) and other the second, or
+  // missing where that side has none; each of them is the fewest blocks
+  // for its length, by the same rule. The wear blocks, when there are any,
+  // are in every stack, and the set's blocks make the rest.
+  // other may be null where only stack is wanted.
+  bool stacks_for(double length, GaugeStack &stack, GaugeStack *other) const;
+
+  // The exact stack or the nearer, as stacks_for gives it.
   GaugeStack stack_for(double length) const;
 
-  // The decimals that write any multiple of the resolution exactly.
+  // The decimals that write any stack's length exactly, and at least 4.
   int step_decimals() const;
 
-  // The blocks' texts joined by separator: "4.000 + 0.130 + 0.1001".
+  // The blocks' texts joined by separator: "4.000 + 0.130 + 0.1001"; wear
+  // blocks are marked "0.050w".
   std::string blocks_text(const std::vector<std::size_t> &blocks, std::string_view separator) const;
+  std::string blocks_text(const GaugeStack &stack, std::string_view separator) const;
+  void append_blocks_text(std::string &text, const GaugeStack &stack,
+                          std::string_view separator) const;
+  // The text of one wear block: "0.050w".
+  const std::string &wear_text() const { return wear_text_; }
+  // One wear block's length in the unit, 0 without wear blocks.
+  double wear_length() const { return grid_length(wear_grid_); }
 
 private:
-  double steps_length(std::int64_t steps) const;
+  struct Aim;
+  void nearest(const Aim &aim, std::int64_t steps, NoStack missing, GaugeStack &stack) const;
+  double grid_length(std::int64_t count) const;
 
   GaugeSet set_;
-  StackSearch search_; // over each block's size in steps
+  std::string wear_text_;       // "0.050w", empty without wear blocks
+  int grid_decimals_ = 4;       // the lengths below count 10^-grid_decimals_ of the unit
+  std::int64_t grid_step_ = 1;  // the set's resolution, in that grid
+  std::int64_t wear_grid_ = 0;  // one wear block, in that grid
+  std::vector<double> lengths_; // of each block, in the unit
+  StackSearch search_;          // over each block's size in steps
 };
 
 } // namespace protractor

@@ -42,11 +42,11 @@ struct Pass {
 // blocks shown after each pass.
 struct Dialogue {
   const Tool &tool;
+  protractor::Unit unit_kind;
   const char *unit;
   double default_length;
   protractor::AngleStyle angles;
-  const protractor::GaugeBlocks *blocks; // null without --blocks
-  protractor::Unit length_unit = protractor::Unit::inch;
+  const protractor::GaugeBlocks *blocks;              // null without --blocks
   const protractor::Tolerances *tolerances = nullptr; // null without uncertainty
 };
 
@@ -92,12 +92,10 @@ void show_menu(const Tool &tool) {
 }
 
 void show_stack(const Pass &p, const Dialogue &d) {
-  const protractor::GaugeStack stack = d.blocks->stack_for(p.length);
-  if (stack.missing != protractor::NoStack::none)
-    std::puts("Gauge blocks = none");
-  else
-    std::printf("Gauge blocks = %s %s\n", d.blocks->blocks_text(stack.blocks, " + ").c_str(),
-                d.unit);
+  protractor::Answer answer;
+  answer.length = p.length;
+  protractor::find_stacks(*p.tool, *d.blocks, answer);
+  protractor::print_dialogue_stacks(stdout, answer, *d.blocks, d.unit_kind, d.angles);
 }
 
 // The uncertainty of the length to be set: at its stack, where one is set.
@@ -106,7 +104,7 @@ void show_uncertainty(const Pass &p, const Dialogue &d) {
       d.blocks != nullptr ? d.blocks->stack_for(p.length) : protractor::GaugeStack{};
   std::vector<double> lengths;
   const protractor::Budget budget = protractor::budget_for_setting(
-      *p.tool, p.length, d.blocks, stack, d.length_unit, *d.tolerances, lengths);
+      *p.tool, p.length, d.blocks, stack, d.unit_kind, *d.tolerances, lengths);
   std::printf("Uncertainty = +/-%.1f arcsec (k=2), worst case +/-%.1f arcsec\n", budget.expanded,
               budget.worst);
 }
@@ -132,10 +130,12 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
 }
 
 void run_dialogue(const CommandLine &line) {
-  Dialogue d{*line.tool, protractor::unit_symbol(line.layout.unit),
-             protractor::default_separation(line.layout.unit), line.layout.angles,
+  Dialogue d{*line.tool,
+             line.layout.unit,
+             protractor::unit_symbol(line.layout.unit),
+             protractor::default_separation(line.layout.unit),
+             line.layout.angles,
              line.blocks ? &*line.blocks : nullptr};
-  d.length_unit = line.layout.unit;
   d.tolerances = line.layout.uncertainty ? &*line.layout.uncertainty : nullptr;
   scrinit();
   std::printf("%s\n\n", line.tool->words().title);
@@ -178,6 +178,10 @@ void run(int argc, char **argv) {
   switch (line.action) {
   case CommandLine::help: protractor::print_help(stdout); break;
   case CommandLine::version: std::printf("protractor %s\n", PROTRACTOR_VERSION); break;
+  case CommandLine::list_blocks:
+    for (const protractor::ListedSet &listed : line.listed)
+      protractor::print_gauge_set(stdout, listed.name, listed.set);
+    break;
   case CommandLine::answers: run_answers(line); break;
   case CommandLine::dialogue: run_dialogue(line); break;
   }

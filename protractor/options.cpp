@@ -35,6 +35,8 @@ constexpr int kClosedTolerance = 265;
 constexpr int kLengthTolerance = 266;
 constexpr int kUncertainty = 267;
 constexpr int kBudget = 268;
+constexpr int kWear = 269;
+constexpr int kListBlocks = 270;
 
 constexpr option kLongOptions[] = {
     {"radius", required_argument, nullptr, 'r'},
@@ -57,6 +59,8 @@ constexpr option kLongOptions[] = {
     {"length-tolerance", required_argument, nullptr, kLengthTolerance},
     {"uncertainty", no_argument, nullptr, kUncertainty},
     {"budget", no_argument, nullptr, kBudget},
+    {"wear", required_argument, nullptr, kWear},
+    {"list-blocks", optional_argument, nullptr, kListBlocks},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -79,6 +83,9 @@ struct Collected {
   bool uncertainty = false, budget = false;
   const char *grade = nullptr, *block_tolerance = nullptr;
   std::array<const char *, kToolToleranceCount> tool_tolerances{}; // as kToolTolerances
+  const char *wear = nullptr;                                      // the wear blocks' size
+  bool list_blocks = false;
+  const char *listed_set = nullptr; // of --list-blocks=NAME
   struct Asked {
     int id; // 'a', 'p' or 't'
     const char *text;
@@ -154,6 +161,11 @@ void collect_one(int id, Collected &c) {
   case kBudget: c.budget = true; break;
   case kGrade: c.grade = optarg; break;
   case kBlockTolerance: c.block_tolerance = optarg; break;
+  case kWear: c.wear = optarg; break;
+  case kListBlocks:
+    c.list_blocks = true;
+    c.listed_set = optarg;
+    break;
   case kRadiusTolerance:
   case kDiameterTolerance:
   case kClosedTolerance:
@@ -420,47 +432,104 @@ std::string quoted_line(const std::string &text) {
   return text.size() > kMaxQuoted ? quoted + "..." : quoted;
 }
 
-std::string set_file_problem(const char *path, const SetReading &reading) {
+std::string set_file_problem(int id, const char *path, const SetReading &reading) {
   switch (reading.problem) {
   case SetProblem::bad_line:
-    return value_error('b', path,
+    return value_error(id, path,
                        printed("line %zu: '%s' is not a block size", reading.line,
                                quoted_line(reading.text).c_str()));
   case SetProblem::long_line:
-    return value_error('b', path,
+    return value_error(id, path,
                        printed("line %zu: longer than %zu characters", reading.line, kMaxSetLine));
-  case SetProblem::no_blocks: return value_error('b', path, "no block sizes");
+  case SetProblem::no_blocks: return value_error(id, path, "no block sizes");
   case SetProblem::too_many_blocks:
-    return value_error('b', path, printed("more than %zu blocks", StackSearch::kMaxBlocks));
-  default: return value_error('b', path, "too fine a step for so long a set, to search");
+    return value_error(id, path, printed("more than %zu blocks", StackSearch::kMaxBlocks));
+  default: return value_error(id, path, "too fine a step for so long a set, to search");
   }
 }
 
-bool read_set_file(const char *path, Unit unit, GaugeSet &set, std::string &message) {
+// "81, M87, M103, M112"
+std::string builtin_names() {
+  std::string names;
+  for (const std::string_view name : builtin_gauge_set_names())
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  return names;
+}
+
+bool read_set_file(int id, const char *path, Unit unit, GaugeSet &set, std::string &message) {
   std::ifstream in(path);
   const SetReading reading = in ? read_gauge_set(in, unit, set) : SetReading{};
   if (!in.is_open() || in.bad()) {
-    message = value_error('b', path, printed("cannot read: %s", std::strerror(errno)));
+    message = value_error(id, path,
+                          printed("no built-in set (%s) and cannot read: %s",
+                                  builtin_names().c_str(), std::strerror(errno)));
     return false;
   }
   if (reading.problem == SetProblem::none)
     return true;
-  message = set_file_problem(path, reading);
+  message = set_file_problem(id, path, reading);
   return false;
 }
 
-bool load_blocks(const char *name, Unit unit, std::optional<GaugeBlocks> &blocks,
+// A built-in set, by its name in any case, else a set file in the unit.
+bool find_set(int id, const char *name, Unit unit, GaugeSet &set, std::string &message) {
+  return builtin_gauge_set(name, set) || read_set_file(id, name, unit, set, message);
+}
+
+// The wear blocks' size: above 0, and written as a block size.
+bool check_wear(const char *text, std::string &message) {
+  double value = 0;
+  std::int64_t digits = 0;
+  int decimals = 0;
+  if (read_number(text, value) && !(value > 0))
+    message = value_error(kWear, text, "must be above 0");
+  else if (!read_block_size(text, digits, decimals))
+    message = value_error(
+        kWear, text,
+        printed("not a block size: digits with at most %d decimals, as 0.050", kMaxDecimals));
+  else
+    return true;
+  return false;
+}
+
+bool load_blocks(const Collected &c, Unit unit, std::optional<GaugeBlocks> &blocks,
                  std::string &message) {
+  if (c.wear != nullptr && !check_wear(c.wear, message))
+    return false;
+  if (c.blocks == nullptr) {
+    if (c.wear != nullptr)
+      message = "option '--wear' needs a set of blocks: --blocks";
+    return c.wear == nullptr;
+  }
   GaugeSet set;
-  if (!builtin_gauge_set(name, set) && !read_set_file(name, unit, set, message))
+  if (!find_set('b', c.blocks, unit, set, message))
     return false;
   if (set.unit != unit) {
-    message = value_error('b', name,
+    message = value_error('b', c.blocks,
                           unit == Unit::inch ? "a millimetre set, for lengths in mm (--mm)"
                                              : "an inch set, for lengths in inches (without --mm)");
     return false;
   }
-  blocks.emplace(std::move(set));
+  blocks.emplace(std::move(set), c.wear != nullptr ? c.wear : "");
+  return true;
+}
+
+// The sets of --list-blocks: every built-in one, or the one named.
+bool list_sets(const Collected &c, std::vector<ListedSet> &listed, std::string &message) {
+  const Unit unit = c.millimetres ? Unit::millimetre : Unit::inch;
+  std::vector<std::string> names;
+  for (const std::string_view name : builtin_gauge_set_names())
+    names.emplace_back(name);
+  if (c.listed_set != nullptr)
+    names = {c.listed_set};
+  for (const std::string &name : names) {
+    ListedSet one;
+    const std::string_view builtin = builtin_gauge_set_name(name);
+    one.name = builtin.empty() ? name : std::string(builtin);
+    if (!find_set(kListBlocks, name.c_str(), unit, one.set, message))
+      return false;
+    listed.push_back(std::move(one));
+  }
   return true;
 }
 
@@ -537,7 +606,13 @@ bool read_block_tolerances(const Collected &c, const std::optional<GaugeBlocks> 
     message = value_error(kGrade, c.grade,
                           printed("block %s of the set is longer than %.0f mm",
                                   blocks->set().texts[*beyond].c_str(), kLongestGradedBlock));
-  return !beyond;
+  else if (id == kGrade && wear_beyond_grades(*blocks))
+    message = value_error(kGrade, c.grade,
+                          printed("the wear block %s is longer than %.0f mm",
+                                  blocks->wear_text().c_str(), kLongestGradedBlock));
+  else
+    return true;
+  return false;
 }
 
 bool check_budget(const Collected &c, std::string &message) {
@@ -588,8 +663,12 @@ Answers:
       --csv                    comma-separated values instead of a table
       --dms                    angles in degrees, minutes and seconds
   -b, --blocks=SET             the fewest gauge blocks for each separation:
-                               81 (inch), M87, M103, M112 (mm), or a file
-                               with one block size per line
+                               81 (inch), M87, M103, M112 (mm), in any
+                               case, or a file with one block size per line
+      --wear=W                 a wear block of size W at each end of every
+                               stack (with -b)
+      --list-blocks[=SET]      list the built-in sets, or this set, with
+                               every block size, and exit
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -610,17 +689,19 @@ Any tolerance implies --uncertainty; --grade and --block-tolerance need -b.
 -a, -p and -t may be given more than once. Numbers may be written as
 fractions: 3/16, 1-3/16 or "1 3/16". Angles may be given in degrees,
 minutes and seconds: 30d15m20s, 30d15m, or with marks, quoted for the
-shell: "30°15'20\"", "-8°59'08\"". A separation is rounded to the set's
-step (0.0001 in for 81); its stack is the fewest blocks that make it
-exactly, and among equally short stacks the one with the largest largest
-block, then the largest next block, and so on. The stack angle is the
-opening that the stack really sets.
+shell: "30°15'20\"", "-8°59'08\"". A stack aims at the separation as
+printed, to 4 decimals: the fewest blocks that make it exactly, and among
+equally short stacks the one with the largest largest block, then the
+largest next block, and so on. Where no stack makes it, the nearest stack
+below and the nearest above are shown, each with how far it is off. The
+stack angle is the opening that the stack really sets.
 
 Examples:
   protractor -a 30 -p 1-1/2          the separation for 30 deg, and the
                                      opening for 1 1/2 in
   protractor --csv -t 0:90:0.5       a table for a spreadsheet
   protractor --mm -b M112 -a 30      in millimetres, with the stack of blocks
+  protractor -b 81 --wear=0.050 -a 30  the same with two wear blocks
   protractor -d 3/16 -b 81           the dialogue on 3/16 in pins, with stacks
   protractor --sine-bar=5 -a 30      the stack height on a 5 in sine bar
   protractor --dms -p 1              the opening in degrees, minutes, seconds
@@ -669,6 +750,10 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     line.action = c.help ? CommandLine::help : CommandLine::version;
     return true;
   }
+  if (c.list_blocks) {
+    line.action = CommandLine::list_blocks;
+    return list_sets(c, line.listed, message);
+  }
   const Unit unit = c.millimetres ? Unit::millimetre : Unit::inch;
   line.layout.unit = unit;
   line.layout.format = c.csv ? AnswerFormat::csv : AnswerFormat::table;
@@ -683,7 +768,7 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
   }
   if (!read_questions(c, *line.tool, unit, line.questions, message))
     return false;
-  if (c.blocks != nullptr && !load_blocks(c.blocks, unit, line.blocks, message))
+  if (!load_blocks(c, unit, line.blocks, message))
     return false;
   return read_uncertainty(c, line, message);
 }

@@ -17,12 +17,19 @@
 
 namespace protractor {
 
+// A gauge-block set to list, by the name it was asked for.
+struct ListedSet {
+  std::string name; // a built-in set's own name, or the file's path
+  GaugeSet set;
+};
+
 struct CommandLine {
-  enum Action { dialogue, answers, help, version } action = dialogue;
+  enum Action { dialogue, answers, help, version, list_blocks } action = dialogue;
   AnswerLayout layout;             // the unit, the answers' format and the angles' notation
   std::unique_ptr<Tool> tool;      // its values given, or the unit's defaults
   std::vector<Question> questions; // in the order given, in the tool's spans
   std::optional<GaugeBlocks> blocks;
+  std::vector<ListedSet> listed; // for list_blocks
 };
 
 // Reads argv. On a usage error returns false, with message set to its one

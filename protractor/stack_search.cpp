@@ -2,23 +2,46 @@
 #include "stack_search.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <numeric>
 
 namespace protractor {
 namespace {
 
-constexpr std::uint16_t kNone = 0xFFFF;
-constexpr std::size_t kWordBits = 64;
+// The table is first built this far, so that short sums do not rebuild it
+// again and again.
+constexpr std::int64_t kFirstCover = 4096;
 
-// Eight flags of 0 or 1, one per byte, as the eight low bits of a byte
-// (the first flag lowest): the multiply gathers them into the top byte.
-static_assert(std::endian::native == std::endian::little, "flags are packed little-endian");
-std::uint64_t pack_eight(const std::uint8_t *flags) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, flags, sizeof bytes);
-  return (bytes * 0x0102040810204080u) >> 56;
+// A count in the table: the fewest blocks, kMany for that many or more, or
+// kNone where no blocks make the sum. A byte keeps the table small and its
+// building quick.
+constexpr std::uint8_t kMany = 254;
+constexpr std::uint8_t kNone = 255;
+
+// One more block, except that kMany and kNone stay as they are.
+std::uint8_t one_more(std::uint8_t count) {
+  return static_cast<std::uint8_t>(count + (count < kMany ? 1 : 0));
+}
+
+// Block w taken into the counts for the sums from w to reach. These loops
+// are most of the time a set takes; where the processor has AVX2 they run
+// on twice as many sums at once.
+[[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
+                                                         std::size_t w, std::size_t reach) {
+  for (std::size_t s = w; s <= reach; ++s)
+    to[s] = std::min(one_more(from[s - w]), from[s]);
+}
+
+// The same, and the block at place is the largest in a fewest stack for
+// the sums where some fewest stack takes it; where no stack is found yet,
+// what is set here is overwritten later.
+[[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
+                                                         std::uint8_t *largest, std::size_t w,
+                                                         std::size_t reach, std::uint8_t place) {
+  for (std::size_t s = w; s <= reach; ++s) {
+    const std::uint8_t with = one_more(from[s - w]);
+    largest[s] = with <= from[s] ? place : largest[s];
+    to[s] = std::min(with, from[s]);
+  }
 }
 
 } // namespace
@@ -26,101 +49,153 @@ std::uint64_t pack_eight(const std::uint8_t *flags) {
 bool StackSearch::accepts(const std::vector<std::int64_t> &sizes) {
   if (sizes.empty() || sizes.size() > kMaxBlocks)
     return false;
-  std::vector<std::int64_t> ascending = sizes;
-  std::sort(ascending.begin(), ascending.end());
-  if (ascending.front() <= 0)
-    return false;
   std::int64_t total = 0;
-  std::int64_t bits = 0;
-  for (const std::int64_t size : ascending) {
-    if (size > kMaxTotal - total)
+  for (const std::int64_t size : sizes) {
+    if (size <= 0 || size > kMaxTotal - total)
       return false;
     total += size;
-    bits += total + 1;
-    if (bits > kMaxTableBits)
-      return false;
   }
   return true;
 }
 
 StackSearch::StackSearch(const std::vector<std::int64_t> &sizes) : original_(sizes.size()) {
-  // Ascending by size; among equal sizes the first listed comes last, so
-  // that the walk down from the largest meets it first.
+  // Descending by size; among equal sizes the first listed first, so that
+  // the search down from the largest meets it first.
   std::iota(original_.begin(), original_.end(), std::size_t{0});
-  std::stable_sort(original_.begin(), original_.end(), [&](std::size_t a, std::size_t b) {
-    return sizes[a] < sizes[b] || (sizes[a] == sizes[b] && a > b);
-  });
-  std::size_t words = 0;
+  std::stable_sort(original_.begin(), original_.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  prefix_.push_back(0);
   for (const std::size_t i : original_) {
     sizes_.push_back(sizes[i]);
     total_ += sizes[i];
-    reach_.push_back(total_);
-    first_word_.push_back(words);
-    words += static_cast<std::size_t>(total_) / kWordBits + 1;
+    prefix_.push_back(total_);
   }
-  taken_.assign(words, 0);
-  build_tables();
 }
 
-// The 0/1 knapsack for the fewest blocks, one block at a time, from one
-// buffer into the other so that the loop over the sums has no carried
-// dependence; the taken flags are then packed into the layer's bits.
-void StackSearch::build_tables() {
-  const std::size_t width = static_cast<std::size_t>(total_) + 1;
-  std::vector<std::uint16_t> before(width, kNone), after(width, kNone);
-  std::vector<std::uint8_t> flags(width + kWordBits, 0); // zero past each layer's reach
+// The 0/1 knapsack for the fewest blocks over the sums 0..covered_, the
+// smallest block first, from one buffer into the other so that the loop
+// over the sums has no carried dependence. Sums beyond the blocks taken
+// so far stay kNone in both buffers.
+void StackSearch::cover(std::int64_t sum) const {
+  if (sum <= covered_)
+    return;
+  covered_ = std::min(total_, std::max({sum, 2 * covered_ + 1, kFirstCover}));
+  const auto width = static_cast<std::size_t>(covered_) + 1;
+  std::vector<std::uint8_t> before(width, kNone), after(width, kNone);
+  const bool places = sizes_.size() <= kMaxPlaces;
+  std::vector<std::uint8_t> largest(places ? width : 0, 0);
   before[0] = 0;
-  for (std::size_t k = 0; k < sizes_.size(); ++k) {
+  std::size_t reach = 0;
+  for (std::size_t k = sizes_.size(); k-- > 0;) {
     const auto w = static_cast<std::size_t>(sizes_[k]);
-    const auto reach = static_cast<std::size_t>(reach_[k]);
-    const std::uint16_t *from = before.data();
-    std::uint16_t *to = after.data();
-    std::uint8_t *flag = flags.data();
+    if (w >= width)
+      continue;
+    reach = std::min(reach + w, width - 1);
+    const std::uint8_t *from = before.data();
+    std::uint8_t *to = after.data();
     std::copy(from, from + w, to);
-    std::fill(flag, flag + w, 0); // flags of earlier layers below w
-    for (std::size_t s = w; s <= reach; ++s) {
-      const unsigned with = from[s - w] + 1u; // above kNone when s - w has no stack
-      const bool take = with <= from[s];
-      to[s] = take ? static_cast<std::uint16_t>(with) : from[s];
-      flag[s] = take;
-    }
-    std::uint64_t *bits = &taken_[first_word_[k]];
-    for (std::size_t s = 0; s <= reach; s += 8)
-      bits[s / kWordBits] |= pack_eight(flag + s) << (s % kWordBits);
+    if (places)
+      add_block(from, to, largest.data(), w, reach, static_cast<std::uint8_t>(k));
+    else
+      add_block(from, to, w, reach);
     before.swap(after);
   }
   fewest_ = std::move(before);
+  largest_ = std::move(largest);
 }
 
-bool StackSearch::taken(std::size_t layer, std::int64_t sum) const {
-  const auto s = static_cast<std::size_t>(sum);
-  return (taken_[first_word_[layer] + s / kWordBits] >> (s % kWordBits)) & 1u;
+std::uint8_t StackSearch::fewest(std::int64_t sum) const {
+  return fewest_[static_cast<std::size_t>(sum)];
+}
+
+// The largest blocks first: at each place the largest block after the last
+// one taken such that the sum left can be made with the count left. The
+// table's count, of the whole set, never exceeds the count from the blocks
+// still free, so no stack is passed over; a size that failed at a place
+// fails there again. The first stack found is therefore the fewest with
+// the largest blocks.
+bool StackSearch::descend(std::size_t from, std::int64_t left, unsigned count,
+                          std::vector<std::size_t> &blocks) const {
+  if (left == 0)
+    return true;
+  // A fewest stack of the whole set whose largest block is still free uses
+  // free blocks only, and no stack of the free blocks is shorter or has a
+  // larger largest block.
+  const std::size_t largest = largest_.empty() ? 0 : largest_[static_cast<std::size_t>(left)];
+  if (!largest_.empty() && fewest(left) == count && count < kMany && largest >= from) {
+    blocks.push_back(largest);
+    return descend(largest + 1, left - sizes_[largest], count - 1, blocks);
+  }
+  const std::size_t n = sizes_.size();
+  std::size_t k = static_cast<std::size_t>(
+      std::partition_point(sizes_.begin() + static_cast<std::ptrdiff_t>(from), sizes_.end(),
+                           [&](std::int64_t size) { return size > left; }) -
+      sizes_.begin());
+  std::int64_t failed = 0;
+  for (; k < n && count > 0; ++k) {
+    // The count largest blocks from here on, too short: so are the rest.
+    if (prefix_[std::min(n, k + count)] - prefix_[k] < left)
+      return false;
+    const std::int64_t w = sizes_[k];
+    const std::uint8_t rest = w == failed ? kNone : fewest(left - w);
+    if (rest == kNone || rest + 1u > count)
+      continue;
+    blocks.push_back(k);
+    if (descend(k + 1, left - w, count - 1, blocks))
+      return true;
+    blocks.pop_back();
+    failed = w;
+  }
+  return false;
+}
+
+void StackSearch::find_reachable(std::int64_t sum, std::vector<std::size_t> &blocks) const {
+  cover(sum);
+  blocks.clear();
+  // Beyond kMany the count is tried upward: the first that makes a stack
+  // is the fewest.
+  for (unsigned count = fewest(sum); count <= sizes_.size(); ++count) {
+    if (descend(0, sum, count, blocks))
+      break;
+    blocks.clear();
+  }
+  for (std::size_t &block : blocks)
+    block = original_[block];
+}
+
+std::int64_t StackSearch::reachable_at_most(std::int64_t high, std::int64_t low) const {
+  high = std::min(high, total_);
+  low = std::max(low, std::int64_t{0});
+  if (high < low)
+    return -1;
+  cover(high);
+  for (std::int64_t s = high; s >= low; --s)
+    if (fewest(s) != kNone)
+      return s;
+  return -1;
+}
+
+std::int64_t StackSearch::reachable_at_least(std::int64_t low) const {
+  low = std::max(low, std::int64_t{0});
+  if (low > total_)
+    return -1;
+  for (std::int64_t s = low;; ++s) { // ends at total_ at the latest
+    cover(s);
+    if (fewest(s) != kNone)
+      return s;
+  }
 }
 
 StackResult StackSearch::find(std::int64_t target) const {
   StackResult result;
-  if (target <= 0 || sizes_.empty() || target < sizes_.front()) {
+  if (target <= 0 || target < sizes_.back())
     result.missing = NoStack::below_smallest;
-    return result;
-  }
-  if (target > total_) {
+  else if (target > total_)
     result.missing = NoStack::above_set;
-    return result;
-  }
-  if (fewest_[static_cast<std::size_t>(target)] == kNone) {
+  else if (reachable_at_most(target, target) != target)
     result.missing = NoStack::not_representable;
-    return result;
-  }
-  // Down from the largest block: take each block that some fewest stack
-  // of the rest can take, which gives the largest blocks first. The sum
-  // left always has a stack among the blocks not yet passed.
-  std::int64_t left = target;
-  for (std::size_t k = sizes_.size(); k-- > 0 && left > 0;) {
-    if (left <= reach_[k] && taken(k, left)) {
-      result.blocks.push_back(original_[k]);
-      left -= sizes_[k];
-    }
-  }
+  else
+    find_reachable(target, result.blocks);
   return result;
 }
 

@@ -149,17 +149,14 @@ Budget budget_for_setting(const Tool &tool, double length, const GaugeBlocks *bl
                           std::vector<double> &lengths) {
   lengths.clear();
   if (blocks != nullptr)
-    stack_block_lengths(*blocks, stack, lengths);
+    stack_block_lengths(stack, lengths);
   return make_budget(tool, lengths.empty() ? length : stack.length, lengths, unit, tolerances);
 }
 
-void stack_block_lengths(const GaugeBlocks &blocks, const GaugeStack &stack,
-                         std::vector<double> &lengths) {
+void stack_block_lengths(const GaugeStack &stack, std::vector<double> &lengths) {
   lengths.clear();
-  if (stack.missing != NoStack::none)
-    return;
-  for (const std::size_t block : stack.blocks)
-    lengths.push_back(nominal_length(blocks.set(), block));
+  if (stack.missing == NoStack::none)
+    lengths.assign(stack.block_lengths.begin(), stack.block_lengths.end());
 }
 
 std::optional<std::size_t> block_beyond_grades(const GaugeBlocks &blocks) {
@@ -168,6 +165,11 @@ std::optional<std::size_t> block_beyond_grades(const GaugeBlocks &blocks) {
     if (!grade_deviation(BlockGrade::g0, millimetres(nominal_length(set, i), set.unit)))
       return i;
   return std::nullopt;
+}
+
+bool wear_beyond_grades(const GaugeBlocks &blocks) {
+  return blocks.has_wear() &&
+         !grade_deviation(BlockGrade::g0, millimetres(blocks.wear_length(), blocks.set().unit));
 }
 
 } // namespace protractor

@@ -84,13 +84,16 @@ Budget budget_for_setting(const Tool &tool, double length, const GaugeBlocks *bl
                           std::vector<double> &lengths);
 
 // The one place where a stack's blocks become lengths: each block's
-// nominal length in the set's unit, in the stack's order, into lengths
-// (cleared first, so that one vector serves every answer). Nothing for a
-// missing stack.
-void stack_block_lengths(const GaugeBlocks &blocks, const GaugeStack &stack,
-                         std::vector<double> &lengths);
+// nominal length in the set's unit, wear blocks included, in the stack's
+// order, into lengths (cleared first, so that one vector serves every
+// answer). Nothing for a missing stack.
+void stack_block_lengths(const GaugeStack &stack, std::vector<double> &lengths);
 
-// The first block of the set that the grade table does not reach, if any.
+// The first block of the set that the grade table does not reach, if any;
+// the set's count of blocks stands for a wear block beyond it.
 std::optional<std::size_t> block_beyond_grades(const GaugeBlocks &blocks);
+
+// Whether the wear blocks, where there are any, lie beyond the grade table.
+bool wear_beyond_grades(const GaugeBlocks &blocks);
 
 } // namespace protractor

@@ -143,7 +143,8 @@ class AnswerMemory(unittest.TestCase):
                 self.assertLess(peak - one_table, 1024, f"{peak} KiB against {one_table} KiB")
 
     def test_an_allocation_that_fails(self):
-        # A set whose search tables take about 100 MB, under a 64 MB address space.
+        # A set whose search table takes about 50 MB for the stack above 1.7521
+        # (16 in), under a 64 MB address space.
         with tempfile.NamedTemporaryFile("w", suffix=".set") as fine:
             fine.write("0.000001\n16\n")
             fine.flush()
@@ -151,13 +152,16 @@ class AnswerMemory(unittest.TestCase):
             def limit():
                 resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
 
-            run = subprocess.run([PROGRAM, "-b", fine.name, "-a", "30"], capture_output=True,
-                                 env=ENV, start_new_session=True, preexec_fn=limit, timeout=60)
-            self.assertEqual((run.returncode, run.stdout, run.stderr),
-                             (1, b"", b"protractor: out of memory\n"))
+            # The table is built when the first stack needs it, so what
+            # came before (the header) may have been written.
+            limited = subprocess.run([PROGRAM, "-b", fine.name, "-a", "30"], capture_output=True,
+                                     env=ENV, start_new_session=True, preexec_fn=limit, timeout=60)
             run = subprocess.run([PROGRAM, "-b", fine.name, "-a", "30"], capture_output=True,
                                  env=ENV, start_new_session=True, timeout=60)
             self.assertEqual(run.returncode, 0)  # the set itself is good
+            self.assertEqual((limited.returncode, limited.stderr), (1, b"protractor: out of memory\n"))
+            self.assertLess(len(limited.stdout), len(run.stdout))
+            self.assertTrue(run.stdout.startswith(limited.stdout))
 
 
 if __name__ == "__main__":

@@ -102,6 +102,10 @@ def series(first, last, step, decimals):
 SETS = {
     "81": ("in", series("0.1001", "0.1009", "0.0001", 4) + series("0.101", "0.149", "0.001", 3)
            + series("0.050", "0.950", "0.050", 3) + series("1", "4", "1", 3)),
+    "M87": ("mm", series("1.001", "1.009", "0.001", 3) + series("1.01", "1.49", "0.01", 2)
+            + series("0.5", "9.5", "0.5", 1) + series("10", "100", "10", 0)),
+    "M103": ("mm", ["1.005"] + series("1.01", "1.49", "0.01", 2) + series("0.5", "24.5", "0.5", 1)
+             + series("25", "100", "25", 0)),
     "M112": ("mm", ["1.0005"] + series("1.001", "1.009", "0.001", 3)
              + series("1.01", "1.49", "0.01", 2) + series("0.5", "24.5", "0.5", 1)
              + series("25", "100", "25", 0)),
@@ -207,7 +211,23 @@ class UsageErrors(unittest.TestCase):
         (["-a", "30", "extra"], "unexpected argument 'extra'"),
         (["-b", "M87", "-a", "1"], "--blocks 'M87': a millimetre set, for lengths in mm (--mm)"),
         (["--mm", "-b", "81"], "--blocks '81': an inch set, for lengths in inches (without --mm)"),
-        (["-b", "no-such.set"], "--blocks 'no-such.set': cannot read: No such file or directory"),
+        (["-b", "no-such.set"], "--blocks 'no-such.set': no built-in set (81, M87, M103, M112)"
+                                " and cannot read: No such file or directory"),
+        (["--mm", "-b", "m88"], "--blocks 'm88': no built-in set (81, M87, M103, M112)"
+                                " and cannot read: No such file or directory"),
+        (["--list-blocks=x"], "--list-blocks 'x': no built-in set (81, M87, M103, M112)"
+                              " and cannot read: No such file or directory"),
+        (["--list-blocks", "x"], "unexpected argument 'x'"),
+        (["--wear=0.05", "-a", "1"], "option '--wear' needs a set of blocks: --blocks"),
+        (["--wear=0", "-b", "81"], "--wear '0': must be above 0"),
+        (["--wear=-0.05", "-b", "81"], "--wear '-0.05': must be above 0"),
+        (["--wear=x", "-b", "81"], "--wear 'x': not a block size: digits with at most 6 decimals,"
+                                   " as 0.050"),
+        (["--wear=1/16", "-b", "81"], "--wear '1/16': not a block size: digits with at most 6"
+                                      " decimals, as 0.050"),
+        (["--wear=0.0000001", "-b", "81"], "--wear '0.0000001': not a block size: digits with at"
+                                           " most 6 decimals, as 0.050"),
+        (["--wear"], "option '--wear' requires an argument"),
         (["-b", "bad.set", "-a", "1"], "--blocks 'bad.set': line 4: '0.1x' is not a block size"),
         (["-b", "empty.set"], "--blocks 'empty.set': no block sizes"),
         (["-b", "binary.set"], "--blocks 'binary.set': line 2: '?1?2' is not a block size"),
@@ -215,7 +235,8 @@ class UsageErrors(unittest.TestCase):
         (["-b", "long.set"], "--blocks 'long.set': line 2: longer than 1024 characters"),
         (["-b", "many.set"], "--blocks 'many.set': more than 1000 blocks"),
         (["-b", "fine.set"], "--blocks 'fine.set': too fine a step for so long a set, to search"),
-        (["-b", "."], "--blocks '.': cannot read: Is a directory"),
+        (["-b", "."], "--blocks '.': no built-in set (81, M87, M103, M112) and cannot read:"
+                      " Is a directory"),
         (["-b", "81", "--grade", "3"], "--grade '3': not a grade: K, 00, 0, 1 or 2"),
         (["-b", "81", "--grade="], "--grade '': not a grade: K, 00, 0, 1 or 2"),
         (["--grade"], "option '--grade' requires an argument"),
@@ -249,6 +270,8 @@ class UsageErrors(unittest.TestCase):
         (["--budget", "--csv", "-a", "1"], "option '--budget' cannot be used with '--csv'"),
         (["--uncertainty=1"], "option '--uncertainty' doesn't allow an argument"),
         (["--budget=yes"], "option '--budget' doesn't allow an argument"),
+        (["-b", "81", "--wear", "600", "--grade", "0", "-a", "1"],
+         "--grade '0': the wear block 600w is longer than 500 mm"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -452,53 +475,163 @@ class Tables(unittest.TestCase):
                          "protractor: cannot write to standard output: No space left on device\n")
 
 
+class SetSums:
+    """Every sum a set's blocks make, with the fewest blocks for it: one bit
+    mask per count of blocks, each block used once, worked out here."""
+
+    def __init__(self, texts, step, most=12):
+        self.step = step
+        self.masks = [1] + [0] * most  # masks[c]: the sums of exactly c blocks
+        for text in texts:
+            size = int(Decimal(text) / step)
+            for c in range(most, 0, -1):
+                self.masks[c] |= self.masks[c - 1] << size
+        self.any = 0
+        for mask in self.masks[1:]:
+            self.any |= mask
+
+    def fewest(self, total):
+        steps = total / self.step
+        if steps != steps.to_integral_value() or steps <= 0:
+            return None
+        return next((c for c, m in enumerate(self.masks) if c and m >> int(steps) & 1), None)
+
+    def nearest(self, target):
+        """The exact total, else the nearer of the nearest below and above
+        (below on a tie), as Decimals; None on a side without one."""
+        low = (target / self.step).to_integral_value(rounding="ROUND_FLOOR")
+        high = (target / self.step).to_integral_value(rounding="ROUND_CEILING")
+        below = next((s for s in range(int(low), 0, -1) if self.any >> s & 1), None)
+        above = next((s for s in range(max(int(high), 1), self.any.bit_length())
+                      if self.any >> s & 1), None)
+        below = None if below is None else below * self.step
+        above = None if above is None else above * self.step
+        if below is not None and (above is None or target - below <= above - target):
+            return below
+        return above
+
+
 class GaugeBlocks(unittest.TestCase):
+    SUMS = {}
+
+    def sums(self, set_name):
+        if set_name not in self.SUMS:
+            self.SUMS[set_name] = SetSums(SETS[set_name][1], STEPS[set_name])
+        return self.SUMS[set_name]
+
     def check_stack_row(self, row, set_name, dimensions,
                         angle_of=lambda length, dimensions: angle_for(length, *dimensions)):
-        """A CSV row's stack against the set and the formula angle_of."""
-        angle, separation, stack, stack_angle, blocks = row
+        """A CSV row's stack against the set and the formula angle_of: the
+        exact stack for the separation as printed, else the nearer one, of
+        the fewest blocks, and its deviation."""
+        angle, separation, stack, stack_angle, blocks, deviation = row
         unit, texts = SETS[set_name]
-        step = STEPS[set_name]
-        target = (Decimal(separation) / step).quantize(Decimal(1)) * step
+        sums = self.sums(set_name)
         used = blocks.split("+")
         available = list(texts)
         for block in used:
             self.assertIn(block, available, row)  # from the set, each block once
             available.remove(block)
         self.assertEqual([Decimal(b) for b in used], sorted((Decimal(b) for b in used), reverse=True))
-        self.assertEqual(sum(Decimal(b) for b in used), target, row)
-        self.assertEqual(stack, f"{target:.4f}")
-        self.assertEqual(stack_angle, four(angle_of(float(target), dimensions)))
+        total = sums.nearest(Decimal(separation))
+        self.assertEqual(sum(Decimal(b) for b in used), total, row)
+        self.assertEqual(len(used), sums.fewest(total), row)
+        self.assertEqual(stack, f"{total:.4f}")
+        self.assertEqual(Decimal(deviation), total - Decimal(separation), row)
+        self.assertEqual(stack_angle, four(angle_of(float(total), dimensions)))
         return used
 
     def test_csv_columns(self):
         lines = csv_lines("-b", "81", "-p", "4.3301", "-a", "30", "-t", "10:20:0.37", "-p", "0.0501",
-                          "-p", "0.04")
-        self.assertEqual(lines[0], "angle_deg,separation_in,stack_in,stack_angle_deg,blocks")
+                          "-p", "0.04", "-p", "0.0499")
+        self.assertEqual(lines[0],
+                         "angle_deg,separation_in,stack_in,stack_angle_deg,blocks,deviation_in")
         rows = [line.split(",") for line in lines[1:]]
         self.assertEqual(self.check_stack_row(rows[0], "81", INCH), ["4.000", "0.130", "0.1001", "0.100"])
-        for row in rows[1:-2]:
+        for row in rows:
             self.check_stack_row(row, "81", INCH)
-        self.assertEqual(rows[-2][2:], ["", "", ""])  # no combination makes 0.0501
-        self.assertEqual(rows[-1][2:], ["", "", ""])  # below the smallest block
+        # No combination makes 0.0501; shorter than the smallest block.
+        self.assertEqual([row[2:] for row in rows[-3:]], [
+            ["0.0500", four(angle_for(0.05, *INCH)), "0.050", "-0.0001"],
+            ["0.0500", four(angle_for(0.05, *INCH)), "0.050", "0.0100"],
+            ["0.0500", four(angle_for(0.05, *INCH)), "0.050", "0.0001"]])
 
     def test_millimetre_set(self):
-        rows = [line.split(",") for line in csv_lines("--mm", "-b", "M112", "-t", "0:90:7.5")[1:]]
-        self.assertEqual(len(rows), 13)
+        # M112's step is 0.0005 mm: most separations have no exact stack.
+        rows = [line.split(",") for line in
+                csv_lines("--mm", "-b", "M112", "-t", "0:90:0.37", "-p", "0.3", "-a", "30")[1:]]
+        self.assertEqual(len(rows), 246)
         for row in rows:
             self.check_stack_row(row, "M112", MM)
+        self.assertEqual(rows[-1][2:], ["44.5040", "30.0000", "25+18.5+1.004", "0.0000"])
+        self.assertGreater(sum(row[5] != "0.0000" for row in rows), 100)
+        # Names in any case.
+        self.assertEqual(csv_lines("--mm", "-b", "m112", "-t", "0:90:0.37"),
+                         csv_lines("--mm", "-b", "M112", "-t", "0:90:0.37"))
 
     def test_plain_lines(self):
-        result = run("-b", "81", "-r", "20", "-p", "4.3301", "-p", "0.0501", "-p", "0.04", "-p", "27")
+        result = run("-b", "81", "-r", "20", "-p", "4.3301", "-p", "0.0501", "-p", "0.04",
+                     "-p", "27")
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         lines = result.stdout.decode().splitlines()
         r = (20.0, 0.25, 0.22)
+        at = lambda length: four(angle_for(length, *r))  # noqa: E731
         self.assertEqual(lines[2:4], [
             "  Gauge blocks 4.000 + 0.130 + 0.1001 + 0.100 = 4.3301 in (4 blocks)",
-            f"  Stack angle  {four(angle_for(4.3301, *r))} deg"])
-        self.assertEqual(lines[5], "  Gauge blocks none: no combination makes 0.0501 in")
-        self.assertEqual(lines[7], "  Gauge blocks none: shorter than the smallest block")
-        self.assertEqual(lines[9], "  Gauge blocks none: longer than all the blocks together")
+            f"  Stack angle  {at(4.3301)} deg"])
+        self.assertEqual(lines[5:8], [
+            "  Gauge blocks no exact stack for 0.0501 in",
+            f"  Below        0.050 = 0.0500 in (1 block), -0.0001 in, angle {at(0.05)} deg",
+            f"  Above        0.100 = 0.1000 in (1 block), +0.0499 in, angle {at(0.1)} deg"])
+        self.assertEqual(lines[9:11], [
+            "  Gauge blocks no exact stack for 0.0400 in",
+            f"  Above        0.050 = 0.0500 in (1 block), +0.0100 in, angle {at(0.05)} deg"])
+        self.assertEqual(lines[12:], [
+            "  Gauge blocks no exact stack for 27.0000 in",
+            f"  Below        {' + '.join(sorted(SETS['81'][1], key=Decimal, reverse=True))}"
+            " = 26.5295 in (81 blocks),"
+            f" -0.4705 in, angle {at(26.5295)} deg"])
+
+    def test_coarse_set_file(self):
+        # The set of the issue: 0.0625 is its step, far coarser than 4 decimals.
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "coarse.set"), "w") as f:
+                f.write("1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n")
+            result = run("-b", "coarse.set", "-p", "0.04", "-a", "30", cwd=folder)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            at = lambda length: four(angle_for(length, *INCH))  # noqa: E731
+            self.assertEqual(result.stdout.decode().splitlines()[1:], [
+                f"{at(0.04):>11}  {'0.0400':>19}",
+                "  Gauge blocks no exact stack for 0.0400 in",
+                f"  Above        0.0625 = 0.0625 in (1 block), +0.0225 in, angle {at(0.0625)} deg",
+                f"{'30.0000':>11}  {'1.7521':>19}",
+                "  Gauge blocks no exact stack for 1.7521 in",
+                f"  Below        1.000 + 0.500 + 0.250 = 1.7500 in (3 blocks), -0.0021 in,"
+                f" angle {at(1.75)} deg",
+                f"  Above        1.000 + 0.500 + 0.250 + 0.0625 = 1.8125 in (4 blocks), +0.0604 in,"
+                f" angle {at(1.8125)} deg"])
+            self.assertEqual(at(0.0625), "-3.0145")  # the issue's figures
+            self.assertEqual(at(0.04), "-3.4448")
+
+    def test_wear_blocks(self):
+        # The rest of each stack is the fewest for the length less 2W.
+        header, rows = csv_rows("-b", "81", "--wear=0.050", "-t", "0:90:1.3", "-p", "0.07",
+                                "-p", "0.1")
+        self.assertEqual(header[-2:], ["blocks", "deviation_in"])
+        sums = self.sums("81")
+        for row in rows[:-2]:
+            used = row[4].split("+")
+            self.assertEqual((used[0], used[-1]), ("0.050w", "0.050w"), row)
+            rest = Decimal(row[1]) - Decimal("0.1")
+            self.assertEqual(sum(Decimal(b) for b in used[1:-1]), sums.nearest(rest), row)
+            self.assertEqual(len(used) - 2, sums.fewest(sums.nearest(rest)), row)
+            self.assertEqual(Decimal(row[5]), Decimal(row[2]) - Decimal(row[1]), row)
+        # Below 2W the two wear blocks alone, above; at 2W exactly.
+        self.assertEqual(rows[-2][2:], ["0.1000", four(angle_for(0.1, *INCH)), "0.050w+0.050w",
+                                        "0.0300"])
+        self.assertEqual(rows[-1][4:], ["0.050w+0.050w", "0.0000"])
+        lines = run("--mm", "-b", "M112", "--wear=2", "-a", "30").stdout.decode().splitlines()
+        self.assertEqual(lines[2], "  Gauge blocks 2w + 25 + 14.5 + 1.004 + 2w = 44.5040 mm (5 blocks)")
 
     def test_set_file_with_duplicates_and_comments(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -509,6 +642,46 @@ class GaugeBlocks(unittest.TestCase):
             self.assertEqual((result.returncode, result.stderr), (0, b""))
             rows = [line.split(",")[4] for line in result.stdout.decode().splitlines()[1:]]
             self.assertEqual(rows, ["1.000+0.25", "1.000+0.5+0.5+0.25", "0.5+0.25"])
+
+
+class ListBlocks(unittest.TestCase):
+    """--list-blocks against the sets written out here."""
+    RESOLUTION = {"81": "0.0001 in", "M87": "0.001 mm", "M103": "0.005 mm", "M112": "0.0005 mm"}
+
+    def parse(self, text):
+        """Each set's first line and its sizes, in order."""
+        sets = []
+        for line in text.splitlines():
+            if line.startswith("  "):
+                self.assertLessEqual(len(line), 80)
+                sets[-1][1].extend(line.split())
+            else:
+                sets.append((line, []))
+        return sets
+
+    def test_every_set_and_one(self):
+        every = run("--list-blocks")
+        self.assertEqual((every.returncode, every.stderr), (0, b""))
+        listed = self.parse(every.stdout.decode())
+        self.assertEqual([title.split(":")[0] for title, _ in listed], ["81", "M87", "M103", "M112"])
+        for title, sizes in listed:
+            name = title.split(":")[0]
+            unit, texts = SETS[name]
+            self.assertEqual(sizes, texts)
+            word = "inch" if unit == "in" else "millimetre"
+            self.assertEqual(title, f"{name}: {word} set, resolution {self.RESOLUTION[name]},"
+                                    f" {len(texts)} blocks")
+        for name in ("m103", "M103"):
+            one = run(f"--list-blocks={name}")
+            self.assertEqual(self.parse(one.stdout.decode()), [listed[2]])
+
+    def test_a_set_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "mine.set"), "w") as f:
+                f.write("1.000\n0.0625\n# a comment\n2\n")
+            one = run("--mm", "--list-blocks=mine.set", cwd=folder)
+            self.assertEqual(one.stdout.decode(), "mine.set: millimetre set, resolution 0.0625 mm,"
+                                                  " 3 blocks\n  1.000 0.0625 2\n")
 
 
 class SineBar(GaugeBlocks):
@@ -541,12 +714,12 @@ class SineBar(GaugeBlocks):
     def test_stacks_are_the_height_itself(self):
         sine = lambda height, length: sine_angle_for(height, length[0])  # noqa: E731
         lines = csv_lines("--sine-bar=5", "-b", "81", "-a", "30", "-t", "5:80:3.7", "-p", "0.04")
-        self.assertEqual(lines[0], "angle_deg,height_in,stack_in,stack_angle_deg,blocks")
+        self.assertEqual(lines[0], "angle_deg,height_in,stack_in,stack_angle_deg,blocks,deviation_in")
         rows = [line.split(",") for line in lines[1:]]
         self.assertEqual(self.check_stack_row(rows[0], "81", (5.0,), sine), ["2.000", "0.500"])
-        for row in rows[1:-1]:
+        for row in rows:
             self.check_stack_row(row, "81", (5.0,), sine)
-        self.assertEqual(rows[-1][2:], ["", "", ""])  # shorter than the smallest block
+        self.assertEqual(rows[-1][4:], ["0.050", "0.0100"])  # shorter than the smallest block
         for row in csv_lines("--mm", "--sine-plate=200", "-b", "M112", "-t", "0:90:4.5")[2:]:
             self.check_stack_row(row.split(","), "M112", (200.0,), sine)
         result = run("--sine-bar=5", "-b", "81", "-a", "30", "-a", "50")
@@ -574,7 +747,7 @@ class DegreesMinutesSeconds(unittest.TestCase):
         header, rows = csv_rows("--dms", "-b", "81", "-a", "30", "-p", "1", "-t", "-8:170:7.77",
                                 "-a", "29.99999999", "-p", "0.04", "-a", "-0.00001")
         self.assertEqual(header, ["angle_deg", "angle_dms", "separation_in", "stack_in",
-                                  "stack_angle_deg", "stack_angle_dms", "blocks"])
+                                  "stack_angle_deg", "stack_angle_dms", "blocks", "deviation_in"])
         for row in rows:
             with self.subTest(row=row):
                 angle = float(row[0])
@@ -585,7 +758,7 @@ class DegreesMinutesSeconds(unittest.TestCase):
                     self.assertEqual(row[4], four(stack_angle))
                     self.assertLessEqual(abs(dms_degrees(row[5]) - stack_angle) * 3600, 0.05 + 1e-9)
                 else:
-                    self.assertEqual(row[3:], ["", "", "", ""])
+                    self.assertEqual(row[3:], ["", "", "", "", ""])
         self.assertEqual(rows[0][1], "30°00'00.0\"")
         self.assertEqual(rows[-3][1], "30°00'00.0\"")  # 0.036" short: carried, never 60
         self.assertEqual(rows[-1][1], "0°00'00.0\"")   # rounds to 0: no sign
@@ -597,11 +770,14 @@ class DegreesMinutesSeconds(unittest.TestCase):
         lines = result.stdout.decode().splitlines()
         self.assertEqual(lines[0], "      Angle  Pin separation (in)")  # as wide as 11 columns
         self.assertEqual(lines[1], f"-8°59'07.8\"  {four(separation_for(-8.9855, *INCH)):>19}")
-        self.assertEqual(lines[2], "  Gauge blocks none: shorter than the smallest block")
-        self.assertEqual(lines[3][11:], f"  {'4.3301':>19}")
-        self.assertLessEqual(abs(dms_degrees(lines[3].split()[0]) - angle_for(4.3301, *INCH)) * 3600,
+        self.assertEqual(lines[2], "  Gauge blocks no exact stack for -0.2500 in")
+        above = lines[3].split(", angle ")
+        self.assertEqual(above[0], "  Above        0.050 = 0.0500 in (1 block), +0.3000 in")
+        self.assertLessEqual(abs(dms_degrees(above[1]) - angle_for(0.05, *INCH)) * 3600, 0.05)
+        self.assertEqual(lines[4][11:], f"  {'4.3301':>19}")
+        self.assertLessEqual(abs(dms_degrees(lines[4].split()[0]) - angle_for(4.3301, *INCH)) * 3600,
                              0.05)
-        self.assertEqual(lines[5], "  Stack angle  " + lines[3].split()[0])
+        self.assertEqual(lines[6], "  Stack angle  " + lines[4].split()[0])
 
     def test_ascii_where_the_locale_is_not_utf8(self):
         for locale in ("C", "POSIX", "no_such_locale"):
@@ -718,9 +894,10 @@ class Uncertainty(unittest.TestCase):
                                 "-a", "30", "-t", "-5:170:5.3", "-p", "4.3301", "-p", "0.0501",
                                 "-a", "169.8997")
         self.assertEqual(header, ["angle_deg", "separation_in", "stack_in", "stack_angle_deg",
-                                  "blocks", "sensitivity_arcsec", "uncertainty_arcsec",
-                                  "worst_arcsec"])
-        self.assertEqual(rows[-2][2:5], ["", "", ""])  # 0.0501: no stack, the tool's part alone
+                                  "blocks", "deviation_in", "sensitivity_arcsec",
+                                  "uncertainty_arcsec", "worst_arcsec"])
+        # 0.0501: no exact stack; the nearer, 0.050, is set and its budget taken.
+        self.assertEqual([rows[-2][2], rows[-2][4], rows[-2][5]], ["0.0500", "0.050", "-0.0001"])
         self.check_rows(rows, lambda s: protractor_slopes(s, *INCH), ("1", None, [5e-4, 1e-4, 2e-4]),
                         "in")
         # The issue's figures: 6.9" at 5 deg, 7.3" at 30 deg, 10.6" at 90 deg.
@@ -748,8 +925,8 @@ class Uncertainty(unittest.TestCase):
                 self.check_rows(rows, slopes_at, tolerances, unit)
         # --dms keeps the angles' columns where they are and adds these last.
         header, _ = csv_rows("--dms", "-b", "81", "--uncertainty", "-a", "30")
-        self.assertEqual(header[-4:], ["blocks", "sensitivity_arcsec", "uncertainty_arcsec",
-                                       "worst_arcsec"])
+        self.assertEqual(header[-5:], ["blocks", "deviation_in", "sensitivity_arcsec",
+                                       "uncertainty_arcsec", "worst_arcsec"])
 
     def test_plain_lines(self):
         lines = self.plain_lines("--mm", "--radius-tolerance", "0.01", "-a", "30", "-p", "20")
@@ -833,19 +1010,25 @@ class Uncertainty(unittest.TestCase):
         found = [i for i, line in enumerate(lines) if line.startswith("Uncertainty = ")]
         self.assertEqual(len(found), 3)  # d, the wrong key, a
         dimensions = (4.0, 0.25, 0.22)
+        stack_line = re.compile(r"Gauge blocks = (.+?) = [\d.]+ in \(\d+ blocks?\)"
+                                r"(?:, ([\d.]+) in (?:under|over), angle \S+ deg)?")
         for i in found:
-            with self.subTest(pass_lines=lines[i - 3:i + 1]):
-                self.assertTrue(lines[i - 1].startswith("Gauge blocks = "))
+            with self.subTest(pass_lines=lines[i - 4:i + 1]):
                 match = re.fullmatch(r"Uncertainty = \+/-(\S+) arcsec \(k=2\), "
                                      r"worst case \+/-(\S+) arcsec", lines[i])
-                separation = float(lines[i - 3].split()[3])
-                stack = lines[i - 1].split(" = ")[1]
-                blocks = []
-                if stack != "none":
-                    nominals = [float(b) for b in stack[:-3].split(" + ")]
-                    blocks = [grade_te("0", b, "in") for b in nominals]
-                    separation = sum(nominals)
-                _, expanded, worst = budget(protractor_slopes(separation, *dimensions), blocks,
+                # The stack set: the exact one, or the nearer of the two
+                # (the one below, shown first, on a tie).
+                stacks = []
+                for line in reversed(lines[:i]):
+                    shown = stack_line.fullmatch(line)
+                    if shown is None:
+                        break
+                    stacks.insert(0, shown)
+                self.assertIn(len(stacks), (1, 2))
+                nearer = min(stacks, key=lambda m: float(m.group(2) or 0))
+                nominals = [float(b) for b in nearer.group(1).split(" + ")]
+                blocks = [grade_te("0", b, "in") for b in nominals]
+                _, expanded, worst = budget(protractor_slopes(sum(nominals), *dimensions), blocks,
                                             [0.001, 0, 0])
                 self.assertTenth(match.group(1), expanded)
                 self.assertTenth(match.group(2), worst)

@@ -313,8 +313,13 @@ TEST(Setting, AtTheStackWhereOneIsSet) {
   EXPECT_EQ(budget_for_setting(*protractor, length, nullptr, stack, Unit::inch, t, lengths).length,
             length);
   EXPECT_TRUE(lengths.empty());
-  const GaugeStack none = blocks.stack_for(0.0501); // no combination makes it
-  ASSERT_NE(none.missing, NoStack::none);
+  // No combination makes 0.0501 in: the nearer stack, 0.050, is set.
+  const GaugeStack nearer = blocks.stack_for(0.0501);
+  ASSERT_EQ(nearer.missing, NoStack::none);
+  EXPECT_EQ(budget_for_setting(*protractor, 0.0501, &blocks, nearer, Unit::inch, t, lengths).length,
+            0.05);
+  GaugeStack none;
+  none.missing = NoStack::below_smallest;
   const Budget unset =
       budget_for_setting(*protractor, 0.0501, &blocks, none, Unit::inch, t, lengths);
   EXPECT_EQ(unset.length, 0.0501);
