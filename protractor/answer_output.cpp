@@ -114,6 +114,11 @@ void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layo
                  angle_with_unit(a.stack_angle, layout.angles).c_str());
     return;
   }
+  if (a.stack.missing != NoStack::none) {
+    std::fprintf(out, "%sGauge blocks none for %.*f %s that the tool can take\n", kStackIndent,
+                 kDecimals, a.length, unit);
+    return;
+  }
   std::fprintf(out, "%sGauge blocks no exact stack for %.*f %s\n", kStackIndent, kDecimals,
                a.length, unit);
   const std::array<Nearest, 2> nearest = nearest_in_order(a);
@@ -362,6 +367,10 @@ void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &b
                            const AngleStyle &angles) {
   if (a.exact) {
     std::fprintf(out, "Gauge blocks = %s\n", stack_text(blocks, a.stack, unit).c_str());
+    return;
+  }
+  if (a.stack.missing != NoStack::none) {
+    std::fputs("Gauge blocks = none that the tool can take\n", out);
     return;
   }
   for (const Nearest &n : nearest_in_order(a)) {

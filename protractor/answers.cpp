@@ -2,6 +2,7 @@
 #include "answers.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace protractor {
 namespace {
@@ -56,10 +57,36 @@ bool visit_question(Visit &v, const Question &q) {
 
 } // namespace
 
+// A stack that the tool cannot take (a wear pair wider than the pins can
+// open, a block longer than the sine bar) is no stack for it.
+bool drop_beyond(const Tool &tool, GaugeStack &stack) {
+  if (stack.missing != NoStack::none || tool.length_span().accepts(stack.length))
+    return false;
+  stack.missing = NoStack::beyond_tool;
+  return true;
+}
+
 void find_stacks(const Tool &tool, const GaugeBlocks &blocks, Answer &a, bool both) {
-  if (!both)
-    a.other.missing = NoStack::above_set; // not asked for: none
+  a.other.missing = NoStack::above_set; // none, unless the search finds one
+  if (!tool.angle_span().accepts(a.angle)) {
+    // The dialogue takes any angle; a stack would set another one.
+    a.exact = false;
+    a.stack.missing = NoStack::beyond_tool;
+    return;
+  }
   a.exact = blocks.stacks_for(a.length, a.stack, both ? &a.other : nullptr);
+  if (a.exact && drop_beyond(tool, a.stack)) {
+    a.exact = false; // a length beyond the tool, as the dialogue may take
+  } else if (!a.exact && drop_beyond(tool, a.stack)) {
+    // The other side may still fit: it becomes the stack set.
+    if (!both)
+      blocks.stacks_for(a.length, a.stack, &a.other);
+    drop_beyond(tool, a.other);
+    std::swap(a.stack, a.other);
+    a.other.missing = NoStack::beyond_tool;
+  } else if (both) {
+    drop_beyond(tool, a.other);
+  }
   if (a.stack.missing == NoStack::none)
     a.stack_angle = tool.angle_for(a.stack.length);
   if (!a.exact && a.other.missing == NoStack::none)

@@ -91,20 +91,21 @@ void show_menu(const Tool &tool) {
   std::puts("Q  quit");
 }
 
-void show_stack(const Pass &p, const Dialogue &d) {
+// The pass as an answer, with its stacks where blocks are given.
+protractor::Answer pass_answer(const Pass &p, const Dialogue &d) {
   protractor::Answer answer;
   answer.length = p.length;
-  protractor::find_stacks(*p.tool, *d.blocks, answer);
-  protractor::print_dialogue_stacks(stdout, answer, *d.blocks, d.unit_kind, d.angles);
+  answer.angle = p.angle;
+  if (d.blocks != nullptr)
+    protractor::find_stacks(*p.tool, *d.blocks, answer);
+  return answer;
 }
 
-// The uncertainty of the length to be set: at its stack, where one is set.
-void show_uncertainty(const Pass &p, const Dialogue &d) {
-  const protractor::GaugeStack stack =
-      d.blocks != nullptr ? d.blocks->stack_for(p.length) : protractor::GaugeStack{};
+// The uncertainty of the length to be set: at the stack shown, where one is.
+void show_uncertainty(const Pass &p, const Dialogue &d, const protractor::Answer &answer) {
   std::vector<double> lengths;
   const protractor::Budget budget = protractor::budget_for_setting(
-      *p.tool, p.length, d.blocks, stack, d.unit_kind, *d.tolerances, lengths);
+      *p.tool, p.length, d.blocks, answer.stack, d.unit_kind, *d.tolerances, lengths);
   std::printf("Uncertainty = +/-%.1f arcsec (k=2), worst case +/-%.1f arcsec\n", budget.expanded,
               budget.worst);
 }
@@ -123,10 +124,11 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   }
   std::printf("%s = %.4lf %s\n", words.length, p.length, d.unit);
   std::printf("Angle = %s\n", protractor::angle_with_unit(p.angle, d.angles).c_str());
+  const protractor::Answer answer = pass_answer(p, d);
   if (d.blocks != nullptr)
-    show_stack(p, d);
+    protractor::print_dialogue_stacks(stdout, answer, *d.blocks, d.unit_kind, d.angles);
   if (d.tolerances != nullptr)
-    show_uncertainty(p, d);
+    show_uncertainty(p, d, answer);
 }
 
 void run_dialogue(const CommandLine &line) {

@@ -27,6 +27,7 @@ enum class NoStack {
   below_smallest,    // zero, negative, or shorter than the smallest block
   above_set,         // longer than all the blocks together
   not_representable, // in range, but no combination sums to it
+  beyond_tool,       // a stack the tool cannot take: longer (or shorter) than its lengths
 };
 
 struct StackResult {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace protractor {
 namespace {
@@ -141,6 +142,11 @@ Budget make_budget(const Tool &tool, double length, std::span<const double> stac
   budget.combined = std::sqrt(sums.squares);
   budget.expanded = kCoverage * budget.combined;
   budget.worst = sums.worst;
+  // Where the angle does not follow the length at all (a tool of no size,
+  // as the dialogue may be given), no figure bounds it: infinite, not nan.
+  for (double *figure : {&budget.sensitivity, &budget.combined, &budget.expanded, &budget.worst})
+    if (std::isnan(*figure))
+      *figure = std::numeric_limits<double>::infinity();
   return budget;
 }
 

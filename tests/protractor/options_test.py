@@ -1034,6 +1034,43 @@ class Uncertainty(unittest.TestCase):
                 self.assertTenth(match.group(2), worst)
 
 
+class StacksTheToolCannotTake(unittest.TestCase):
+    """A stack is offered only where the tool can take it: within its
+    lengths, for an angle within its span."""
+
+    def dialogue(self, given, *args):
+        result = subprocess.run([PROGRAM, *args], input=given, capture_output=True, timeout=60,
+                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA),
+                                start_new_session=True)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        return result.stdout.decode().splitlines()
+
+    def test_wear_pair_wider_than_the_pins_open(self):
+        # Two 3 in wear blocks make 6 in, beyond 2R - D = 5.75 in; no stack
+        # of the 81 set is shorter than that pair.
+        result = run("-b", "81", "--wear=3", "-a", "30")
+        self.assertEqual(result.stdout.decode().splitlines()[2],
+                         "  Gauge blocks none for 1.7521 in that the tool can take")
+        result = run("-b", "81", "--wear=3", "--csv", "-a", "30")
+        self.assertEqual(result.stdout.decode().splitlines()[1], "30.0000,1.7521,,,,")
+
+    def test_dialogue_beyond_the_spans(self):
+        no_stack = "Gauge blocks = none that the tool can take"
+        # 200 deg is beyond the openings (180 - closed); 20 in beyond 2R - D.
+        lines = self.dialogue(b"\n\n\nd200\na20\nq", "-b", "81")
+        self.assertEqual([line for line in lines if line.startswith("Gauge")], [no_stack] * 2)
+        # A 5 in sine bar: 95 deg is beyond 90.
+        lines = self.dialogue(b"5\nd95\nq", "--sine-bar=5", "-b", "81")
+        self.assertEqual([line for line in lines if line.startswith("Gauge")], [no_stack])
+
+    def test_no_nan_for_a_tool_of_no_size(self):
+        for given, args in ((b"0\n\n\na1\nq", []), (b"0\nd30\na1\nq", ["--sine-bar=5"])):
+            with self.subTest(args=args):
+                lines = self.dialogue(given, *args, "-b", "81", "--grade", "0")
+                self.assertTrue(any(line.startswith("Uncertainty = ") for line in lines))
+                self.assertFalse([line for line in lines if "nan" in line])
+
+
 if __name__ == "__main__":
     PROGRAM, VERSION = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()
