@@ -422,10 +422,17 @@ extern "C" int valueio_read(const char *text, void *var, size_t var_size,
   const int kind = valueio::kind_of_text(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
-  // Only the reading of real numbers does floating-point work, all of it
-  // the SSE unit's (see valueio_scan_number).
+  // A double read in place needs no guard of its own: the scanner guards
+  // what it must.
+  if (kind == kKindDouble) {
+    const int read = read_real_in_place(text, var, kind);
+    if (read >= 0)
+      return read;
+  }
+  // The rest does floating-point work only in reading real numbers, all of
+  // it the SSE unit's, such as the rounding to single.
   const NearestArithmetic nearest;
-  if (is_real_kind(kind)) {
+  if (kind == kKindSingle) {
     const int read = read_real_in_place(text, var, kind);
     if (read >= 0)
       return read;
