@@ -401,13 +401,20 @@ namespace {
 // byte, unless it skips it as leading white space (the line is then
 // blank). -1 where the line must be copied.
 int read_real_in_place(const char *text, void *var, int kind) noexcept {
+  double value = 0.0;
+  const std::size_t taken = scan_real(text, value);
+  auto is_line_end = [](char c) { return c == '\0' || c == '\n' || c == '\r'; };
+  // A number holds no line end: the end is looked for in the white space
+  // ahead of it, then from where it ends.
   std::size_t end = 0;
-  while (end <= VALUEIO_LINE_MAX && text[end] != '\0' && text[end] != '\n' && text[end] != '\r')
+  while (end < taken && is_space(text[end]) && !is_line_end(text[end]))
+    ++end;
+  if (end < taken && !is_space(text[end]))
+    end = taken;
+  while (end <= VALUEIO_LINE_MAX && !is_line_end(text[end]))
     ++end;
   if (end > VALUEIO_LINE_MAX || text[end] == '\r')
     return -1;
-  double value = 0.0;
-  const std::size_t taken = scan_real(text, value);
   if (taken == 0 || taken > end)
     return 0;
   const Scalar s = real_scalar(value, kind);
