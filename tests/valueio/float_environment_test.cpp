@@ -189,10 +189,24 @@ std::vector<std::string> texts_to_read() {
 // library's from_chars alone is not: under a directed rounding it rounds
 // many of these texts the other way, so the guard matters.
 TEST(FloatEnvironment, ReadingRoundsToNearestInEveryEnvironment) {
-  const std::vector<std::string> texts = texts_to_read();
+  std::vector<std::string> texts = texts_to_read();
   std::vector<double> nearest;
   for (const std::string &t : texts)
     nearest.push_back(std::strtod(t.c_str(), nullptr));
+  // Fractions, worked out here as whole + numerator / denominator, the
+  // parts as doubles: quotients that round, and (too long for a line)
+  // below the normal range.
+  const std::string e308 = "1" + std::string(308, '0');
+  const struct {
+    std::string text;
+    double value;
+  } fractions[] = {{"1/3", 1.0 / 3},         {"2-5/7", 19.0 / 7},
+                   {"10 1/9", 91.0 / 9},     {"1/" + e308.substr(0, 31), 1 / 1e30},
+                   {"1/" + e308, 1 / 1e308}, {"2/" + e308, 2 / 1e308}};
+  for (const auto &f : fractions) {
+    texts.push_back(f.text);
+    nearest.push_back(f.value);
+  }
   const unsigned short x87_default = x87_control();
   const unsigned sse_default = sse_control();
   const unsigned sse_cleared = sse_default & ~(0x6000u | kFlushToZero | kDenormalsAreZero);
@@ -218,7 +232,9 @@ TEST(FloatEnvironment, ReadingRoundsToNearestInEveryEnvironment) {
         for (std::size_t i = 0; i < texts.size() && differences < 10; ++i) {
           const auto want = std::bit_cast<std::uint64_t>(nearest[i]);
           const auto single = std::bit_cast<std::uint32_t>(static_cast<float>(nearest[i]));
-          if (scanned[i] != want || read[i] != want || singles[i] != single) {
+          // valueio_read takes a line of VALUEIO_LINE_MAX characters at most.
+          const bool line = texts[i].size() <= VALUEIO_LINE_MAX;
+          if (scanned[i] != want || (line && (read[i] != want || singles[i] != single))) {
             ++differences;
             ADD_FAILURE() << texts[i] << std::hex << " x87 " << x87 << " SSE "
                           << (sse_rounding | zeros);

@@ -90,8 +90,32 @@ private:
 // as well would double the guard's cost, which in the engineering writer
 // is a tenth of the call.
 using NearestArithmetic = SseNearest;
+
+// Whether SSE's arithmetic rounds to nearest, told by two sums rather than
+// by reading the control register, which costs a fifth of a short read:
+// 1 + 3/4 ulp and -1 - 3/4 ulp both round away from 1 only to nearest.
+// The sums are independent of the caller's work and overlap it. They raise
+// the inexact flag, as most of the library's arithmetic does (no guard
+// keeps the flags as they were).
+// Flush-to-zero and denormals-are-zero change nothing in arithmetic on
+// normal operands with normal results, so code of that kind needs no
+// more than this to go without the guard.
+inline bool arithmetic_rounds_to_nearest() noexcept {
+  double one = 1.0;
+  double minus_one = -1.0;
+  // Computed here, not by the compiler, and the second not as the first's
+  // negation, which it is only when rounding to nearest.
+  __asm__("" : "+x"(one), "+x"(minus_one));
+  constexpr double kThreeQuartersUlp = 0x1.8p-53;
+  constexpr double kAboveOne = 1 + 0x1p-52;
+  const double up = one + kThreeQuartersUlp;
+  const double down = minus_one - kThreeQuartersUlp;
+  return up == kAboveOne && down == -kAboveOne;
+}
 #else
 using NearestArithmetic = NearestRounding; // the arithmetic may be the x87's
+
+inline bool arithmetic_rounds_to_nearest() noexcept { return false; }
 #endif
 
 #else
@@ -115,6 +139,9 @@ private:
 };
 
 using NearestArithmetic = NearestRounding;
+
+// The guard is always taken there.
+inline bool arithmetic_rounds_to_nearest() noexcept { return false; }
 #endif
 
 // Rounds to the nearest single; beyond the single range gives an infinity.

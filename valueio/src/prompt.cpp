@@ -401,13 +401,20 @@ namespace {
 // byte, unless it skips it as leading white space (the line is then
 // blank). -1 where the line must be copied.
 int read_real_in_place(const char *text, void *var, int kind) noexcept {
+  double value = 0.0;
+  const std::size_t taken = scan_real(text, value);
+  auto is_line_end = [](char c) { return c == '\0' || c == '\n' || c == '\r'; };
+  // A number holds no line end: the end is looked for in the white space
+  // ahead of it, then from where it ends.
   std::size_t end = 0;
-  while (end <= VALUEIO_LINE_MAX && text[end] != '\0' && text[end] != '\n' && text[end] != '\r')
+  while (end < taken && is_space(text[end]) && !is_line_end(text[end]))
+    ++end;
+  if (end < taken && !is_space(text[end]))
+    end = taken;
+  while (end <= VALUEIO_LINE_MAX && !is_line_end(text[end]))
     ++end;
   if (end > VALUEIO_LINE_MAX || text[end] == '\r')
     return -1;
-  double value = 0.0;
-  const std::size_t taken = scan_real(text, value);
   if (taken == 0 || taken > end)
     return 0;
   const Scalar s = real_scalar(value, kind);
@@ -422,10 +429,17 @@ extern "C" int valueio_read(const char *text, void *var, size_t var_size,
   const int kind = valueio::kind_of_text(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
-  // Only the reading of real numbers does floating-point work, all of it
-  // the SSE unit's (see valueio_scan_number).
+  // A double read in place needs no guard of its own: the scanner guards
+  // what it must.
+  if (kind == kKindDouble) {
+    const int read = read_real_in_place(text, var, kind);
+    if (read >= 0)
+      return read;
+  }
+  // The rest does floating-point work only in reading real numbers, all of
+  // it the SSE unit's, such as the rounding to single.
   const NearestArithmetic nearest;
-  if (is_real_kind(kind)) {
+  if (kind == kKindSingle) {
     const int read = read_real_in_place(text, var, kind);
     if (read >= 0)
       return read;

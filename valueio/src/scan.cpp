@@ -127,9 +127,23 @@ char *without_commas(const char *begin, const char *end, char *text) noexcept {
   return out;
 }
 
+// from_chars rounded to nearest in any environment. The standard
+// library's rounds as the SSE unit does where the digits and the power of
+// ten are exact doubles, their product or quotient then one operation on
+// normal doubles with a normal result, and computes everything else in
+// integers; so only the rounding mode matters, and where it is the
+// default no guard is needed.
+std::from_chars_result nearest_from_chars(const char *first, const char *last,
+                                          double &value) noexcept {
+  if (arithmetic_rounds_to_nearest()) [[likely]]
+    return std::from_chars(first, last, value);
+  const NearestArithmetic nearest;
+  return std::from_chars(first, last, value);
+}
+
 double decimal_magnitude(const char *number, const char *end) noexcept {
   double magnitude = 0.0;
-  const auto r = std::from_chars(number, end, magnitude);
+  const auto r = nearest_from_chars(number, end, magnitude);
   if (r.ec == std::errc::result_out_of_range)
     magnitude = is_too_large(number, end) ? std::numeric_limits<double>::infinity() : 0.0;
   return magnitude;
@@ -202,6 +216,8 @@ Fraction scan_fraction(const char *p, const char *first_end) noexcept {
   f.end = skip_digits(denominator);
   if (f.end == denominator || *f.end == '/' || *f.end == '.')
     return f;
+  // Its quotient may be subnormal, which a flush to zero would change.
+  const NearestArithmetic nearest;
   Whole w, n, d;
   if (!read_whole(p, whole_end, w) || !read_whole(numerator, numerator_end, n) ||
       !read_whole(denominator, f.end, d) || d.rounded == 0.0)
@@ -234,7 +250,7 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
 std::size_t scan_decimal(const char *text, const char *p, bool negative, double &value) noexcept {
   double magnitude = 0.0;
   const char *last = p + std::strlen(p);
-  const auto r = std::from_chars(p, last, magnitude);
+  const auto r = nearest_from_chars(p, last, magnitude);
   // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
   if (*r.ptr == '/')
     return 0;
@@ -285,9 +301,5 @@ std::size_t scan_real(const char *text, double &value) noexcept {
 extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
   if (text == nullptr || value == nullptr)
     return 0;
-  // Reading takes only integer work and the SSE unit's arithmetic (the
-  // standard library's from_chars calls no strtod), so that unit's
-  // guard is enough.
-  const valueio::detail::NearestArithmetic nearest;
   return valueio::detail::scan_real(text, *value);
 }

@@ -16,7 +16,7 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept;
 // 1-3/16 and 1 3/16). Returns how many characters it took, leading blanks
 // included; 0 when text begins with no such number, and value is then left
 // as it was. Beyond the double range a decimal gives an infinity or a zero
-// of its sign.
+// of its sign. Rounds to nearest in any floating-point environment.
 std::size_t scan_real(const char *text, double &value) noexcept;
 
 } // namespace valueio::detail
