@@ -437,8 +437,8 @@ class Answers(unittest.TestCase):
 
 
 class Tables(unittest.TestCase):
-    def rows(self, spec):
-        return [line.split(",") for line in csv_lines("-t", spec)[1:]]
+    def rows(self, steps):
+        return [line.split(",") for line in csv_lines("-t", steps)[1:]]
 
     def test_full_table_rows_and_values(self):
         rows = self.rows("0:90:0.01")
@@ -460,9 +460,9 @@ class Tables(unittest.TestCase):
             ("0:1e-9:1e-10", ["0.0000"] * 11),
             ("5:5:1e-10", ["5.0000"]),
         ]
-        for spec, angles in cases:
-            with self.subTest(spec=spec):
-                self.assertEqual([row[0] for row in self.rows(spec)], angles)
+        for steps, angles in cases:
+            with self.subTest(steps=steps):
+                self.assertEqual([row[0] for row in self.rows(steps)], angles)
 
     def test_the_row_limit_itself_is_allowed(self):
         self.assertEqual(len(self.rows("0:99.999:0.001")), 100000)
