@@ -55,8 +55,6 @@ bool visit_question(Visit &v, const Question &q) {
   }
 }
 
-} // namespace
-
 // A stack that the tool cannot take (a wear pair wider than the pins can
 // open, a block longer than the sine bar) is no stack for it.
 bool drop_beyond(const Tool &tool, GaugeStack &stack) {
@@ -66,27 +64,28 @@ bool drop_beyond(const Tool &tool, GaugeStack &stack) {
   return true;
 }
 
+} // namespace
+
 void find_stacks(const Tool &tool, const GaugeBlocks &blocks, Answer &a, bool both) {
+  a.exact = false;
   a.other.missing = NoStack::above_set; // none, unless the search finds one
   if (!tool.angle_span().accepts(a.angle)) {
     // The dialogue takes any angle; a stack would set another one.
-    a.exact = false;
     a.stack.missing = NoStack::beyond_tool;
     return;
   }
-  a.exact = blocks.stacks_for(a.length, a.stack, both ? &a.other : nullptr);
-  if (a.exact && drop_beyond(tool, a.stack)) {
-    a.exact = false; // a length beyond the tool, as the dialogue may take
-  } else if (!a.exact && drop_beyond(tool, a.stack)) {
-    // The other side may still fit: it becomes the stack set.
+  const bool exact = blocks.stacks_for(a.length, a.stack, both ? &a.other : nullptr);
+  if (!drop_beyond(tool, a.stack)) {
+    a.exact = exact;
+  } else if (!exact) {
+    // The nearer stack does not fit; the other side may, and is then set.
     if (!both)
       blocks.stacks_for(a.length, a.stack, &a.other);
-    drop_beyond(tool, a.other);
     std::swap(a.stack, a.other);
     a.other.missing = NoStack::beyond_tool;
-  } else if (both) {
-    drop_beyond(tool, a.other);
+    drop_beyond(tool, a.stack);
   }
+  drop_beyond(tool, a.other);
   if (a.stack.missing == NoStack::none)
     a.stack_angle = tool.angle_for(a.stack.length);
   if (!a.exact && a.other.missing == NoStack::none)
