@@ -119,6 +119,16 @@ void feed_standard_input(const std::string &line) {
   close(ends[0]);
 }
 
+// Whether the characters taken hold only white space, signs, digits,
+// points and exponent letters: a number in the plain decimal form, which
+// strtod must read to the same double.
+bool is_plain_decimal(const char *text, std::size_t taken) {
+  for (std::size_t i = 0; i < taken; ++i)
+    if (text[i] == '\0' || std::strchr("0123456789.eE+- \t\n\v\f\r", text[i]) == nullptr)
+      return false;
+  return taken > 0;
+}
+
 // The typed line as a heap text of exactly its own length, read by
 // valueio_scan_number and by valueio_read into a variable of exactly the
 // kind's width; a size one short must be refused untouched.
@@ -127,8 +137,15 @@ void read_line_text(const std::string &line, const char *conv, int kind,
   char *text = static_cast<char *>(std::malloc(line.size() + 1));
   std::memcpy(text, line.c_str(), line.size() + 1);
   double number = 0;
-  if (valueio_scan_number(text, &number) > line.size())
+  const std::size_t taken = valueio_scan_number(text, &number);
+  if (taken > line.size())
     std::abort();
+  if (is_plain_decimal(text, taken)) {
+    const std::string number_text(text, taken);
+    const double exact = std::strtod(number_text.c_str(), nullptr);
+    if (std::memcmp(&exact, &number, sizeof exact) != 0)
+      std::abort();
+  }
   const std::size_t width = kind == 1 ? VALUEIO_TEXT_BUFFER_SIZE : width_of(kind);
   unsigned char *var = block(value, width);
   const int stored = valueio_read(text, var, width, conv);

@@ -399,9 +399,9 @@ namespace {
 // return before, the scanner sees the line's own characters up to its
 // end, and takes the end's newline for a terminator as it takes the zero
 // byte, unless it skips it as leading white space (the line is then
-// blank). -1 where the line must be copied.
-int read_real_in_place(const char *text, void *var, int kind) noexcept {
-  double value = 0.0;
+// blank). 1 with the value read, 0 where the line holds none, -1 where
+// the line must be copied.
+int read_real_in_place(const char *text, double &value) noexcept {
   const std::size_t taken = scan_real(text, value);
   auto is_line_end = [](char c) { return c == '\0' || c == '\n' || c == '\r'; };
   // A number holds no line end: the end is looked for in the white space
@@ -415,24 +415,30 @@ int read_real_in_place(const char *text, void *var, int kind) noexcept {
     ++end;
   if (end > VALUEIO_LINE_MAX || text[end] == '\r')
     return -1;
-  if (taken == 0 || taken > end)
-    return 0;
-  const Scalar s = real_scalar(value, kind);
-  std::memcpy(var, s.bytes, width_of(kind));
-  return 1;
+  return taken == 0 || taken > end ? 0 : 1;
+}
+
+// The kind of a text, the commonest known without summing up its letters.
+int kind_of_read(const char *conv) noexcept {
+  if (conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0')
+    return kKindDouble;
+  return valueio::kind_of_text(conv);
 }
 
 } // namespace
 
 extern "C" int valueio_read(const char *text, void *var, size_t var_size,
                             const char *conv) noexcept {
-  const int kind = valueio::kind_of_text(conv);
+  const int kind = kind_of_read(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
   // A double read in place needs no guard of its own: the scanner guards
   // what it must.
   if (kind == kKindDouble) {
-    const int read = read_real_in_place(text, var, kind);
+    double value = 0.0;
+    const int read = read_real_in_place(text, value);
+    if (read == 1)
+      std::memcpy(var, &value, sizeof value);
     if (read >= 0)
       return read;
   }
@@ -440,7 +446,12 @@ extern "C" int valueio_read(const char *text, void *var, size_t var_size,
   // it the SSE unit's, such as the rounding to single.
   const NearestArithmetic nearest;
   if (kind == kKindSingle) {
-    const int read = read_real_in_place(text, var, kind);
+    double value = 0.0;
+    const int read = read_real_in_place(text, value);
+    if (read == 1) {
+      const float single = to_single(value);
+      std::memcpy(var, &single, sizeof single);
+    }
     if (read >= 0)
       return read;
   }

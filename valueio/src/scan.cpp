@@ -7,6 +7,7 @@
 
 #include <valueio/valueio.h>
 
+#include "decimal_text.hpp"
 #include "numbers.hpp"
 
 #include "text.hpp"
@@ -242,34 +243,35 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept {
   return true;
 }
 
-// The decimal form read straight by from_chars, which takes exactly the
-// same characters: digits with at most one point, one digit at least,
-// then an exponent when digits follow its letter and sign. p starts with
-// a digit, or a point and a digit, so that it never sees the infinities
-// and NaN it would take.
-std::size_t scan_decimal(const char *text, const char *p, bool negative, double &value) noexcept {
-  double magnitude = 0.0;
-  const char *last = p + std::strlen(p);
-  const auto r = nearest_from_chars(p, last, magnitude);
-  // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
-  if (*r.ptr == '/')
-    return 0;
-  if (r.ec == std::errc::result_out_of_range)
-    magnitude = is_too_large(p, r.ptr) ? std::numeric_limits<double>::infinity() : 0.0;
-  value = negative ? -magnitude : magnitude;
-  return static_cast<std::size_t>(r.ptr - text);
+// The decimal form, which from_chars would take with exactly the same
+// characters: digits with at most one point, one digit at least, then an
+// exponent when digits follow its letter and sign. p starts with a digit,
+// or a point and a digit, so that the infinities and NaN never come here.
+// Read in integers where they decide; the rest, rare, by from_chars.
+DecimalValue plain_decimal(const char *p) noexcept {
+  DecimalValue decimal = read_decimal(p);
+  if (!decimal.decided)
+    decimal.magnitude = decimal_magnitude(p, decimal.end);
+  return decimal;
 }
 
 std::size_t scan_real(const char *text, double &value) noexcept {
   const char *p = skip_space(text);
   const bool negative = take_sign(p);
+  if (is_digit(*p) || (*p == '.' && is_digit(p[1]))) {
+    const DecimalValue decimal = plain_decimal(p);
+    // Unless a fraction or a grouped number may begin after its leading
+    // digits, it is the plain decimal form, the commonest.
+    const char after = *decimal.integer_end;
+    if (after != '/' && after != '-' && after != ',' && !is_blank(after)) {
+      // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
+      if (*decimal.end == '/')
+        return 0;
+      value = negative ? -decimal.magnitude : decimal.magnitude;
+      return static_cast<std::size_t>(decimal.end - text);
+    }
+  }
   const char *digits_end = skip_digits(p);
-  // Neither a fraction nor a grouped number can begin here: the plain
-  // decimal form, the commonest.
-  const char after = *digits_end;
-  if (after != '/' && after != '-' && after != ',' && !is_blank(after) &&
-      (digits_end != p || (*p == '.' && is_digit(p[1]))))
-    return scan_decimal(text, p, negative, value);
   const Fraction fraction = scan_fraction(p, digits_end);
   double magnitude = fraction.magnitude;
   const char *end = fraction.end;
