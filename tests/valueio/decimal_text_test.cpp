@@ -6,6 +6,7 @@
 // that it is never wrong when it answers, and that it answers for nearly
 // every text it is given.
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "decimal_text.hpp"
+#include "scan.hpp"
 
 namespace {
 
@@ -182,6 +184,33 @@ TEST(DecimalText, EndsOfTheNormalRange) {
     double value = 0;
     EXPECT_FALSE(nearest_double(split.significand, split.exponent, value)) << text;
   }
+}
+
+// The longer computation, from_chars, rounds in floating point on its
+// short path, which a directed rounding would turn; its guard keeps it to
+// nearest. Texts with up to 15 digits and small exponents take that path.
+TEST(DecimalText, TheLongerComputationRoundsToNearestUnderEveryRounding) {
+  std::mt19937_64 random(11);
+  std::vector<std::string> texts;
+  std::vector<double> nearest;
+  for (int i = 0; i < 4000; ++i) {
+    const double v = static_cast<double>(random() % 1000000000000) * 1e-6;
+    texts.push_back(printed("%.*g", 1 + static_cast<int>(random() % 15), v));
+    nearest.push_back(std::strtod(texts.back().c_str(), nullptr));
+  }
+  int differences = 0;
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::vector<double> read;
+    std::fesetround(mode);
+    for (const std::string &t : texts)
+      read.push_back(valueio::detail::decimal_magnitude(t.c_str(), t.c_str() + t.size()));
+    std::fesetround(FE_TONEAREST);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (std::bit_cast<std::uint64_t>(read[i]) != std::bit_cast<std::uint64_t>(nearest[i]) &&
+          ++differences <= 10)
+        ADD_FAILURE() << texts[i] << " under rounding mode " << mode;
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 } // namespace

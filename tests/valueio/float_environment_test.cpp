@@ -185,9 +185,8 @@ std::vector<std::string> texts_to_read() {
   return texts;
 }
 
-// Reading is rounded to nearest in every environment. The standard
-// library's from_chars alone is not: under a directed rounding it rounds
-// many of these texts the other way, so the guard matters.
+// Reading is rounded to nearest in every environment: decimals, fractions
+// and single precision, through both calls that read.
 TEST(FloatEnvironment, ReadingRoundsToNearestInEveryEnvironment) {
   std::vector<std::string> texts = texts_to_read();
   std::vector<double> nearest;

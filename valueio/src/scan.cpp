@@ -142,6 +142,8 @@ std::from_chars_result nearest_from_chars(const char *first, const char *last,
   return std::from_chars(first, last, value);
 }
 
+} // namespace
+
 double decimal_magnitude(const char *number, const char *end) noexcept {
   double magnitude = 0.0;
   const auto r = nearest_from_chars(number, end, magnitude);
@@ -149,6 +151,8 @@ double decimal_magnitude(const char *number, const char *end) noexcept {
     magnitude = is_too_large(number, end) ? std::numeric_limits<double>::infinity() : 0.0;
   return magnitude;
 }
+
+namespace {
 
 // Whole numbers below this are exact in a double, and so are sums and
 // products that stay below it.

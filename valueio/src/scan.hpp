@@ -19,4 +19,10 @@ bool scan_integer(const char *line, std::uint64_t &bits) noexcept;
 // of its sign. Rounds to nearest in any floating-point environment.
 std::size_t scan_real(const char *text, double &value) noexcept;
 
+// The decimal form in [number, end), read by from_chars and rounded to
+// nearest in any floating-point environment: the way for what the integer
+// reader leaves undecided, and for the grouped form once its commas are
+// gone. Beyond the double range an infinity or a zero.
+double decimal_magnitude(const char *number, const char *end) noexcept;
+
 } // namespace valueio::detail
