@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include <valueio/valueio.h>
 
@@ -331,10 +332,36 @@ char *write_zero(char *text) noexcept {
   return text + 4;
 }
 
-template <class T> char *write_scaled(char *text, T v) noexcept {
+template <class T> [[gnu::always_inline]] inline char *write_scaled(char *text, T v) noexcept {
   const Scaled<T> s = scale(v);
   return write_exponent(write_mantissa(text, s.mantissa, sizeof(T) == sizeof(float)),
                         s.exponent_index);
+}
+
+// From the least normal T up to 10^307, below which the exponent stays
+// under 308 (log10 may round up next to 10^308) and so the factor is never
+// the subnormal 10^-308, the scaling takes normal operands to normal
+// results, which flush-to-zero and denormals-are-zero leave alone: there
+// the arithmetic needs only to round to nearest, which two sums tell for
+// less than reading the control register costs.
+template <class T> bool scales_normally(T v) noexcept {
+  const double magnitude = std::fabs(static_cast<double>(v));
+  return magnitude >= std::numeric_limits<T>::min() && magnitude < 1e307;
+}
+
+template <class T> [[gnu::noinline]] char *write_scaled_guarded(char *text, T v) noexcept {
+  const NearestArithmetic nearest;
+  return write_scaled(text, v);
+}
+
+template <class T> char *write_finite(char *text, T v) noexcept {
+  // Told by the bits: denormals-are-zero would compare a subnormal equal.
+  using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+  if ((std::bit_cast<Bits>(v) << 1) == 0)
+    return write_zero(text);
+  if (arithmetic_rounds_to_nearest() && scales_normally(v)) [[likely]]
+    return write_scaled(text, v);
+  return write_scaled_guarded(text, v);
 }
 
 } // namespace
@@ -344,13 +371,9 @@ double power_of_ten(int k) noexcept { return power(k); }
 int decimal_exponent(double a) noexcept { return exponent_of(a); }
 
 char *write_engineering(char *text, const void *value, int kind) noexcept {
-  const NearestArithmetic nearest;
-  if (kind == kKindSingle) {
-    const auto v = load<float>(value);
-    return v == 0 ? write_zero(text) : write_scaled(text, v);
-  }
-  const auto v = load<double>(value);
-  return v == 0 ? write_zero(text) : write_scaled(text, v);
+  if (kind == kKindSingle)
+    return write_finite(text, load<float>(value));
+  return write_finite(text, load<double>(value));
 }
 
 void write_engineering(TextWriter &out, const void *value, int kind, char letter) noexcept {
