@@ -107,14 +107,13 @@ bool quick_integer(const char *conv, Direct &d) noexcept {
 }
 
 // [l], then 'f' or 'e', then an optional newline, for the direct way
-// without any other reading of the text.
-bool quick(const char *conv, Direct &d) noexcept {
-  if (quick_integer(conv, d))
-    return true;
+// without any other reading of the text. These come first, being the
+// commonest; no integer text starts so.
+[[gnu::always_inline]] inline bool quick(const char *conv, Direct &d) noexcept {
   const bool l = conv[0] == 'l';
   const char *letter = conv + (l ? 1 : 0);
   if (*letter != 'f' && *letter != 'e')
-    return false;
+    return quick_integer(conv, d);
   const bool newline = letter[1] == '\n';
   if (letter[newline ? 2 : 1] != '\0')
     return false;
