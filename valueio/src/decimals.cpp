@@ -509,6 +509,38 @@ wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift) 
   return carried(n, integer, step(integer, fraction, n).decimals);
 }
 
+constexpr int kExponentBias = 1023;
+constexpr int kFractionBits = 52;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+
+// Of a normal double's bits, without the sign.
+int binary_exponent(std::uint64_t bits) noexcept {
+  return static_cast<int>(bits >> kFractionBits) - kExponentBias;
+}
+std::uint64_t significand_of(std::uint64_t bits) noexcept {
+  return (bits & kFractionMask) | (std::uint64_t{1} << kFractionBits);
+}
+
+// The binary exponents of the doubles that unit_decimals takes: from
+// 2^-11 to below 2^13.
+constexpr int kLeastUnitBinary = -11;
+constexpr int kMostUnitBinary = 12;
+static_assert(kFractionBits - kMostUnitBinary >= kNineAlwaysShift);
+
+// fixed_decimals for a double of such an exponent (its bits without the
+// sign), integers among them: each has its full precision, an ulp shift
+// from 40 to 63 and at most 13 integer bits, so it takes the way that
+// narrow_decimals would choose after its tests, with the value's parts
+// straight from its bits. An integer comes out with no decimals, as
+// fixed_decimals gives it.
+[[gnu::always_inline]] inline void unit_decimals(std::uint64_t bits, int binary, bool at_nearest,
+                                                 FixedDecimals &out) noexcept {
+  const std::uint64_t significand = significand_of(bits);
+  const int ulp_shift = kFractionBits - binary;
+  clear_decimals(std::bit_cast<double>(bits), significand >> ulp_shift,
+                 significand << (kWord - ulp_shift), ulp_shift, false, at_nearest, out);
+}
+
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
 // which is every value from 2^-11 up that has its full precision: the
 // value is integer + fraction / 2^64, and each count takes one 64-bit
@@ -555,6 +587,27 @@ int plain_decimal_count(double value, bool single, char letter) noexcept {
   return kMostDecimals + 1;
 }
 
+namespace {
+
+// fixed_decimals for what the caller leaves: values that are not integers,
+// from the tolerance to 2^63, outside unit_decimals' range for doubles.
+// Apart, so that neither way pays for the other's registers.
+[[gnu::noinline]] bool fraction_decimals(double magnitude, bool single,
+                                         FixedDecimals &out) noexcept {
+  const Binary b = decompose(magnitude); // b.shift > 0: not an integer
+  const int width = single ? kSingleWidth : kDoubleWidth;
+  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
+  if (ulp_shift <= kWord) [[likely]]
+    return narrow_decimals(magnitude, b, ulp_shift, single,
+                           std::bit_cast<std::uint64_t>(magnitude) < kNineDecimalsBits, out);
+  // Only a double below 2^-12 comes here: a single's ulp shift passes 64
+  // only below 2^-41, under the tolerance.
+  small_decimals(magnitude, b, ulp_shift, out);
+  return true;
+}
+
+} // namespace
+
 bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
   const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
   if (bits >= std::bit_cast<std::uint64_t>(kTwoTo63))
@@ -564,44 +617,41 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
     out = FixedDecimals(0, 0, 0);
     return true;
   }
-  const double magnitude = std::bit_cast<double>(bits);
-  const Binary b = decompose(magnitude);
-  if (b.shift <= 0) {
-    // An integer prints exactly with no decimals.
-    out = FixedDecimals(0, b.mantissa << -b.shift, 0);
+  const int binary = binary_exponent(bits);
+  if (!single && binary >= kLeastUnitBinary && binary <= kMostUnitBinary) [[likely]] {
+    unit_decimals(bits, binary, false, out);
     return true;
   }
-  const int width = single ? kSingleWidth : kDoubleWidth;
-  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
-  if (ulp_shift <= kWord) [[likely]]
-    return narrow_decimals(magnitude, b, ulp_shift, single, bits < kNineDecimalsBits, out);
-  // Only a double below 2^-12 comes here: a single's ulp shift passes 64
-  // only below 2^-41, under the tolerance.
-  small_decimals(magnitude, b, ulp_shift, out);
-  return true;
+  // An integer prints exactly with no decimals.
+  if (binary >= 0) {
+    const std::uint64_t significand = significand_of(bits);
+    if (binary >= kFractionBits) {
+      out = FixedDecimals(0, significand << (binary - kFractionBits), 0);
+      return true;
+    }
+    if ((significand << (kWord - kFractionBits + binary)) == 0) {
+      out = FixedDecimals(0, significand >> (kFractionBits - binary), 0);
+      return true;
+    }
+  }
+  return fraction_decimals(std::bit_cast<double>(bits), single, out);
 }
 
 bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcept {
-  constexpr int kExponentBias = 1023;
-  constexpr int kFractionBits = 52;
-  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
   const auto bits = std::bit_cast<std::uint64_t>(mantissa) & ~(std::uint64_t{1} << 63);
-  const int binary = static_cast<int>(bits >> kFractionBits) - kExponentBias;
+  const int binary = binary_exponent(bits);
   constexpr int kBinaryOf512 = 9;
   if (binary < 0 || binary > kBinaryOf512)
     return fixed_decimals(mantissa, single, out);
-  // From 1 to 1024 every double has its full precision and an ulp far
-  // below the tolerance, every single a wide one, so each takes one way
+  // From 1 to 1024 every single has a wide ulp, so it takes the one way
   // that narrow_decimals would choose after its tests.
-  const std::uint64_t significand = (bits & kFractionMask) | (std::uint64_t{1} << kFractionBits);
-  const std::uint64_t integer = significand >> (kFractionBits - binary);
-  const std::uint64_t fraction = significand << (kWord - kFractionBits + binary);
   if (!single) {
-    static_assert(kFractionBits - kBinaryOf512 >= kNineAlwaysShift);
-    clear_decimals(std::bit_cast<double>(bits), integer, fraction, kFractionBits - binary, false,
-                   true, out);
+    unit_decimals(bits, binary, true, out);
     return true;
   }
+  const std::uint64_t significand = significand_of(bits);
+  const std::uint64_t integer = significand >> (kFractionBits - binary);
+  const std::uint64_t fraction = significand << (kWord - kFractionBits + binary);
   if ((bits & kFractionMask) != 0) { // a power of two is lopsided
     out = wide_ulp_decimals(integer, fraction, kSingleWidth - 1 - binary);
     return true;
