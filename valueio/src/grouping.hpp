@@ -46,6 +46,14 @@ inline char *write_grouped_fixed(char *text, bool negative, const FixedDecimals 
 // are integer digits, grouped; false for any other value.
 bool write_grouped_integer(TextWriter &out, double value) noexcept;
 
+// The longest text of write_grouped_integer: a sign and the 309 digits of
+// the largest double with their 102 commas.
+constexpr std::size_t kGroupedHugeMax = 412;
+
+// The same at text, with room for kGroupedHugeMax; returns the end, or
+// nullptr for any other value. Nothing past the end is written.
+char *write_grouped_integer(char *text, double value) noexcept;
+
 // The longest text of write_grouped_fixed: a sign, an integer part below
 // 2^63 (19 digits and 6 commas), a point and nine decimals.
 constexpr std::size_t kGroupedFixedMax = 36;
