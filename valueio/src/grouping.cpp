@@ -107,7 +107,6 @@ namespace {
 // is nine decimal digits, three groups, so the limbs print with their
 // commas in one pass.
 constexpr std::uint64_t kLimbBase = 1000000000;
-constexpr std::size_t kLimbDigits = 9;
 // DBL_MAX has 309 digits: 35 limbs.
 constexpr std::size_t kMostLimbs = 35;
 
