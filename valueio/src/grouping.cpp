@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,27 @@ char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
   return p;
 }
 
+// The same for a value below 10^9 without its leading zeros and commas:
+// the twelve characters ",ddd,ddd,ddd" held in a 128-bit integer, the
+// first character lowest, shifted past those that are not wanted and
+// written as sixteen bytes, those past the end zeros. No branch depends
+// on the value's length, which is as good as random.
+char *write_below_billion(char *text, std::uint32_t value) noexcept {
+  const std::size_t digits = decimal_digits(value);
+  const std::size_t length = digits + (digits - 1) / kGroup;
+  const std::uint32_t high = value / 1000000;
+  const std::uint32_t middle = value / 1000 % 1000;
+  std::uint32_t groups[3];
+  std::memcpy(&groups[0], &kCommaTriples[kCommaGroup * high], kCommaGroup);
+  std::memcpy(&groups[1], &kCommaTriples[kCommaGroup * middle], kCommaGroup);
+  std::memcpy(&groups[2], &kCommaTriples[kCommaGroup * (value % 1000)], kCommaGroup);
+  const uint128 all = groups[0] | (uint128{groups[1]} << 32) | (uint128{groups[2]} << 64);
+  constexpr std::size_t kAll = 3 * kCommaGroup;
+  const uint128 wanted = all >> (CHAR_BIT * (kAll - length));
+  std::memcpy(text, &wanted, sizeof wanted);
+  return text + length;
+}
+
 } // namespace
 
 char *write_grouped(char *text, std::uint64_t value) noexcept {
@@ -73,6 +95,8 @@ char *write_grouped(char *text, std::uint64_t value) noexcept {
     char *p = write_grouped(text, value / kBillion);
     return write_nine_grouped(p, static_cast<std::uint32_t>(value % kBillion));
   }
+  if constexpr (std::endian::native == std::endian::little)
+    return write_below_billion(text, static_cast<std::uint32_t>(value));
   const int digits = static_cast<int>(decimal_digits(value));
   char *const end = text + digits + (digits - 1) / static_cast<int>(kGroup);
   char *p = end;

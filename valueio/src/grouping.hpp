@@ -29,7 +29,8 @@ inline std::size_t decimal_digits(std::uint64_t value) noexcept {
 void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept;
 
 // Writes the digits of value, grouped, at text (room for
-// kGroupedIntegerMax); returns the end.
+// kGroupedIntegerMax); returns the end. The bytes past the end, within
+// that room, may be written as scratch.
 char *write_grouped(char *text, std::uint64_t value) noexcept;
 
 // Writes a value in fixed notation from its integer part and decimals,
@@ -37,8 +38,8 @@ char *write_grouped(char *text, std::uint64_t value) noexcept;
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept;
 
 // The same at text, with room for kGroupedFixedMax; returns the end. The
-// bytes past the end, up to the ninth decimal place, may be written as
-// scratch, never beyond kGroupedFixedMax. Inline, below: the engineering
+// bytes past the end may be written as scratch, never beyond
+// kGroupedFixedMax. Inline, below: the engineering
 // mantissa and the fixed notation's short path write through it.
 inline char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
 
