@@ -280,6 +280,7 @@ TEST(PrintToStream, MemoryStreamsHoldExactlyTheTextOfEveryWay) {
   const std::int32_t word = 1234567;
   const float single = 0.1f;
   const std::uint8_t byte = 255;
+  const double huge = 1e20; // 2^20 5^20, exact
   struct Row {
     const void *value;
     const char *conv;
@@ -289,7 +290,8 @@ TEST(PrintToStream, MemoryStreamsHoldExactlyTheTextOfEveryWay) {
                       {&half, "d\n", "-1,234\n"},
                       {&word, "%10ld", "   1,234,567"},
                       {&single, "f", "0.1"},
-                      {&byte, "hu", "255"}};
+                      {&byte, "hu", "255"},
+                      {&huge, "lf\n", "100,000,000,000,000,000,000\n"}};
   char *text = nullptr;
   std::size_t size = 0;
   std::FILE *stream = open_memstream(&text, &size);

@@ -387,17 +387,12 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
 // text, nearly always), only 1 - F and 1 + F lie near 1, and only where N
 // ends in 9 or 1; within epsilon of 1, only F and 2 - F, where N ends in
 // 0 or 8: edge_decimals settles those.
-[[gnu::always_inline]] inline void clear_decimals(double magnitude, std::uint64_t integer,
-                                                  std::uint64_t fraction, int ulp_shift,
-                                                  bool single, bool at_nearest,
-                                                  FixedDecimals &out) noexcept {
-  const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
-  const auto low = static_cast<std::uint64_t>(product); // F in units of 2^-64
-  // Epsilon in units of 2^-64: twice the ulp, in units of 10^-9, and
-  // 2^-49 for the tolerance lying a hair above 1e-9 and for the rounding
-  // of the difference.
-  const std::uint64_t epsilon = (kTwoBillion << (kWord - ulp_shift)) + (std::uint64_t{1} << 15);
-  const auto nine = static_cast<std::uint32_t>(product >> kWord); // N modulo 10^9
+// N modulo 10^9 comes as nine, F in units of 2^-64 as low (exactly half
+// only where F is), and epsilon in the same units.
+[[gnu::always_inline]] inline void settle_decimals(double magnitude, std::uint64_t integer,
+                                                   std::uint32_t nine, std::uint64_t low,
+                                                   std::uint64_t epsilon, bool single,
+                                                   bool at_nearest, FixedDecimals &out) noexcept {
   const std::uint32_t last = nine % 10;
   const bool near_zero = low <= epsilon;
   const bool near_one = low >= 0 - epsilon;
@@ -426,6 +421,41 @@ FixedDecimals carried(int n, std::uint64_t integer, std::uint64_t decimals) noex
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   const std::uint32_t up = low > kHalf || (low == kHalf && (nine & 1) != 0);
   out = carried(kMostDecimals, integer, nine + up);
+}
+
+// 2^-49 in units of 2^-64, for the tolerance lying a hair above 1e-9 and
+// for the rounding of the difference.
+constexpr std::uint64_t kToleranceMargin = std::uint64_t{1} << 15;
+
+// For a value integer + fraction / 2^64 whose ulp shift is at most 64.
+[[gnu::always_inline]] inline void clear_decimals(double magnitude, std::uint64_t integer,
+                                                  std::uint64_t fraction, int ulp_shift,
+                                                  bool single, bool at_nearest,
+                                                  FixedDecimals &out) noexcept {
+  const uint128 product = static_cast<uint128>(fraction) * kPow10[kMostDecimals];
+  const auto low = static_cast<std::uint64_t>(product); // F in units of 2^-64
+  // Twice the ulp, in units of 10^-9, and the margin.
+  const std::uint64_t epsilon = (kTwoBillion << (kWord - ulp_shift)) + kToleranceMargin;
+  const auto nine = static_cast<std::uint32_t>(product >> kWord); // N modulo 10^9
+  settle_decimals(magnitude, integer, nine, low, epsilon, single, at_nearest, out);
+}
+
+// For a double from the tolerance to 2^-12, whose ulp shift passes 64:
+// v * 10^9 is the mantissa times 10^9 (below 2^83) over 2^shift, the
+// shift below 83 since v is at least 1e-9, so N and F come from one
+// 128-bit product. N lies below 10^9. F keeps its top 64 bits and a
+// sticky bit for the rest, off by less than a unit, which the margin
+// covers, and exactly half only where F is.
+void small_decimals(double magnitude, Binary b, int ulp_shift, FixedDecimals &out) noexcept {
+  constexpr int kProductBits = 2 * kWord;
+  const uint128 product = static_cast<uint128>(b.mantissa) * kPow10[kMostDecimals];
+  const auto nine = static_cast<std::uint32_t>(product >> b.shift);
+  const uint128 fraction = product << (kProductBits - b.shift);
+  const std::uint64_t low = static_cast<std::uint64_t>(fraction >> kWord) |
+                            (static_cast<std::uint64_t>(fraction) != 0 ? 1 : 0);
+  // Twice the ulp, rounded up, and the margin.
+  const std::uint64_t epsilon = (kTwoBillion >> (ulp_shift - kWord)) + 1 + kToleranceMargin;
+  settle_decimals(magnitude, 0, nine, low, epsilon, false, false, out);
 }
 
 // Up to this ulp shift (ulps of 2^-28 and more) the neighbours of a value
@@ -479,6 +509,38 @@ wide_ulp_decimals(std::uint64_t integer, std::uint64_t fraction, int ulp_shift) 
   return carried(n, integer, step(integer, fraction, n).decimals);
 }
 
+constexpr int kExponentBias = 1023;
+constexpr int kFractionBits = 52;
+constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
+
+// Of a normal double's bits, without the sign.
+int binary_exponent(std::uint64_t bits) noexcept {
+  return static_cast<int>(bits >> kFractionBits) - kExponentBias;
+}
+std::uint64_t significand_of(std::uint64_t bits) noexcept {
+  return (bits & kFractionMask) | (std::uint64_t{1} << kFractionBits);
+}
+
+// The binary exponents of the doubles that unit_decimals takes: from
+// 2^-11 to below 2^13.
+constexpr int kLeastUnitBinary = -11;
+constexpr int kMostUnitBinary = 12;
+static_assert(kFractionBits - kMostUnitBinary >= kNineAlwaysShift);
+
+// fixed_decimals for a double of such an exponent (its bits without the
+// sign), integers among them: each has its full precision, an ulp shift
+// from 40 to 63 and at most 13 integer bits, so it takes the way that
+// narrow_decimals would choose after its tests, with the value's parts
+// straight from its bits. An integer comes out with no decimals, as
+// fixed_decimals gives it.
+[[gnu::always_inline]] inline void unit_decimals(std::uint64_t bits, int binary, bool at_nearest,
+                                                 FixedDecimals &out) noexcept {
+  const std::uint64_t significand = significand_of(bits);
+  const int ulp_shift = kFractionBits - binary;
+  clear_decimals(std::bit_cast<double>(bits), significand >> ulp_shift,
+                 significand << (kWord - ulp_shift), ulp_shift, false, at_nearest, out);
+}
+
 // fixed_decimals for a value whose shift and ulp shift are at most 64,
 // which is every value from 2^-11 up that has its full precision: the
 // value is integer + fraction / 2^64, and each count takes one 64-bit
@@ -525,6 +587,27 @@ int plain_decimal_count(double value, bool single, char letter) noexcept {
   return kMostDecimals + 1;
 }
 
+namespace {
+
+// fixed_decimals for what the caller leaves: values that are not integers,
+// from the tolerance to 2^63, outside unit_decimals' range for doubles.
+// Apart, so that neither way pays for the other's registers.
+[[gnu::noinline]] bool fraction_decimals(double magnitude, bool single,
+                                         FixedDecimals &out) noexcept {
+  const Binary b = decompose(magnitude); // b.shift > 0: not an integer
+  const int width = single ? kSingleWidth : kDoubleWidth;
+  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
+  if (ulp_shift <= kWord) [[likely]]
+    return narrow_decimals(magnitude, b, ulp_shift, single,
+                           std::bit_cast<std::uint64_t>(magnitude) < kNineDecimalsBits, out);
+  // Only a double below 2^-12 comes here: a single's ulp shift passes 64
+  // only below 2^-41, under the tolerance.
+  small_decimals(magnitude, b, ulp_shift, out);
+  return true;
+}
+
+} // namespace
+
 bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
   const auto bits = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t{1} << 63);
   if (bits >= std::bit_cast<std::uint64_t>(kTwoTo63))
@@ -534,57 +617,41 @@ bool fixed_decimals(double value, bool single, FixedDecimals &out) noexcept {
     out = FixedDecimals(0, 0, 0);
     return true;
   }
-  const double magnitude = std::bit_cast<double>(bits);
-  const Binary b = decompose(magnitude);
-  if (b.shift <= 0) {
-    // An integer prints exactly with no decimals.
-    out = FixedDecimals(0, b.mantissa << -b.shift, 0);
+  const int binary = binary_exponent(bits);
+  if (!single && binary >= kLeastUnitBinary && binary <= kMostUnitBinary) [[likely]] {
+    unit_decimals(bits, binary, false, out);
     return true;
   }
-  const int width = single ? kSingleWidth : kDoubleWidth;
-  const int ulp_shift = b.shift + width - static_cast<int>(std::bit_width(b.mantissa));
-  if (ulp_shift <= kWord) [[likely]]
-    return narrow_decimals(magnitude, b, ulp_shift, single, bits < kNineDecimalsBits, out);
-  const Scaler scaler(b, width);
-  int n = 0;
-  if (bits < kNineDecimalsBits) {
-    const auto nine = static_cast<std::uint64_t>(scaler.at(kMostDecimals).digits);
-    n = first_candidate(ulp_shift, nine % kPow10[kMostDecimals]);
-  }
-  for (; n <= kMostDecimals; ++n) {
-    const Rounded r = scaler.at(n);
-    const Verdict v = r.digits > kExactDigits ? Verdict::Reproduces // reads back exactly
-                                              : judge(r.error, ulp_shift, n, b.mantissa == 1);
-    if (v == Verdict::Reproduces ||
-        (v == Verdict::Unsure && reads_back(magnitude, r.digits, n, single))) {
-      out = split_digits(n, r.digits);
+  // An integer prints exactly with no decimals.
+  if (binary >= 0) {
+    const std::uint64_t significand = significand_of(bits);
+    if (binary >= kFractionBits) {
+      out = FixedDecimals(0, significand << (binary - kFractionBits), 0);
+      return true;
+    }
+    if ((significand << (kWord - kFractionBits + binary)) == 0) {
+      out = FixedDecimals(0, significand >> (kFractionBits - binary), 0);
       return true;
     }
   }
-  return false;
+  return fraction_decimals(std::bit_cast<double>(bits), single, out);
 }
 
 bool mantissa_decimals(double mantissa, bool single, FixedDecimals &out) noexcept {
-  constexpr int kExponentBias = 1023;
-  constexpr int kFractionBits = 52;
-  constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
   const auto bits = std::bit_cast<std::uint64_t>(mantissa) & ~(std::uint64_t{1} << 63);
-  const int binary = static_cast<int>(bits >> kFractionBits) - kExponentBias;
+  const int binary = binary_exponent(bits);
   constexpr int kBinaryOf512 = 9;
   if (binary < 0 || binary > kBinaryOf512)
     return fixed_decimals(mantissa, single, out);
-  // From 1 to 1024 every double has its full precision and an ulp far
-  // below the tolerance, every single a wide one, so each takes one way
+  // From 1 to 1024 every single has a wide ulp, so it takes the one way
   // that narrow_decimals would choose after its tests.
-  const std::uint64_t significand = (bits & kFractionMask) | (std::uint64_t{1} << kFractionBits);
-  const std::uint64_t integer = significand >> (kFractionBits - binary);
-  const std::uint64_t fraction = significand << (kWord - kFractionBits + binary);
   if (!single) {
-    static_assert(kFractionBits - kBinaryOf512 >= kNineAlwaysShift);
-    clear_decimals(std::bit_cast<double>(bits), integer, fraction, kFractionBits - binary, false,
-                   true, out);
+    unit_decimals(bits, binary, true, out);
     return true;
   }
+  const std::uint64_t significand = significand_of(bits);
+  const std::uint64_t integer = significand >> (kFractionBits - binary);
+  const std::uint64_t fraction = significand << (kWord - kFractionBits + binary);
   if ((bits & kFractionMask) != 0) { // a power of two is lopsided
     out = wide_ulp_decimals(integer, fraction, kSingleWidth - 1 - binary);
     return true;

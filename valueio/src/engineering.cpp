@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include <valueio/valueio.h>
 
@@ -188,7 +189,7 @@ constexpr int kLeastExponent = -324;
 constexpr int kExponents = (kGreatestPower - kLeastExponent) / 3 + 1;
 
 template <class T> struct Scaled {
-  T mantissa;
+  T mantissa;         // its magnitude; the sign is the value's
   int exponent_index; // the exponent is kLeastExponent + 3 * exponent_index
 };
 
@@ -229,10 +230,10 @@ template <class T> [[gnu::noinline, gnu::cold]] T walk_on(T m, int &index) noexc
   return m;
 }
 
-// Scales a finite, non-zero value: a times 10^-e, then times 10 (each
-// product rounded) until e is a multiple of three and the mantissa at
-// least 1. Every intermediate is stored into T, so a single mantissa is
-// rounded to single precision at every step.
+// Scales the magnitude a of a finite, non-zero value: a times 10^-e, then
+// times 10 (each product rounded) until e is a multiple of three and the
+// mantissa at least 1. Every intermediate is stored into T, so a single
+// mantissa is rounded to single precision at every step.
 // The calculator's commonest magnitudes, from 1 to 1000: the exponent is
 // 0, 1 or 2 by two comparisons, except next to 1, 10, 100 and 1000, where
 // only log10 can say and the general way asks it. The rounded products are
@@ -262,7 +263,7 @@ template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
   const double wide = a;
   T units;
   if (scale_units(wide, units))
-    return {std::copysign(units, v), kUnitsIndex};
+    return {units, kUnitsIndex};
   const Estimate guess = estimate(bits_of(wide));
   int e = guess.exponent;
   T m;
@@ -278,16 +279,17 @@ template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
     m = static_cast<T>(m * 10);
   if (m < 1) [[unlikely]]
     m = walk_on(m, index);
-  // m > 0 and v is neither zero nor NaN: this is m times the sign of v.
-  return {std::copysign(m, v), index};
+  return {m, index};
 }
 
-// The mantissa with its decimal count, grouped, as %.<count>f prints it.
-[[gnu::always_inline]] inline char *write_mantissa(char *text, double m, bool single) noexcept {
+// The mantissa (its magnitude, m > 0, and its sign apart) with its decimal
+// count, grouped, as %.<count>f prints it.
+[[gnu::always_inline]] inline char *write_mantissa(char *text, double m, bool negative,
+                                                   bool single) noexcept {
   FixedDecimals fixed;
   if (mantissa_decimals(m, single, fixed)) [[likely]]
-    return write_grouped_fixed(text, std::signbit(m), fixed);
-  return write_plain_mantissa(text, m, single);
+    return write_grouped_fixed(text, negative, fixed);
+  return write_plain_mantissa(text, negative ? -m : m, single);
 }
 
 // " E" and the exponent, a plain signed decimal, for every exponent the
@@ -331,10 +333,37 @@ char *write_zero(char *text) noexcept {
   return text + 4;
 }
 
-template <class T> char *write_scaled(char *text, T v) noexcept {
+template <class T> [[gnu::always_inline]] inline char *write_scaled(char *text, T v) noexcept {
   const Scaled<T> s = scale(v);
-  return write_exponent(write_mantissa(text, s.mantissa, sizeof(T) == sizeof(float)),
-                        s.exponent_index);
+  return write_exponent(
+      write_mantissa(text, s.mantissa, std::signbit(v), sizeof(T) == sizeof(float)),
+      s.exponent_index);
+}
+
+// From the least normal T up to 10^307, below which the exponent stays
+// under 308 (log10 may round up next to 10^308) and so the factor is never
+// the subnormal 10^-308, the scaling takes normal operands to normal
+// results, which flush-to-zero and denormals-are-zero leave alone: there
+// the arithmetic needs only to round to nearest, which two sums tell for
+// less than reading the control register costs.
+template <class T> bool scales_normally(T v) noexcept {
+  const double magnitude = std::fabs(static_cast<double>(v));
+  return magnitude >= std::numeric_limits<T>::min() && magnitude < 1e307;
+}
+
+template <class T> [[gnu::noinline]] char *write_scaled_guarded(char *text, T v) noexcept {
+  const NearestArithmetic nearest;
+  return write_scaled(text, v);
+}
+
+template <class T> char *write_finite(char *text, T v) noexcept {
+  // Told by the bits: denormals-are-zero would compare a subnormal equal.
+  using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+  if ((std::bit_cast<Bits>(v) << 1) == 0)
+    return write_zero(text);
+  if (arithmetic_rounds_to_nearest() && scales_normally(v)) [[likely]]
+    return write_scaled(text, v);
+  return write_scaled_guarded(text, v);
 }
 
 } // namespace
@@ -344,13 +373,9 @@ double power_of_ten(int k) noexcept { return power(k); }
 int decimal_exponent(double a) noexcept { return exponent_of(a); }
 
 char *write_engineering(char *text, const void *value, int kind) noexcept {
-  const NearestArithmetic nearest;
-  if (kind == kKindSingle) {
-    const auto v = load<float>(value);
-    return v == 0 ? write_zero(text) : write_scaled(text, v);
-  }
-  const auto v = load<double>(value);
-  return v == 0 ? write_zero(text) : write_scaled(text, v);
+  if (kind == kKindSingle)
+    return write_finite(text, load<float>(value));
+  return write_finite(text, load<double>(value));
 }
 
 void write_engineering(TextWriter &out, const void *value, int kind, char letter) noexcept {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,27 @@ char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
   return p;
 }
 
+// The same for a value below 10^9 without its leading zeros and commas:
+// the twelve characters ",ddd,ddd,ddd" held in a 128-bit integer, the
+// first character lowest, shifted past those that are not wanted and
+// written as sixteen bytes, those past the end zeros. No branch depends
+// on the value's length, which is as good as random.
+char *write_below_billion(char *text, std::uint32_t value) noexcept {
+  const std::size_t digits = decimal_digits(value);
+  const std::size_t length = digits + (digits - 1) / kGroup;
+  const std::uint32_t high = value / 1000000;
+  const std::uint32_t middle = value / 1000 % 1000;
+  std::uint32_t groups[3];
+  std::memcpy(&groups[0], &kCommaTriples[kCommaGroup * high], kCommaGroup);
+  std::memcpy(&groups[1], &kCommaTriples[kCommaGroup * middle], kCommaGroup);
+  std::memcpy(&groups[2], &kCommaTriples[kCommaGroup * (value % 1000)], kCommaGroup);
+  const uint128 all = groups[0] | (uint128{groups[1]} << 32) | (uint128{groups[2]} << 64);
+  constexpr std::size_t kAll = 3 * kCommaGroup;
+  const uint128 wanted = all >> (CHAR_BIT * (kAll - length));
+  std::memcpy(text, &wanted, sizeof wanted);
+  return text + length;
+}
+
 } // namespace
 
 char *write_grouped(char *text, std::uint64_t value) noexcept {
@@ -73,6 +95,8 @@ char *write_grouped(char *text, std::uint64_t value) noexcept {
     char *p = write_grouped(text, value / kBillion);
     return write_nine_grouped(p, static_cast<std::uint32_t>(value % kBillion));
   }
+  if constexpr (std::endian::native == std::endian::little)
+    return write_below_billion(text, static_cast<std::uint32_t>(value));
   const int digits = static_cast<int>(decimal_digits(value));
   char *const end = text + digits + (digits - 1) / static_cast<int>(kGroup);
   char *p = end;
@@ -107,7 +131,6 @@ namespace {
 // is nine decimal digits, three groups, so the limbs print with their
 // commas in one pass.
 constexpr std::uint64_t kLimbBase = 1000000000;
-constexpr std::size_t kLimbDigits = 9;
 // DBL_MAX has 309 digits: 35 limbs.
 constexpr std::size_t kMostLimbs = 35;
 
@@ -145,28 +168,6 @@ constexpr void carry_columns(Limbs &n, const std::uint64_t *column, std::size_t 
   push_carry(n, carry);
 }
 
-// The same in two halves side by side, since each carry waits on a
-// division of the one before: the low half's carry then goes into the
-// high half's limbs, where it stops after a limb or two.
-void carry_columns_in_halves(Limbs &n, const std::uint64_t *column, std::size_t count) noexcept {
-  const std::size_t half = count / 2;
-  std::uint64_t low_carry = 0;
-  std::uint64_t high_carry = 0;
-  for (std::size_t i = 0; i < half; ++i) {
-    n.limb[i] = carried_limb(column[i], low_carry);
-    n.limb[half + i] = carried_limb(column[half + i], high_carry);
-  }
-  if (count % 2 != 0)
-    n.limb[count - 1] = carried_limb(column[count - 1], high_carry);
-  n.count = count;
-  push_carry(n, high_carry);
-  for (std::size_t i = half; low_carry != 0; ++i) {
-    if (i == n.count)
-      n.limb[n.count++] = 0;
-    n.limb[i] = carried_limb(n.limb[i], low_carry);
-  }
-}
-
 // 2^(kStep * k) in limbs, for every k a shift can ask for; each entry is
 // the one before times 2^kStep, whose columns stay below 10^9 * 2^32.
 constexpr auto kPowerTable = [] {
@@ -182,27 +183,74 @@ constexpr auto kPowerTable = [] {
   return t;
 }();
 
-// mantissa * 2^shift in limbs, for a mantissa below 2^53. The mantissa
-// times 2^(shift % kStep) is below 2^85, three limbs; each of their
-// products with a limb of the table is below 10^18, and a column of
-// three of them with the carry stays below 2^63.
+// The table's powers with two zero limbs below their least, so that the
+// columns of a product need no test of where a factor's limbs run out.
+struct PaddedLimbs {
+  std::uint32_t limb[kMostLimbs + 2];
+  std::size_t count;
+};
+
+constexpr auto kPaddedPowers = [] {
+  std::array<PaddedLimbs, kPowersOfTwo> t{};
+  for (std::size_t k = 0; k < kPowersOfTwo; ++k) {
+    for (std::size_t i = 0; i < kPowerTable[k].count; ++i)
+      t[k].limb[i + 2] = kPowerTable[k].limb[i];
+    t[k].count = kPowerTable[k].count;
+  }
+  return t;
+}();
+
+// The factor's limbs (the third possibly 0) and the power, column by
+// column: each column, of three products below 10^18 and a carry, stays
+// below 2^63.
+class Product {
+public:
+  Product(const Limbs &factor, const PaddedLimbs &power) noexcept
+      : low_(factor.limb[0]), middle_(factor.limb[1]), high_(factor.count > 2 ? factor.limb[2] : 0),
+        power_(power.limb) {}
+
+  std::uint64_t column(std::size_t j) const noexcept {
+    return low_ * power_[j + 2] + middle_ * power_[j + 1] + high_ * power_[j];
+  }
+
+private:
+  std::uint64_t low_;
+  std::uint64_t middle_;
+  std::uint64_t high_;
+  const std::uint32_t *power_;
+};
+
+// mantissa * 2^shift in limbs, for a mantissa of 53 bits. The mantissa
+// times 2^(shift % kStep) is below 2^85: two limbs or three. Its product
+// with the table's power is carried in two halves side by side, since
+// each carry waits on a division of the one before, each half taking its
+// columns as it goes; the low half's carry then goes into the high half's
+// limbs, where it stops after a limb or two.
 Limbs to_limbs(std::uint64_t mantissa, int shift) noexcept {
   const auto low = static_cast<unsigned>(shift % kStep);
-  const Limbs &power = kPowerTable[static_cast<std::size_t>(shift / kStep)];
+  const PaddedLimbs &power = kPaddedPowers[static_cast<std::size_t>(shift / kStep)];
   const std::uint64_t head[] = {(mantissa % kLimbBase) << low, (mantissa / kLimbBase) << low};
   Limbs factor;
   carry_columns(factor, head, std::size(head));
-  // The first row sets the columns, the others add to them.
-  std::uint64_t column[kMostLimbs + 2];
-  for (std::size_t j = 0; j < power.count; ++j)
-    column[j] = std::uint64_t{factor.limb[0]} * power.limb[j];
-  for (std::size_t i = 1; i < factor.count; ++i) {
-    column[power.count + i - 1] = 0;
-    for (std::size_t j = 0; j < power.count; ++j)
-      column[i + j] += std::uint64_t{factor.limb[i]} * power.limb[j];
-  }
+  const Product product(factor, power);
+  const std::size_t count = factor.count + power.count - 1;
+  const std::size_t half = count / 2;
   Limbs n;
-  carry_columns_in_halves(n, column, factor.count + power.count - 1);
+  std::uint64_t low_carry = 0;
+  std::uint64_t high_carry = 0;
+  for (std::size_t i = 0; i < half; ++i) {
+    n.limb[i] = carried_limb(product.column(i), low_carry);
+    n.limb[half + i] = carried_limb(product.column(half + i), high_carry);
+  }
+  if (count % 2 != 0)
+    n.limb[count - 1] = carried_limb(product.column(count - 1), high_carry);
+  n.count = count;
+  push_carry(n, high_carry);
+  for (std::size_t i = half; low_carry != 0; ++i) {
+    if (i == n.count)
+      n.limb[n.count++] = 0;
+    n.limb[i] = carried_limb(n.limb[i], low_carry);
+  }
   return n;
 }
 
@@ -217,29 +265,29 @@ char *write_limbs(char *text, const Limbs &n) noexcept {
 
 } // namespace
 
-bool write_grouped_integer(TextWriter &out, double value) noexcept {
+char *write_grouped_integer(char *text, double value) noexcept {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   constexpr int kMantissaBits = 52;
   constexpr int kExponentBias = 1075; // of the mantissa's last bit
   const double magnitude = std::fabs(value);
   if (!(magnitude >= kTwoTo63) || !std::isfinite(magnitude))
-    return false;
+    return nullptr;
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int shift = static_cast<int>(bits >> kMantissaBits) - kExponentBias;
   const std::uint64_t mantissa =
       (bits & ((std::uint64_t{1} << kMantissaBits) - 1)) | (std::uint64_t{1} << kMantissaBits);
-  const Limbs n = to_limbs(mantissa, shift);
-  // The top limb's digits, then nine for each limb below it.
-  const std::size_t count = decimal_digits(n.limb[n.count - 1]) + kLimbDigits * (n.count - 1);
-  const std::size_t length = (value < 0 ? 1 : 0) + count + (count - 1) / kGroup;
-  if (static_cast<std::size_t>(out.limit() - out.end()) < length) {
-    out.fail();
-    return true;
-  }
-  char *p = out.end();
+  char *p = text;
   if (value < 0)
     *p++ = '-';
-  out.commit(write_limbs(p, n));
+  return write_limbs(p, to_limbs(mantissa, shift));
+}
+
+bool write_grouped_integer(TextWriter &out, double value) noexcept {
+  char text[kGroupedHugeMax];
+  const char *end = write_grouped_integer(text, value);
+  if (end == nullptr)
+    return false;
+  out.append(Span{text, static_cast<std::size_t>(end - text)});
   return true;
 }
 

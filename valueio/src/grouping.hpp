@@ -29,7 +29,8 @@ inline std::size_t decimal_digits(std::uint64_t value) noexcept {
 void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept;
 
 // Writes the digits of value, grouped, at text (room for
-// kGroupedIntegerMax); returns the end.
+// kGroupedIntegerMax); returns the end. The bytes past the end, within
+// that room, may be written as scratch.
 char *write_grouped(char *text, std::uint64_t value) noexcept;
 
 // Writes a value in fixed notation from its integer part and decimals,
@@ -37,14 +38,22 @@ char *write_grouped(char *text, std::uint64_t value) noexcept;
 void write_grouped_fixed(TextWriter &out, bool negative, const FixedDecimals &fixed) noexcept;
 
 // The same at text, with room for kGroupedFixedMax; returns the end. The
-// bytes past the end, up to the ninth decimal place, may be written as
-// scratch, never beyond kGroupedFixedMax. Inline, below: the engineering
+// bytes past the end may be written as scratch, never beyond
+// kGroupedFixedMax. Inline, below: the engineering
 // mantissa and the fixed notation's short path write through it.
 inline char *write_grouped_fixed(char *text, bool negative, const FixedDecimals &fixed) noexcept;
 
 // Writes a finite value of 2^63 or more in magnitude, all of whose digits
 // are integer digits, grouped; false for any other value.
 bool write_grouped_integer(TextWriter &out, double value) noexcept;
+
+// The longest text of write_grouped_integer: a sign and the 309 digits of
+// the largest double with their 102 commas.
+constexpr std::size_t kGroupedHugeMax = 412;
+
+// The same at text, with room for kGroupedHugeMax; returns the end, or
+// nullptr for any other value. Nothing past the end is written.
+char *write_grouped_integer(char *text, double value) noexcept;
 
 // The longest text of write_grouped_fixed: a sign, an integer part below
 // 2^63 (19 digits and 6 commas), a point and nine decimals.

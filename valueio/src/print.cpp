@@ -107,14 +107,13 @@ bool quick_integer(const char *conv, Direct &d) noexcept {
 }
 
 // [l], then 'f' or 'e', then an optional newline, for the direct way
-// without any other reading of the text.
-bool quick(const char *conv, Direct &d) noexcept {
-  if (quick_integer(conv, d))
-    return true;
+// without any other reading of the text. These come first, being the
+// commonest; no integer text starts so.
+[[gnu::always_inline]] inline bool quick(const char *conv, Direct &d) noexcept {
   const bool l = conv[0] == 'l';
   const char *letter = conv + (l ? 1 : 0);
   if (*letter != 'f' && *letter != 'e')
-    return false;
+    return quick_integer(conv, d);
   const bool newline = letter[1] == '\n';
   if (letter[newline ? 2 : 1] != '\0')
     return false;
@@ -471,7 +470,15 @@ constexpr long kNotDirect = -100;
                    : write_engineering(end, value, p.kind);
   };
   const std::size_t prefix = label_length > 0 ? label_length + kEquals.size : 0;
-  if (char *room = integer ? nullptr : direct_room(stream, prefix + kTextSpan + kScratchSpan)) {
+  if (integer) {
+    // Written exactly, with no scratch past the end to put back.
+    const std::size_t need = prefix + kGroupedHugeMax + p.suffix.size + 1;
+    if (char *room = direct_room(stream, need)) {
+      char *end = finish(write_grouped_integer(compose(room), v));
+      commit_direct(stream, end);
+      return static_cast<long>(end - room);
+    }
+  } else if (char *room = direct_room(stream, prefix + kTextSpan + kScratchSpan)) {
     char *start = compose(room);
     const KeptBytes kept(start);
     char *end = finish(write_value(start));
@@ -481,14 +488,7 @@ constexpr long kNotDirect = -100;
   }
   char line[kLineSize];
   char *end = compose(line);
-  if (integer) {
-    TextWriter out(end, kValueTextSize);
-    write_grouped_integer(out, v);
-    end = out.end();
-  } else {
-    end = write_value(end);
-  }
-  end = finish(end);
+  end = finish(integer ? write_grouped_integer(end, v) : write_value(end));
   const auto total = static_cast<std::size_t>(end - line);
   if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
