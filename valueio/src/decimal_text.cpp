@@ -158,13 +158,26 @@ std::uint32_t eight_digits(std::uint64_t v) noexcept {
   return static_cast<std::uint32_t>(((v & kLanes) * kFirst + ((v >> 16) & kLanes) * kSecond) >> 32);
 }
 
+constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
+
 // The digits of the run at p appended to digits (modulo 2^64); returns
-// the run's end. A character is looked at only once the one before it
-// has shown that the text goes on; eight digits found so are then
+// the run's end. The first eight, all the digits of most runs, are taken
+// as they are found; the run's end is found with them. A longer run goes
+// on eight at a time: a character is looked at only once the one before
+// it has shown that the text goes on, and eight digits found so are
 // converted at once.
 const char *append_digits(const char *p, std::uint64_t &digits) noexcept {
+  std::uint32_t first = 0;
+  int n = 0;
+  for (; n < 8 && is_digit(p[n]); ++n)
+    first = first * 10 + static_cast<unsigned>(p[n] - '0');
+  digits = digits * kPowersOfTen[n] + first;
+  p += n;
+  if (n < 8)
+    return p;
   for (;;) {
-    int n = 0;
+    n = 0;
     while (n < 8 && is_digit(p[n]))
       ++n;
     if (n < 8) {
@@ -172,7 +185,7 @@ const char *append_digits(const char *p, std::uint64_t &digits) noexcept {
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
       return p;
     }
-    digits = digits * 100000000 + eight_digits(eight_bytes(p));
+    digits = digits * kPowersOfTen[8] + eight_digits(eight_bytes(p));
     p += 8;
   }
 }
