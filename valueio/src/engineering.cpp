@@ -17,6 +17,7 @@
 #include "grouping.hpp"
 #include "kinds.hpp"
 #include "numbers.hpp"
+#include "unit_decimals.hpp"
 
 namespace valueio::detail {
 namespace {
@@ -287,9 +288,17 @@ template <class T> [[gnu::always_inline]] inline Scaled<T> scale(T v) noexcept {
 [[gnu::always_inline]] inline char *write_mantissa(char *text, double m, bool negative,
                                                    bool single) noexcept {
   FixedDecimals fixed;
-  if (mantissa_decimals(m, single, fixed)) [[likely]]
-    return write_grouped_fixed(text, negative, fixed);
-  return write_plain_mantissa(text, negative ? -m : m, single);
+  // A double, as nearly every mantissa is, inline, the way that
+  // mantissa_decimals takes it. One write of the digits for every way:
+  // with a copy for each, the compiler took the copies for cold and wrote
+  // them with division instructions.
+  const std::uint64_t bits = bits_of(m);
+  const int binary = binary_exponent(bits);
+  if (!single && binary >= kLeastUnitBinary && binary <= kMostUnitBinary) [[likely]]
+    unit_decimals(bits, binary, true, fixed);
+  else if (!mantissa_decimals(m, single, fixed)) [[unlikely]]
+    return write_plain_mantissa(text, negative ? -m : m, single);
+  return write_grouped_fixed(text, negative, fixed);
 }
 
 // " E" and the exponent, a plain signed decimal, for every exponent the
@@ -356,7 +365,7 @@ template <class T> [[gnu::noinline]] char *write_scaled_guarded(char *text, T v)
   return write_scaled(text, v);
 }
 
-template <class T> char *write_finite(char *text, T v) noexcept {
+template <class T> [[gnu::always_inline]] inline char *write_finite(char *text, T v) noexcept {
   // Told by the bits: denormals-are-zero would compare a subnormal equal.
   using Bits = std::conditional_t<sizeof(T) == sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
   if ((std::bit_cast<Bits>(v) << 1) == 0)
