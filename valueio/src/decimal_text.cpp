@@ -7,6 +7,7 @@
 
 #include "decimals.hpp" // uint128
 #include "text.hpp"
+#include "triples.hpp" // kPowers, of ten
 
 namespace valueio::detail {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // largest 19 digits give a subnormal; above, every nonzero text overflows.
 constexpr int kMinPower = -342;
 constexpr int kMaxPower = 308;
-constexpr int kPowers = kMaxPower - kMinPower + 1;
+constexpr int kFivePowers = kMaxPower - kMinPower + 1;
 
 // Up to here 5^q fits in 128 bits, and its entry holds it whole.
 constexpr int kLastWholePower = 55;
@@ -82,8 +83,8 @@ constexpr void divide_by_five(Limbs &n) {
 // that floor exactly; 2^kScale / 5^342 still has more than 128 bits.
 constexpr int kScale = 1152;
 
-constexpr std::array<PowerOfFive, kPowers> make_powers() {
-  std::array<PowerOfFive, kPowers> powers{};
+constexpr std::array<PowerOfFive, kFivePowers> make_powers() {
+  std::array<PowerOfFive, kFivePowers> powers{};
   Limbs n{};
   n[0] = 1;
   for (int q = 0; q <= kMaxPower; ++q, multiply_by_five(n))
@@ -97,7 +98,7 @@ constexpr std::array<PowerOfFive, kPowers> make_powers() {
   return powers;
 }
 
-constexpr std::array<PowerOfFive, kPowers> kPowersOfFive = make_powers();
+constexpr std::array<PowerOfFive, kFivePowers> kPowersOfFive = make_powers();
 
 static_assert(kPowersOfFive[0 - kMinPower].high == std::uint64_t{1} << 63 &&
               kPowersOfFive[0 - kMinPower].shift == 127);
@@ -158,9 +159,6 @@ std::uint32_t eight_digits(std::uint64_t v) noexcept {
   return static_cast<std::uint32_t>(((v & kLanes) * kFirst + ((v >> 16) & kLanes) * kSecond) >> 32);
 }
 
-constexpr std::uint32_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                          100000, 1000000, 10000000, 100000000};
-
 // The digits of the run at p appended to digits (modulo 2^64); returns
 // the run's end. The first eight, all the digits of most runs, are taken
 // as they are found; the run's end is found with them. A longer run goes
@@ -172,7 +170,7 @@ const char *append_digits(const char *p, std::uint64_t &digits) noexcept {
   int n = 0;
   for (; n < 8 && is_digit(p[n]); ++n)
     first = first * 10 + static_cast<unsigned>(p[n] - '0');
-  digits = digits * kPowersOfTen[n] + first;
+  digits = digits * kPowers[n] + first;
   p += n;
   if (n < 8)
     return p;
@@ -185,7 +183,7 @@ const char *append_digits(const char *p, std::uint64_t &digits) noexcept {
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
       return p;
     }
-    digits = digits * kPowersOfTen[8] + eight_digits(eight_bytes(p));
+    digits = digits * kPowers[8] + eight_digits(eight_bytes(p));
     p += 8;
   }
 }

@@ -2,7 +2,6 @@
 #include "scan.hpp"
 
 #include <charconv>
-#include <cstring>
 #include <limits>
 
 #include <valueio/valueio.h>
