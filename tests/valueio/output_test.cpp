@@ -306,6 +306,23 @@ TEST(PrintToStream, MemoryStreamsHoldExactlyTheTextOfEveryWay) {
   }
   std::fclose(stream);
   std::free(text);
+  // fmemopen's buffer is the caller's too, though the stream writes its
+  // own first: the bytes past the text stay as they were.
+  char buffer[256];
+  std::memset(buffer, '#', sizeof buffer);
+  stream = fmemopen(buffer, sizeof buffer, "r+");
+  ASSERT_NE(stream, nullptr);
+  expected.clear();
+  for (const Row &row : rows) {
+    valueio_print(stream, "", row.value, row.conv);
+    std::fflush(stream);
+    expected += row.text;
+    EXPECT_EQ(std::string(buffer, expected.size()), expected) << row.conv;
+    EXPECT_EQ(std::string(buffer + expected.size(), sizeof buffer - expected.size()),
+              std::string(sizeof buffer - expected.size(), '#'))
+        << row.conv;
+  }
+  std::fclose(stream);
 }
 
 // A stream takes its orientation from its first write, and a stream made

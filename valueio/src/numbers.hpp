@@ -10,6 +10,7 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE__) && defined(__GNUC__)
 #define VALUEIO_READS_ROUNDING_REGISTERS 1
+#include <emmintrin.h> // SSE2, which __SSE2_MATH__ below implies
 #include <xmmintrin.h>
 #endif
 
@@ -101,16 +102,17 @@ using NearestArithmetic = SseNearest;
 // normal operands with normal results, so code of that kind needs no
 // more than this to go without the guard.
 inline bool arithmetic_rounds_to_nearest() noexcept {
-  double one = 1.0;
-  double minus_one = -1.0;
-  // Computed here, not by the compiler, and the second not as the first's
-  // negation, which it is only when rounding to nearest.
-  __asm__("" : "+x"(one), "+x"(minus_one));
   constexpr double kThreeQuartersUlp = 0x1.8p-53;
   constexpr double kAboveOne = 1 + 0x1p-52;
-  const double up = one + kThreeQuartersUlp;
-  const double down = minus_one - kThreeQuartersUlp;
-  return up == kAboveOne && down == -kAboveOne;
+  // Both sums in one instruction, then one test of both results. The
+  // operands are computed here, not by the compiler, and the second sum
+  // not as the first's negation, which it is only when rounding to
+  // nearest. (_mm_set_pd takes the high lane first.)
+  __m128d ones = _mm_set_pd(-1.0, 1.0);
+  __asm__("" : "+x"(ones));
+  const __m128d sums = _mm_add_pd(ones, _mm_set_pd(-kThreeQuartersUlp, kThreeQuartersUlp));
+  constexpr int kBothLanes = 3;
+  return _mm_movemask_pd(_mm_cmpeq_pd(sums, _mm_set_pd(-kAboveOne, kAboveOne))) == kBothLanes;
 }
 #else
 using NearestArithmetic = NearestRounding; // the arithmetic may be the x87's

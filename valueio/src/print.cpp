@@ -356,6 +356,9 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
 // ABI (its headers exported them until 2.27).
 constexpr int kGlibcUnbuffered = 0x0002;
 constexpr int kGlibcLineBuffered = 0x0200;
+// The flag of a stream with a buffer of glibc's own file layer: file and
+// cookie streams, not the memory streams of open_memstream.
+constexpr int kGlibcFileBuffer = 0x2000;
 #endif
 
 // Where the line can go straight into the stream's buffer: the room left
@@ -384,6 +387,22 @@ void commit_direct(std::FILE *stream, char *end) noexcept {
 #else
   (void)stream;
   (void)end;
+#endif
+}
+
+// Whether the bytes past the write position of the stream's buffer are
+// the stream's own, free for scratch: so in the buffer of a file stream,
+// or of a cookie stream such as fmemopen's, which hand on only what lies
+// before the write position (a buffer given by setvbuf has contents
+// indeterminate while the stream uses it). glibc marks those streams
+// with a flag. The buffer of open_memstream is the caller's text, ended
+// by the zeros past it, so there the scratch must be put back.
+bool scratch_is_free(const std::FILE *stream) noexcept {
+#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
+  return (stream->_flags & kGlibcFileBuffer) != 0;
+#else
+  (void)stream;
+  return false;
 #endif
 }
 
@@ -427,72 +446,103 @@ const char *or_empty(const char *text) noexcept { return text == nullptr ? "" : 
 
 constexpr long kNotDirect = -100;
 
-// The common cases, written straight into the line; kNotDirect where the
-// value or the label needs the general way. Inlined into the entry points,
-// which saves a call and a second copy of the arguments.
-[[gnu::always_inline]] inline long print_direct(std::FILE *stream, const char *label,
-                                                const void *value, const Direct &p) noexcept {
-  const double v = p.integer ? 0.0 : load_real(value, p.kind);
-  FixedDecimals fixed;
-  const bool decimals = p.fixed && fixed_decimals(v, p.kind == kKindSingle, fixed);
-  // From 2^63 on every value is an integer, printed with no decimals.
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  const bool integer = p.fixed && !decimals && std::fabs(v) >= kTwoTo63 && std::isfinite(v);
-  if (!p.integer && (p.fixed ? !decimals && !integer : !std::isfinite(v)))
-    return kNotDirect;
+// The label and " = " at line, where there is a label; returns the end.
+char *write_label(char *line, const char *label, std::size_t label_length) noexcept {
+  if (label_length == 0)
+    return line;
+  std::memcpy(line, label, label_length);
+  std::memcpy(line + label_length, kEquals.data, kEquals.size);
+  return line + label_length + kEquals.size;
+}
+
+// What follows the value on the direct way: its trailing text, mostly
+// nothing or a newline (no library call for those), and a newline to add.
+char *write_suffix(char *end, const Direct &p) noexcept {
+  if (p.suffix.size == 1)
+    *end++ = p.suffix.data[0];
+  else if (p.suffix.size > 1)
+    end = static_cast<char *>(std::memcpy(end, p.suffix.data, p.suffix.size)) + p.suffix.size;
+  if (p.add_newline)
+    *end++ = '\n';
+  return end;
+}
+
+// The label, the value's text as write_value writes it, and the suffix,
+// straight into the stream's buffer where they fit; kNotDirect where the
+// label is too long for the line. value_room is the room the value's text
+// and the suffix take, with the scratch written past the end where
+// with_scratch.
+template <class WriteValue>
+[[gnu::always_inline]] inline long print_line(std::FILE *stream, const char *label, const Direct &p,
+                                              std::size_t value_room, bool with_scratch,
+                                              WriteValue write_value) noexcept {
   const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
   if (label_length > kLabelRoom)
     return kNotDirect;
-  // The label, then the value and what follows it, at line.
-  auto compose = [&](char *line) noexcept {
-    char *end = line;
-    if (label_length > 0) {
-      std::memcpy(end, label, label_length);
-      std::memcpy(end + label_length, kEquals.data, kEquals.size);
-      end += label_length + kEquals.size;
-    }
-    return end;
-  };
-  auto finish = [&](char *end) noexcept {
-    // Mostly nothing or a newline: no library call for those.
-    if (p.suffix.size == 1)
-      *end++ = p.suffix.data[0];
-    else if (p.suffix.size > 1)
-      end = static_cast<char *>(std::memcpy(end, p.suffix.data, p.suffix.size)) + p.suffix.size;
-    if (p.add_newline)
-      *end++ = '\n';
-    return end;
-  };
-  auto write_value = [&](char *end) noexcept {
-    if (p.integer)
-      return write_integer(end, value, p.kind, p.width);
-    return p.fixed ? write_grouped_fixed(end, std::signbit(v), fixed)
-                   : write_engineering(end, value, p.kind);
-  };
   const std::size_t prefix = label_length > 0 ? label_length + kEquals.size : 0;
-  if (integer) {
-    // Written exactly, with no scratch past the end to put back.
-    const std::size_t need = prefix + kGroupedHugeMax + p.suffix.size + 1;
-    if (char *room = direct_room(stream, need)) {
-      char *end = finish(write_grouped_integer(compose(room), v));
-      commit_direct(stream, end);
-      return static_cast<long>(end - room);
+  if (char *room = direct_room(stream, prefix + value_room)) {
+    char *start = write_label(room, label, label_length);
+    char *end;
+    if (!with_scratch || scratch_is_free(stream)) {
+      end = write_suffix(write_value(start), p);
+    } else {
+      const KeptBytes kept(start);
+      end = write_suffix(write_value(start), p);
+      kept.restore_after(end);
     }
-  } else if (char *room = direct_room(stream, prefix + kTextSpan + kScratchSpan)) {
-    char *start = compose(room);
-    const KeptBytes kept(start);
-    char *end = finish(write_value(start));
-    kept.restore_after(end);
     commit_direct(stream, end);
     return static_cast<long>(end - room);
   }
   char line[kLineSize];
-  char *end = compose(line);
-  end = finish(integer ? write_grouped_integer(end, v) : write_value(end));
+  char *end = write_suffix(write_value(write_label(line, label, label_length)), p);
   const auto total = static_cast<std::size_t>(end - line);
   if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
+}
+
+// The room of a value's text on the direct way: kTextSpan with the suffix,
+// and the scratch past it.
+constexpr std::size_t kValueRoom = kTextSpan + kScratchSpan;
+
+// A finite value of 2^63 or more with 'f': written exactly, with no
+// scratch past the end.
+[[gnu::noinline]] long print_huge_integer(std::FILE *stream, const char *label, double v,
+                                          const Direct &p) noexcept {
+  return print_line(stream, label, p, kGroupedHugeMax + p.suffix.size + 1, false,
+                    [v](char *end) { return write_grouped_integer(end, v); });
+}
+
+// The common cases, written straight into the line; kNotDirect where the
+// value or the label needs the general way. Each value's text is worked
+// out before the stream is looked at. Inlined into the entry points, which
+// saves a call and a second copy of the arguments.
+[[gnu::always_inline]] inline long print_direct(std::FILE *stream, const char *label,
+                                                const void *value, const Direct &p) noexcept {
+  if (p.integer)
+    return print_line(stream, label, p, kValueRoom, true,
+                      [&](char *end) { return write_integer(end, value, p.kind, p.width); });
+  if (p.fixed) {
+    const double v = load_real(value, p.kind);
+    FixedDecimals fixed;
+    if (fixed_decimals(v, p.kind == kKindSingle, fixed)) [[likely]]
+      return print_line(stream, label, p, kValueRoom, true, [&](char *end) {
+        return write_grouped_fixed(end, std::signbit(v), fixed);
+      });
+    // From 2^63 on every value is an integer, printed with no decimals.
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::fabs(v) >= kTwoTo63 && std::isfinite(v))
+      return print_huge_integer(stream, label, v, p);
+    return kNotDirect;
+  }
+  EngineeringParts engineering;
+  const bool quick =
+      p.kind == kKindDouble && quick_engineering_parts(load<double>(value), engineering);
+  if (!quick &&
+      (!std::isfinite(load_real(value, p.kind)) || !engineering_parts(value, p.kind, engineering)))
+    return kNotDirect;
+  return print_line(stream, label, p, kValueRoom, true,
+                    [&](char *end) { return write_engineering_parts(end, engineering); });
 }
 
 // The other common shapes, written straight into the line; kNotDirect
@@ -503,13 +553,7 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   if (label_length > kLabelRoom)
     return kNotDirect;
   char line[kLineSize];
-  char *end = line;
-  if (label_length > 0) {
-    std::memcpy(end, label, label_length);
-    std::memcpy(end + label_length, kEquals.data, kEquals.size);
-    end += label_length + kEquals.size;
-  }
-  end = write_shape(end, value, p.shape);
+  char *end = write_shape(write_label(line, label, label_length), value, p.shape);
   if (end == nullptr)
     return kNotDirect;
   if (p.add_newline)
@@ -534,9 +578,8 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
     if (write_out(label, label_length, stream) != label_length ||
         write_out(kEquals.data, kEquals.size, stream) != kEquals.size)
       return VALUEIO_IO_ERROR;
-  } else if (label_length > 0) {
-    std::memcpy(line, label, label_length);
-    std::memcpy(line + label_length, kEquals.data, kEquals.size);
+  } else {
+    write_label(line, label, label_length);
   }
   const std::size_t total = start + static_cast<std::size_t>(length);
   if (write_out(line, total, stream) != total)

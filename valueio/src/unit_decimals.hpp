@@ -92,7 +92,8 @@ void edge_decimals(double magnitude, std::uint64_t integer, std::uint32_t nine, 
                                                    std::uint32_t nine, std::uint64_t low,
                                                    std::uint64_t epsilon, bool single,
                                                    bool at_nearest, FixedDecimals &out) noexcept {
-  const std::uint32_t last = nine % 10;
+  const std::uint32_t tens = nine / 10;
+  const std::uint32_t last = nine - 10 * tens;
   const bool near_zero = low <= epsilon;
   const bool near_one = low >= 0 - epsilon;
   if ((near_zero && (last == 1 || last == 9)) || (near_one && (last == 0 || last == 8)))
@@ -106,14 +107,15 @@ void edge_decimals(double magnitude, std::uint64_t integer, std::uint32_t nine, 
   const std::uint32_t z = to_next ? nine + 1 : nine; // at most 10^9
   // A branch rather than selections: a value of many digits, as scaled
   // mantissas mostly are, seldom comes this way, and its digits then wait
-  // on nothing but their rounding.
-  if (z % 10 == 0) {
+  // on nothing but their rounding. Whether z ends in 0, and z / 10, come
+  // from N's own last digit and tens, with no second division.
+  if (to_next ? last == 9 : last == 0) {
     // Fewer than nine decimals: the trailing zeros of z, all nine digits
     // where z is 0 or 10^9.
     const bool all = z == 0 || z == kPow10[kMostDecimals];
-    std::uint32_t q = z / 10;
+    std::uint32_t q = tens + (to_next ? 1 : 0);
     const int n = all ? 0 : kMostDecimals - zeros_after_one(q);
-    out = carried(n, integer, all ? z / kPow10[kMostDecimals] : q);
+    out = carried(n, integer, all ? (z != 0 ? 1 : 0) : q);
     return;
   }
   // Nine decimals: N + F rounded, ties to even, which near 0 and 1 is z.
