@@ -237,6 +237,9 @@ TEST(DecimalCount, FewestDecimalsThatReadBack) {
       {dbl(0.25), "lf", 2},
       {dbl(1.0 / 3), "lf", 9},
       {flt(1.0f / 3), "f", 8},
+      {dbl(0.25), "lf\n", 2},
+      {flt(0.1f), "f\n", 1},
+      {dbl(-2e9), "lf\n", 0},
       {dbl(123456.0), "lg", 6}, // significant digits for 'g'
       {dbl(1234.5), "le", 4},
       {dbl(5e-10), "lf", 0},
