@@ -345,32 +345,36 @@ TEST(PrintToStream, KeepsTheStreamsOrientation) {
 }
 
 // Once a second thread runs, each line still goes out whole: the write
-// takes the stream's lock again, and no line is torn or lost.
+// takes the stream's lock again, and no line is torn or lost. So too with
+// a label too long to go into the same write as its value.
 TEST(PrintToStream, LinesFromTwoThreadsStayWhole) {
   constexpr int kLines = 2000;
-  std::FILE *stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
-  const double quarter = 0.25;
-  const double large = 1234567.5;
-  auto print = [stream](const char *label, const double *value) {
-    for (int i = 0; i < kLines; ++i)
-      valueio_print(stream, label, value, "lf\n");
-  };
-  std::thread first(print, "a", &quarter);
-  std::thread second(print, "b", &large);
-  first.join();
-  second.join();
-  EXPECT_EQ(std::ferror(stream), 0);
-  std::istringstream lines(file_contents(stream));
-  int quarters = 0;
-  int larges = 0;
-  for (std::string line; std::getline(lines, line);) {
-    quarters += line == "a = 0.25" ? 1 : 0;
-    larges += line == "b = 1,234,567.5" ? 1 : 0;
+  const std::string long_label(300, 'b');
+  for (const char *second_label : {"b", long_label.c_str()}) {
+    std::FILE *stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    const double quarter = 0.25;
+    const double large = 1234567.5;
+    auto print = [stream](const char *label, const double *value) {
+      for (int i = 0; i < kLines; ++i)
+        valueio_print(stream, label, value, "lf\n");
+    };
+    std::thread first(print, "a", &quarter);
+    std::thread second(print, second_label, &large);
+    first.join();
+    second.join();
+    EXPECT_EQ(std::ferror(stream), 0);
+    std::istringstream lines(file_contents(stream));
+    int quarters = 0;
+    int larges = 0;
+    for (std::string line; std::getline(lines, line);) {
+      quarters += line == "a = 0.25" ? 1 : 0;
+      larges += line == std::string(second_label) + " = 1,234,567.5" ? 1 : 0;
+    }
+    EXPECT_EQ(quarters, kLines) << std::strlen(second_label);
+    EXPECT_EQ(larges, kLines) << std::strlen(second_label);
+    std::fclose(stream);
   }
-  EXPECT_EQ(quarters, kLines);
-  EXPECT_EQ(larges, kLines);
-  std::fclose(stream);
 }
 
 } // namespace

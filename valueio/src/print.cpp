@@ -519,9 +519,13 @@ constexpr std::size_t kValueRoom = kTextSpan + kScratchSpan;
 // saves a call and a second copy of the arguments.
 [[gnu::always_inline]] inline long print_direct(std::FILE *stream, const char *label,
                                                 const void *value, const Direct &p) noexcept {
-  if (p.integer)
+  // Each value is read before anything is written: the caller's variable
+  // may lie in the very buffer the line goes to.
+  if (p.integer) {
+    const std::int64_t n = load_integer(value, p.kind);
     return print_line(stream, label, p, kValueRoom, true,
-                      [&](char *end) { return write_integer(end, value, p.kind, p.width); });
+                      [&](char *end) { return write_integer(end, n, p.width); });
+  }
   if (p.fixed) {
     const double v = load_real(value, p.kind);
     FixedDecimals fixed;
@@ -574,14 +578,20 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   const long length = value_text(line + start, value, conv, p);
   if (length < 0)
     return VALUEIO_REFUSED;
-  if (label_length > 0 && !inline_label) {
-    if (write_out(label, label_length, stream) != label_length ||
-        write_out(kEquals.data, kEquals.size, stream) != kEquals.size)
-      return VALUEIO_IO_ERROR;
-  } else {
-    write_label(line, label, label_length);
-  }
   const std::size_t total = start + static_cast<std::size_t>(length);
+  if (label_length > 0 && !inline_label) {
+    // A label too long for the line goes out first, under the stream's
+    // lock, so that another thread's line cannot land between the pieces.
+    flockfile(stream);
+    const bool written = write_out(label, label_length, stream) == label_length &&
+                         write_out(kEquals.data, kEquals.size, stream) == kEquals.size &&
+                         write_out(line, total, stream) == total;
+    funlockfile(stream);
+    if (!written)
+      return VALUEIO_IO_ERROR;
+    return static_cast<long>(label_length + kEquals.size) + length;
+  }
+  write_label(line, label, label_length);
   if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;

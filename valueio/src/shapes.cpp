@@ -170,16 +170,7 @@ char *write_field(char *p, const Shape &s, bool negative, const FixedDecimals &f
   return s.left ? put_spaces(p, fill) : p;
 }
 
-char *write_integer_field(char *p, const void *value, const Shape &s) noexcept {
-  std::int64_t v = 0;
-  switch (s.kind) {
-  case 2: v = load<std::int8_t>(value); break;
-  case 3: v = load<std::uint8_t>(value); break;
-  case 4: v = load<std::int16_t>(value); break;
-  case 5: v = load<std::uint16_t>(value); break;
-  case 6: v = load<std::int32_t>(value); break;
-  default: v = load<std::uint32_t>(value); break;
-  }
+char *write_integer_field(char *p, std::int64_t v, const Shape &s) noexcept {
   const auto magnitude = static_cast<std::uint64_t>(v < 0 ? -v : v);
   return write_field(p, s, v < 0, FixedDecimals(0, magnitude, 0));
 }
@@ -325,7 +316,7 @@ char *write_count(char *p, const void *value, const Shape &s) noexcept {
 
 char *write_value(char *p, const void *value, const Shape &s) noexcept {
   if (s.way == Way::Integer)
-    return write_integer_field(p, value, s);
+    return write_integer_field(p, load_integer(value, s.kind), s);
   if (s.way == Way::Count || s.way == Way::General) {
     // Under denormals-are-zero a single's subnormal would widen to 0.
     const NearestArithmetic nearest;
@@ -340,9 +331,19 @@ char *write_value(char *p, const void *value, const Shape &s) noexcept {
 
 } // namespace
 
-char *write_integer(char *text, const void *value, int kind, int width) noexcept {
+std::int64_t load_integer(const void *value, int kind) noexcept {
+  switch (kind) {
+  case 2: return load<std::int8_t>(value);
+  case 3: return load<std::uint8_t>(value);
+  case 4: return load<std::int16_t>(value);
+  case 5: return load<std::uint16_t>(value);
+  case 6: return load<std::int32_t>(value);
+  default: return load<std::uint32_t>(value);
+  }
+}
+
+char *write_integer(char *text, std::int64_t value, int width) noexcept {
   Shape s;
-  s.kind = kind;
   s.width = width;
   return write_integer_field(text, value, s);
 }
