@@ -325,6 +325,33 @@ TEST(PrintToStream, MemoryStreamsHoldExactlyTheTextOfEveryWay) {
   std::fclose(stream);
 }
 
+// A value is read before its line is written, even where it lies in the
+// very buffer the line goes to: here the zero that ends a memory stream's
+// text, which the label then covers.
+TEST(PrintToStream, ReadsTheValueBeforeWritingTheLine) {
+  const struct {
+    const char *conv;
+    const char *text;
+  } rows[] = {{"hd", "start a = 0"},
+              {"hu", "start a = 0"},
+              {"hd\n", "start a = 0\n"},
+              {"%4hd", "start a =    0"}};
+  for (const auto &row : rows) {
+    char *text = nullptr;
+    std::size_t size = 0;
+    std::FILE *stream = open_memstream(&text, &size);
+    ASSERT_NE(stream, nullptr);
+    std::fputs("start ", stream);
+    std::fflush(stream);
+    ASSERT_EQ(text[size], '\0');
+    valueio_print(stream, "a", text + size, row.conv);
+    std::fflush(stream);
+    EXPECT_EQ(std::string(text, size), row.text) << row.conv;
+    std::fclose(stream);
+    std::free(text);
+  }
+}
+
 // A stream takes its orientation from its first write, and a stream made
 // wide takes no bytes at all, as with fwrite.
 TEST(PrintToStream, KeepsTheStreamsOrientation) {
