@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Feeds cf, ndp, vpr, valueio_format, vin, valueio_read and
-// valueio_scan_number arbitrary conversion texts,
+// Feeds cf, ndp, vpr, valueio_print, valueio_format, vin, valueio_read
+// and valueio_scan_number arbitrary conversion texts,
 // labels, units, typed lines and value bytes. Each value sits in a heap
 // block of exactly the width its kind allows (a text both terminated and
 // filling its whole buffer without a zero byte), and each formatted text
@@ -103,6 +103,36 @@ void format_into_block(const std::string &label, const void *value, const char *
   std::free(text);
 }
 
+// What valueio_print puts into a stream is what valueio_format gives, on
+// both kinds of buffer that the direct way tells apart: open_memstream's,
+// where the bytes past the text are put back, and a cookie stream's
+// (fmemopen's), where they are scratch. The direct way is taken only while
+// the process has one thread: run without -timeout and -rss_limit_mb,
+// whose watch threads would keep it off.
+void print_matches_format(const std::string &label, const void *value, const char *conv) {
+  char expected[kLabelMax + VALUEIO_VALUE_TEXT_MAX + 8];
+  const int n = valueio_format(expected, sizeof expected, label.c_str(), value, conv);
+  const std::size_t length = n > 0 ? static_cast<std::size_t>(n) : 0;
+  char *text = nullptr;
+  std::size_t size = 0;
+  std::FILE *memory = open_memstream(&text, &size);
+  const int printed = valueio_print(memory, label.c_str(), value, conv);
+  // Flushed, not closed: closing would write the text's ending zero anew.
+  std::fflush(memory);
+  if (printed != n || size != length || std::memcmp(text, expected, length) != 0 ||
+      text[size] != '\0')
+    std::abort();
+  std::fclose(memory);
+  std::free(text);
+  static char buffer[sizeof expected];
+  std::FILE *cookie = fmemopen(buffer, sizeof buffer, "w");
+  if (valueio_print(cookie, label.c_str(), value, conv) != n ||
+      std::ftell(cookie) != static_cast<long>(length) || std::fflush(cookie) != 0 ||
+      std::memcmp(buffer, expected, length) != 0)
+    std::abort();
+  std::fclose(cookie);
+}
+
 // Gives vin the typed line on a fresh pipe, with nothing left over from the
 // previous input.
 void feed_standard_input(const std::string &line) {
@@ -183,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                           : static_cast<void *>(block(f.value, width_of(kind)));
   vpr(f.label.c_str(), value, conv);
   format_into_block(f.label, value, conv, f.value[0] % 64);
+  print_matches_format(f.label, value, conv);
   std::free(value);
   if (kind == 1) {
     char *full = unterminated_block(f.value);
