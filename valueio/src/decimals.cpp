@@ -535,37 +535,22 @@ int decimal_count(double value, bool single, char letter) noexcept {
 
 } // namespace valueio::detail
 
-namespace {
-
-// The kind of "lf" and "f", each with a newline or not; -1 for any other
-// text.
-int fixed_kind(const char *conv) noexcept {
-  const bool l = conv[0] == 'l';
-  const char *letter = conv + (l ? 1 : 0);
-  if (*letter != 'f')
-    return -1;
-  const bool newline = letter[1] == '\n';
-  if (letter[newline ? 2 : 1] != '\0')
-    return -1;
-  return l ? valueio::detail::kKindDouble : valueio::detail::kKindSingle;
-}
-
-} // namespace
-
 extern "C" int valueio_ndp(const void *value, const char *conv) noexcept {
   using namespace valueio::detail;
   // The commonest texts, counted from the value's bits: fixed_decimals
   // needs no guard (where it reads back, it takes its own), and reading
   // the modes would cost more than the count.
-  if (const int kind = value != nullptr && conv != nullptr ? fixed_kind(conv) : -1; kind >= 0) {
-    const bool single = kind == kKindSingle;
+  const char *letter = nullptr;
+  const int common = value != nullptr && conv != nullptr ? common_real_kind(conv, letter) : -1;
+  if (common >= 0 && *letter == 'f') {
+    const bool single = common == kKindSingle;
     FixedDecimals fixed;
     if (fixed_decimals(single ? load<float>(value) : load<double>(value), single, fixed))
       return fixed.decimals;
   }
   const NearestRounding nearest;
   const signed char kind = valueio_cf(conv);
-  const char *letter = conv == nullptr ? nullptr : summarize(conv).first_real;
+  letter = conv == nullptr ? nullptr : summarize(conv).first_real;
   if (letter == nullptr || value == nullptr)
     return 0;
   const bool single = kind == kKindSingle;

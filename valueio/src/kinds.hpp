@@ -23,6 +23,20 @@ constexpr bool is_real_kind(int kind) noexcept {
   return kind == kKindSingle || kind == kKindDouble;
 }
 
+// The commonest conversion texts of the real kinds: [l], then 'f' or 'e',
+// then an optional newline. Their kind (8 or 9), letter at letter; -1 for
+// any other text.
+inline int common_real_kind(const char *conv, const char *&letter) noexcept {
+  const bool l = conv[0] == 'l';
+  letter = conv + (l ? 1 : 0);
+  if (*letter != 'f' && *letter != 'e')
+    return -1;
+  const bool newline = letter[1] == '\n';
+  if (letter[newline ? 2 : 1] != '\0')
+    return -1;
+  return l ? kKindDouble : kKindSingle;
+}
+
 template <class T> T load(const void *address) noexcept {
   T value;
   std::memcpy(&value, address, sizeof value);

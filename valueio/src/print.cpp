@@ -110,16 +110,13 @@ bool quick_integer(const char *conv, Direct &d) noexcept {
 // without any other reading of the text. These come first, being the
 // commonest; no integer text starts so.
 [[gnu::always_inline]] inline bool quick(const char *conv, Direct &d) noexcept {
-  const bool l = conv[0] == 'l';
-  const char *letter = conv + (l ? 1 : 0);
-  if (*letter != 'f' && *letter != 'e')
+  const char *letter = nullptr;
+  const int kind = common_real_kind(conv, letter);
+  if (kind < 0)
     return quick_integer(conv, d);
-  const bool newline = letter[1] == '\n';
-  if (letter[newline ? 2 : 1] != '\0')
-    return false;
-  d.kind = l ? kKindDouble : kKindSingle;
+  d.kind = kind;
   d.fixed = *letter == 'f';
-  d.suffix = Span{letter + 1, newline ? 1u : 0u};
+  d.suffix = Span{letter + 1, letter[1] == '\n' ? 1u : 0u};
   return true;
 }
 
@@ -144,22 +141,15 @@ void find_fixed(const char *conv, Parsed &p) noexcept {
 // [l], then 'f' or 'e', then an optional newline: what nearly every caller
 // passes, read without the general scan.
 bool parse_common(const char *conv, Parsed &p) noexcept {
-  const char *c = conv;
-  const bool l = *c == 'l';
-  if (l)
-    ++c;
-  if (*c != 'f' && *c != 'e')
+  const char *letter = nullptr;
+  const int kind = common_real_kind(conv, letter);
+  if (kind < 0)
     return false;
-  const char *letter = c++;
-  const bool newline = *c == '\n';
-  if (newline)
-    ++c;
-  if (*c != '\0')
-    return false;
+  const bool newline = letter[1] == '\n';
   p.summary.newline = newline;
   p.summary.first_real = letter;
-  p.summary.length = static_cast<unsigned long>(c - conv);
-  p.kind = l ? kKindDouble : kKindSingle;
+  p.summary.length = static_cast<unsigned long>(letter + 1 + (newline ? 1 : 0) - conv);
+  p.kind = kind;
   p.newline_after_letter = newline;
   p.fixed = *letter == 'f';
   p.engineering = !p.fixed;
@@ -514,13 +504,12 @@ constexpr std::size_t kValueRoom = kTextSpan + kScratchSpan;
 }
 
 // The common cases, written straight into the line; kNotDirect where the
-// value or the label needs the general way. Each value's text is worked
-// out before the stream is looked at. Inlined into the entry points, which
-// saves a call and a second copy of the arguments.
+// value or the label needs the general way. Each value is read, and its
+// text worked out, before anything is written: the caller's variable may
+// lie in the very buffer the line goes to. Inlined into the entry points,
+// which saves a call and a second copy of the arguments.
 [[gnu::always_inline]] inline long print_direct(std::FILE *stream, const char *label,
                                                 const void *value, const Direct &p) noexcept {
-  // Each value is read before anything is written: the caller's variable
-  // may lie in the very buffer the line goes to.
   if (p.integer) {
     const std::int64_t n = load_integer(value, p.kind);
     return print_line(stream, label, p, kValueRoom, true,
@@ -594,7 +583,7 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   write_label(line, label, label_length);
   if (write_out(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
-  return static_cast<long>(label_length > 0 ? label_length + kEquals.size : 0) + length;
+  return static_cast<long>(total);
 }
 
 // valueio_print for a text already parsed, without the limit of an int.
