@@ -228,6 +228,13 @@ TEST(EngineeringScale, ExponentIsThatOfLog10) {
         }
       }
   }
+  // At both edges of every binade, where the estimate moves to the next
+  // entry of its table.
+  for (int b = -1074; b <= 1023; ++b) {
+    const double p = std::ldexp(1.0, b);
+    for (const double a : {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)})
+      check(a);
+  }
   // And anywhere.
   std::mt19937_64 random(20261222);
   for (long i = 0; i < kValues / 10; ++i) {

@@ -342,6 +342,20 @@ TEST(ShapesDifferential, PrintingWritesWhatFormattingGives) {
       valueio_print(stream, "x", &v, conv.c_str());
     }
   }
+  // The plain notations' direct way, also at both edges of every binade,
+  // where the scaling's table moves to its next entry.
+  std::vector<double> edged = values;
+  for (int b = -1074; b <= 1023; ++b) {
+    const double p = std::ldexp(1.0, b);
+    edged.insert(edged.end(), {p, -std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
+  }
+  for (const char *conv : {"lf\n", "le\n", "le"})
+    for (const double v : edged) {
+      char text[VALUEIO_VALUE_TEXT_MAX + 300];
+      valueio_format(text, sizeof text, "x", &v, conv);
+      want += text;
+      valueio_print(stream, "x", &v, conv);
+    }
   for (const IntegerConv &c : kIntegerConvs) {
     const std::int32_t v = -1234567;
     want +=

@@ -101,14 +101,11 @@ inline constexpr auto kPowersOfTen = [] {
   return t;
 }();
 
-// The bits of the powers, from 10^-308 up, with one entry more for 10^309:
-// beyond the infinity's bits by more than kNearPower, so that no finite
-// value reaches it or lies near it.
+// The bits of the powers, from 10^-308 up.
 inline constexpr auto kPowerBits = [] {
-  std::array<std::uint64_t, kPowersOfTen.size() + 1> t{};
+  std::array<std::uint64_t, kPowersOfTen.size()> t{};
   for (std::size_t i = 0; i < kPowersOfTen.size(); ++i)
     t[i] = bits_of(kPowersOfTen[i]);
-  t[kPowersOfTen.size()] = bits_of(std::numeric_limits<double>::infinity()) + 2 * kNearPower;
   return t;
 }();
 
@@ -129,26 +126,71 @@ struct Estimate {
   bool sure;
 };
 
-// 10^k <= 2^binary <= a < 10^(k + 2) for k = floor(binary * log10(2)), so
-// one comparison with 10^(k + 1) settles the exponent. Everything that
+inline constexpr int kLog10Of2Times2To18 = 78913;
+
+// k = floor(binary * log10(2)) for every binary exponent of a double.
+constexpr int least_exponent_of_binade(int binary) noexcept {
+  return (binary * kLog10Of2Times2To18) >> 18;
+}
+
+// 10^k <= 2^binary <= a < 2^(binary + 1) < 10^(k + 2), so a power of ten
+// lies near a only if it is 10^k or 10^(k + 1), and one comparison with
+// 10^(k + 1) settles the exponent. Per binade, the two powers and the two
+// factors that comparison picks from, in one entry: the scaling then waits
+// on one load, indexed by the bits, where the computation from the powers'
+// table waits on a product for its index first.
+struct alignas(32) Binade {
+  std::uint64_t below; // the bits of 10^k
+  std::uint64_t next;  // the bits of 10^(k + 1)
+  double factor;       // 10^-k
+  double next_factor;  // 10^-(k + 1)
+};
+
+// The table covers the binades from 2^-128 to 2^128, a single's range,
+// where nearly every printed value lies, in 8 KiB. One for all 2046
+// binades would take 64 KiB, more than the first-level cache, and values
+// scattered over them would wait on the second level for their entries.
+inline constexpr int kLeastTabledBinary = -128;
+inline constexpr int kTabledBinades = 256;
+
+inline constexpr auto kBinades = [] {
+  std::array<Binade, kTabledBinades> t{};
+  for (int i = 0; i < kTabledBinades; ++i) {
+    const int k = least_exponent_of_binade(kLeastTabledBinary + i);
+    t[static_cast<std::size_t>(i)] = {kPowerBits[static_cast<std::size_t>(k - kLeastPower)],
+                                      kPowerBits[static_cast<std::size_t>(k + 1 - kLeastPower)],
+                                      kPowersOfTen[static_cast<std::size_t>(-k - kLeastPower)],
+                                      kPowersOfTen[static_cast<std::size_t>(-k - 1 - kLeastPower)]};
+  }
+  return t;
+}();
+
+// Outside the table, the same from the powers' own table. Everything the
 // comparison picks from is loaded beforehand, so that the scaling waits
-// for one load only.
-[[gnu::always_inline]] inline Estimate estimate(std::uint64_t bits) noexcept {
+// for one load only after the product.
+inline Estimate estimate_untabled(std::uint64_t bits) noexcept {
   const int binary = static_cast<int>(bits >> 52) - 1023;
-  constexpr int kLog10Of2Times2To18 = 78913;
-  const int k = (binary * kLog10Of2Times2To18) >> 18;
-  // Two indices, the loads at fixed offsets from them.
+  const int k = least_exponent_of_binade(binary);
   const auto at = static_cast<std::size_t>(k - kLeastPower);
   const auto inverse_at = static_cast<std::size_t>(-k - 1 - kLeastPower);
   const std::uint64_t below = kPowerBits[at];
   const std::uint64_t next = kPowerBits[at + 1];
-  const std::uint64_t above = kPowerBits[at + 2];
   const std::uint64_t next_factor = kPowerBits[inverse_at];
   const std::uint64_t factor = kPowerBits[inverse_at + 1];
   const bool up = bits >= next;
-  const bool unsure =
-      binary < -1022 || near(bits, up ? next : below) || near(bits, up ? above : next);
+  const bool unsure = binary < -1022 || near(bits, below) || near(bits, next);
   return {k + (up ? 1 : 0), std::bit_cast<double>(up ? next_factor : factor), !unsure};
+}
+
+[[gnu::always_inline]] inline Estimate estimate(std::uint64_t bits) noexcept {
+  const int binary = static_cast<int>(bits >> 52) - 1023;
+  const auto tabled = static_cast<unsigned>(binary - kLeastTabledBinary);
+  if (tabled >= kTabledBinades) [[unlikely]]
+    return estimate_untabled(bits);
+  const Binade &b = kBinades[tabled];
+  const bool up = bits >= b.next;
+  const bool unsure = near(bits, b.below) | near(bits, b.next);
+  return {least_exponent_of_binade(binary) + (up ? 1 : 0), up ? b.next_factor : b.factor, !unsure};
 }
 
 // The exponent the walk leaves is a multiple of three from -324 to 306;
