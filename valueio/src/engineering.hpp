@@ -53,15 +53,16 @@ bool engineering_parts(const void *value, int kind, EngineeringParts &out) noexc
 // engineering_parts for a double, inline, where its scaling is quick (see
 // scale_quickly) and the arithmetic rounds to nearest; false for every
 // other value, which engineering_parts then takes.
-[[gnu::always_inline]] inline bool quick_engineering_parts(double v,
+[[gnu::always_inline]] inline bool quick_engineering_parts(std::uint64_t value_bits,
                                                            EngineeringParts &out) noexcept {
+  constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
   double m;
-  if (!scale_quickly(std::fabs(v), m, out.exponent_index) || !arithmetic_rounds_to_nearest())
+  if (!scale_quickly(value_bits & ~kSign, m, out.exponent_index) || !arithmetic_rounds_to_nearest())
     return false;
   // From 1 to 1000 the mantissa is one of the doubles unit_decimals takes.
   const std::uint64_t bits = bits_of(m);
   unit_decimals(bits, binary_exponent(bits), true, out.mantissa);
-  out.negative = std::signbit(v);
+  out.negative = (value_bits & kSign) != 0;
   return true;
 }
 

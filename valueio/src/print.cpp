@@ -530,7 +530,7 @@ constexpr std::size_t kValueRoom = kTextSpan + kScratchSpan;
   }
   EngineeringParts engineering;
   const bool quick =
-      p.kind == kKindDouble && quick_engineering_parts(load<double>(value), engineering);
+      p.kind == kKindDouble && quick_engineering_parts(load<std::uint64_t>(value), engineering);
   if (!quick &&
       (!std::isfinite(load_real(value, p.kind)) || !engineering_parts(value, p.kind, engineering)))
     return kNotDirect;

@@ -240,7 +240,9 @@ template <class T> [[gnu::always_inline]] inline T walk_down(T m, int e, int &in
 // caller need only check that the arithmetic rounds to nearest, or
 // discard the result where it does not. The mantissa m then lies from 1
 // to 1000. False for every other magnitude.
-[[gnu::always_inline]] inline bool scale_quickly(double wide, double &m, int &index) noexcept {
+[[gnu::always_inline]] inline bool scale_quickly(std::uint64_t bits, double &m,
+                                                 int &index) noexcept {
+  const double wide = std::bit_cast<double>(bits);
   if (scale_units(wide, m)) {
     index = kUnitsIndex;
     return true;
@@ -249,7 +251,6 @@ template <class T> [[gnu::always_inline]] inline T walk_down(T m, int e, int &in
   // subnormals, infinities and NaN.
   constexpr std::uint64_t kLeastNormalBits = bits_of(std::numeric_limits<double>::min());
   constexpr std::uint64_t kRangeBits = bits_of(1e307) - kLeastNormalBits;
-  const std::uint64_t bits = bits_of(wide);
   if (bits - kLeastNormalBits >= kRangeBits)
     return false;
   const Estimate guess = estimate(bits);
