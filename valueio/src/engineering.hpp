@@ -50,7 +50,9 @@ struct EngineeringParts {
 // then calls.
 bool engineering_parts(const void *value, int kind, EngineeringParts &out) noexcept;
 
-// engineering_parts for a double, inline, where its scaling is quick (see
+// engineering_parts for a double, given by its bits (read as an integer,
+// so that the scaling's table index need not wait for them to move out of
+// a floating-point register), inline, where its scaling is quick (see
 // scale_quickly) and the arithmetic rounds to nearest; false for every
 // other value, which engineering_parts then takes.
 [[gnu::always_inline]] inline bool quick_engineering_parts(std::uint64_t value_bits,
