@@ -235,12 +235,11 @@ template <class T> [[gnu::always_inline]] inline T walk_down(T m, int e, int &in
 // The scaling of a double's magnitude, given by its bits, with the
 // products of the general way, where that way is quick: from 1 to 1000,
 // and for a normal magnitude below 10^307 whose exponent the estimate is
-// sure of (see
-// engineering.cpp for the bound). Normal operands give normal results
-// there, which flush-to-zero and denormals-are-zero leave alone, so the
-// caller need only check that the arithmetic rounds to nearest, or
-// discard the result where it does not. The mantissa m then lies from 1
-// to 1000. False for every other magnitude.
+// sure of (see engineering.cpp for the bound). Normal operands give
+// normal results there, which flush-to-zero and denormals-are-zero leave
+// alone, so the caller need only check that the arithmetic rounds to
+// nearest, or discard the result where it does not. The mantissa m then
+// lies from 1 to 1000. False for every other magnitude.
 [[gnu::always_inline]] inline bool scale_quickly(std::uint64_t bits, double &m,
                                                  int &index) noexcept {
   const double wide = std::bit_cast<double>(bits);
