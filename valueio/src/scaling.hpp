@@ -189,7 +189,7 @@ inline Estimate estimate_untabled(std::uint64_t bits) noexcept {
     return estimate_untabled(bits);
   const Binade &b = kBinades[tabled];
   const bool up = bits >= b.next;
-  const bool unsure = near(bits, b.below) | near(bits, b.next);
+  const bool unsure = near(bits, b.below) || near(bits, b.next);
   return {least_exponent_of_binade(binary) + (up ? 1 : 0), up ? b.next_factor : b.factor, !unsure};
 }
 
