@@ -17,6 +17,7 @@
 #include "decimals.hpp"
 #include "engineering.hpp"
 #include "render.hpp"
+#include "triples.hpp"
 
 #ifndef VALUEIO_DIFFERENTIAL_VALUES
 #define VALUEIO_DIFFERENTIAL_VALUES 1000000
@@ -198,6 +199,28 @@ TEST_F(Differential, MantissaCountAndDigits) {
         check(nudge(1000.0, ulps), single);
         check(nudge(999.9999999995, ulps), single);
       }
+}
+
+// The three groups of a value below 10^9 come from one product with a
+// rounded factor, whose error grows with the value and with the digits
+// below each group: every first group with the others at their edges, and
+// random values.
+TEST(Groups, ThreeGroupsOfEveryFirstGroupAndRandomValues) {
+  int failures = 0;
+  auto check = [&](std::uint32_t v) {
+    const ThreeGroups g = three_groups(v);
+    if ((g.high != v / 1000000 || g.middle != v / 1000 % 1000 || g.low != v % 1000) &&
+        ++failures <= 10)
+      ADD_FAILURE() << v << ": " << g.high << ' ' << g.middle << ' ' << g.low;
+  };
+  const std::uint32_t edges[] = {0, 1, 499, 500, 998, 999};
+  for (std::uint32_t high = 0; high < 1000; ++high)
+    for (const std::uint32_t middle : edges)
+      for (const std::uint32_t low : edges)
+        check(high * 1000000 + middle * 1000 + low);
+  std::mt19937_64 random(20261225);
+  for (long i = 0; i < kValues; ++i)
+    check(static_cast<std::uint32_t>(random() % 1000000000));
 }
 
 // The engineering step scales by a table of powers of ten and finds the

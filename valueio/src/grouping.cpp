@@ -56,8 +56,8 @@ namespace {
 // ",ddd,ddd,ddd" for the nine digits of a value below 10^9: each group
 // straight from the value, so that the three come in parallel.
 char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
-  const std::uint32_t groups[] = {value / 1000000, value / 1000 % 1000, value % 1000};
-  for (const std::uint32_t g : groups) {
+  const ThreeGroups three = three_groups(value);
+  for (const std::uint32_t g : {three.high, three.middle, three.low}) {
     std::memcpy(p, &kCommaTriples[kCommaGroup * g], kCommaGroup);
     p += kCommaGroup;
   }
@@ -72,12 +72,11 @@ char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
 char *write_below_billion(char *text, std::uint32_t value) noexcept {
   const std::size_t digits = decimal_digits(value);
   const std::size_t length = digits + (digits - 1) / kGroup;
-  const std::uint32_t high = value / 1000000;
-  const std::uint32_t middle = value / 1000 % 1000;
+  const ThreeGroups three = three_groups(value);
   std::uint32_t groups[3];
-  std::memcpy(&groups[0], &kCommaTriples[kCommaGroup * high], kCommaGroup);
-  std::memcpy(&groups[1], &kCommaTriples[kCommaGroup * middle], kCommaGroup);
-  std::memcpy(&groups[2], &kCommaTriples[kCommaGroup * (value % 1000)], kCommaGroup);
+  std::memcpy(&groups[0], &kCommaTriples[kCommaGroup * three.high], kCommaGroup);
+  std::memcpy(&groups[1], &kCommaTriples[kCommaGroup * three.middle], kCommaGroup);
+  std::memcpy(&groups[2], &kCommaTriples[kCommaGroup * three.low], kCommaGroup);
   const uint128 all = groups[0] | (uint128{groups[1]} << 32) | (uint128{groups[2]} << 64);
   constexpr std::size_t kAll = 3 * kCommaGroup;
   const uint128 wanted = all >> (CHAR_BIT * (kAll - length));

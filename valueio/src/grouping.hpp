@@ -75,9 +75,10 @@ inline char *write_group(char *text, std::size_t value) noexcept {
 inline char *write_point_and_places(char *point, std::uint32_t fraction, int count) noexcept {
   constexpr int kPlaces = 9;
   const auto places = static_cast<std::uint32_t>(fraction * kPowers[kPlaces - count]);
-  std::memcpy(point + 2 * kGroup, &kCommaTriples[kCommaGroup * (places % 1000)], kCommaGroup);
-  std::memcpy(point + kGroup, &kCommaTriples[kCommaGroup * (places / 1000 % 1000)], kCommaGroup);
-  std::memcpy(point, &kCommaTriples[kCommaGroup * (places / 1000000)], kCommaGroup);
+  const ThreeGroups three = three_groups(places);
+  std::memcpy(point + 2 * kGroup, &kCommaTriples[kCommaGroup * three.low], kCommaGroup);
+  std::memcpy(point + kGroup, &kCommaTriples[kCommaGroup * three.middle], kCommaGroup);
+  std::memcpy(point, &kCommaTriples[kCommaGroup * three.high], kCommaGroup);
   *point = '.';
   return point + 1 + count;
 }

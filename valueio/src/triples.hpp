@@ -55,4 +55,30 @@ inline constexpr std::array<char, 4000> kCommaTriples = [] {
   return t;
 }();
 
+// The three groups of a value below 10^9, from the left, from one product
+// and two more by 1000 that wait on nothing but each other: the value
+// times 2^52 / 10^6, rounded up, holds the first group in its integer
+// part and the other six digits in its fraction. Rounding the factor up
+// adds less than 10^9 to that fraction, which its two products by 1000
+// bring to below 10^15, short of the 2^52 / 1000 and 2^52 by which a
+// group's digits stand apart, so every group comes out exact.
+struct ThreeGroups {
+  std::uint32_t high;
+  std::uint32_t middle;
+  std::uint32_t low;
+};
+
+inline ThreeGroups three_groups(std::uint32_t value) noexcept {
+  constexpr int kPoint = 52;
+  constexpr std::uint64_t kFraction = (std::uint64_t{1} << kPoint) - 1;
+  constexpr std::uint64_t kMillion = 1000000;
+  constexpr std::uint64_t kFactor = ((std::uint64_t{1} << kPoint) + kMillion - 1) / kMillion;
+  std::uint64_t y = std::uint64_t{value} * kFactor;
+  const auto high = static_cast<std::uint32_t>(y >> kPoint);
+  y = (y & kFraction) * 1000;
+  const auto middle = static_cast<std::uint32_t>(y >> kPoint);
+  y = (y & kFraction) * 1000;
+  return {high, middle, static_cast<std::uint32_t>(y >> kPoint)};
+}
+
 } // namespace valueio::detail
