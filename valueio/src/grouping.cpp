@@ -53,8 +53,7 @@ void group_digits(TextWriter &out, std::size_t begin, std::size_t end) noexcept 
 
 namespace {
 
-// ",ddd,ddd,ddd" for the nine digits of a value below 10^9: each group
-// straight from the value, so that the three come in parallel.
+// ",ddd,ddd,ddd" for the nine digits of a value below 10^9.
 char *write_nine_grouped(char *p, std::uint32_t value) noexcept {
   const ThreeGroups three = three_groups(value);
   for (const std::uint32_t g : {three.high, three.middle, three.low}) {

@@ -55,13 +55,14 @@ inline constexpr std::array<char, 4000> kCommaTriples = [] {
   return t;
 }();
 
-// The three groups of a value below 10^9, from the left, from one product
-// and two more by 1000 that wait on nothing but each other: the value
-// times 2^52 / 10^6, rounded up, holds the first group in its integer
-// part and the other six digits in its fraction. Rounding the factor up
-// adds less than 10^9 to that fraction, which its two products by 1000
-// bring to below 10^15, short of the 2^52 / 1000 and 2^52 by which a
-// group's digits stand apart, so every group comes out exact.
+// The three groups of a value below 10^9, from the left, with three
+// products in place of the divisions: the value times 2^52 / 10^6,
+// rounded up, holds the first group in its integer part and the other six
+// digits in its 52-bit fraction, which each product by 1000 moves up by a
+// group. Rounding the factor up adds less than 10^9 to the product; each
+// product by 1000 multiplies that error and the room below the next group
+// alike, so it stays below the 2^52 / 10^6 (4.5 * 10^9) that the first
+// group leaves, and every group comes out exact.
 struct ThreeGroups {
   std::uint32_t high;
   std::uint32_t middle;
