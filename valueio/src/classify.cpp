@@ -16,28 +16,24 @@ Argument load_argument(const void *address, int kind) noexcept {
     a.text = static_cast<const char *>(address);
     break;
   case kKindChar: a.integer = load<signed char>(address); break;
-  case 2: a.integer = load<std::int8_t>(address); break;
-  case 3: a.integer = load<std::uint8_t>(address); break;
-  case 4: a.integer = load<std::int16_t>(address); break;
+  case 2:
+  case 3:
+  case 4: a.integer = load_integer(address, kind); break;
   case 5:
     a.type = ArgType::UnsignedInt;
-    a.integer = load<std::uint16_t>(address);
+    a.integer = load_integer(address, kind);
     break;
   case 6:
     a.type = ArgType::Long;
-    a.integer = load<std::int32_t>(address);
+    a.integer = load_integer(address, kind);
     break;
   case 7:
     a.type = ArgType::UnsignedLong;
-    a.integer = load<std::uint32_t>(address);
-    break;
-  case kKindSingle:
-    a.type = ArgType::Double;
-    a.real = load<float>(address);
+    a.integer = load_integer(address, kind);
     break;
   default:
     a.type = ArgType::Double;
-    a.real = load<double>(address);
+    a.real = load_real(address, kind);
     break;
   }
   return a;

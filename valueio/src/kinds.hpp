@@ -43,6 +43,23 @@ template <class T> T load(const void *address) noexcept {
   return value;
 }
 
+// The value of an integer kind (2 to 7) at address.
+inline std::int64_t load_integer(const void *address, int kind) noexcept {
+  switch (kind) {
+  case 2: return load<std::int8_t>(address);
+  case 3: return load<std::uint8_t>(address);
+  case 4: return load<std::int16_t>(address);
+  case 5: return load<std::uint16_t>(address);
+  case 6: return load<std::int32_t>(address);
+  default: return load<std::uint32_t>(address);
+  }
+}
+
+// The value of a real kind (8 or 9) at address, widened to double.
+inline double load_real(const void *address, int kind) noexcept {
+  return kind == kKindSingle ? load<float>(address) : load<double>(address);
+}
+
 template <class T> void store(void *address, T value) noexcept {
   std::memcpy(address, &value, sizeof value);
 }

@@ -189,10 +189,6 @@ Span suffix_of(const char *conv, const Parsed &p) noexcept {
   return Span{after, static_cast<std::size_t>(conv + p.summary.length - after)};
 }
 
-double load_real(const void *value, int kind) noexcept {
-  return kind == kKindSingle ? load<float>(value) : load<double>(value);
-}
-
 // The format text: conv itself when it holds a '%', else "%" and conv. The
 // caller has checked that it fits.
 void build_format(char (&format)[kFormatSize], const char *conv, const Parsed &p) noexcept {

@@ -175,10 +175,6 @@ char *write_integer_field(char *p, std::int64_t v, const Shape &s) noexcept {
   return write_field(p, s, v < 0, FixedDecimals(0, magnitude, 0));
 }
 
-double load_real(const void *value, int kind) noexcept {
-  return kind == kKindSingle ? load<float>(value) : load<double>(value);
-}
-
 char *write_fixed(char *p, double v, const Shape &s) noexcept {
   const double a = std::fabs(v);
   if (!(a < kTwoTo63))
@@ -330,17 +326,6 @@ char *write_value(char *p, const void *value, const Shape &s) noexcept {
 }
 
 } // namespace
-
-std::int64_t load_integer(const void *value, int kind) noexcept {
-  switch (kind) {
-  case 2: return load<std::int8_t>(value);
-  case 3: return load<std::uint8_t>(value);
-  case 4: return load<std::int16_t>(value);
-  case 5: return load<std::uint16_t>(value);
-  case 6: return load<std::int32_t>(value);
-  default: return load<std::uint32_t>(value);
-  }
-}
 
 char *write_integer(char *text, std::int64_t value, int width) noexcept {
   Shape s;

@@ -52,10 +52,7 @@ constexpr std::size_t kShapeMax = 160;
 // or beyond what the shape's writer covers).
 char *write_shape(char *text, const void *value, const Shape &shape) noexcept;
 
-// The value of an integer kind (2 to 7) at value.
-std::int64_t load_integer(const void *value, int kind) noexcept;
-
-// That value as "d", "u" and the like print it, padded with blanks to
+// The value of an integer kind (2 to 7), as "d", "u" and the like print it, padded with blanks to
 // width (at most 64), at text, which has room for width +
 // kGroupedIntegerMax + 1 bytes; returns the end. Bytes past it may be
 // written as scratch.
