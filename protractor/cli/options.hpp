@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "answer_output.hpp"
-#include "answers.hpp"
-#include "gauge_set.hpp"
-#include "tool.hpp"
-#include "units.hpp"
+#include "output/answer_output.hpp"
+#include "model/answers.hpp"
+#include "model/gauge_set.hpp"
+#include "model/tool.hpp"
+#include "model/units.hpp"
 
 namespace protractor {
 

@@ -15,8 +15,8 @@
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
 
-#include "angle_text.hpp"
-#include "uncertainty.hpp"
+#include "model/uncertainty.hpp"
+#include "text/angle_text.hpp"
 
 namespace protractor {
 namespace {
@@ -458,7 +458,8 @@ std::string builtin_names() {
 
 bool read_set_file(int id, const char *path, Unit unit, GaugeSet &set, std::string &message) {
   std::ifstream in(path);
-  const SetReading reading = in ? read_gauge_set(in, unit, set) : SetReading{};
+  const SetReading reading =
+      in ? read_gauge_set([&] { return in.get(); }, unit, set) : SetReading{};
   if (!in.is_open() || in.bad()) {
     message = value_error(id, path,
                           printed("no built-in set (%s) and cannot read: %s",

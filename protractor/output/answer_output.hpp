@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "angle_text.hpp"
-#include "answers.hpp"
-#include "gauge_set.hpp"
-#include "tool.hpp"
-#include "uncertainty.hpp"
-#include "units.hpp"
+#include "text/angle_text.hpp"
+#include "model/answers.hpp"
+#include "model/gauge_set.hpp"
+#include "model/tool.hpp"
+#include "model/uncertainty.hpp"
+#include "model/units.hpp"
 
 namespace protractor {
 

@@ -146,14 +146,12 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
 
 // One line without its end; false at the end of the file. A line longer
 // than kMaxSetLine is cut one character past it, the rest left unread.
-bool read_line(std::istream &in, std::string &line) {
-  using Traits = std::istream::traits_type;
+bool read_line(const SetCharacters &next, std::string &line) {
   line.clear();
-  Traits::int_type c = 0;
-  while (line.size() <= kMaxSetLine && !Traits::eq_int_type(c = in.get(), Traits::eof()) &&
-         c != '\n')
-    line += Traits::to_char_type(c);
-  return !Traits::eq_int_type(c, Traits::eof()) || !line.empty();
+  int c = 0;
+  while (line.size() <= kMaxSetLine && (c = next()) >= 0 && c != '\n')
+    line += static_cast<char>(c);
+  return c >= 0 || !line.empty();
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -196,10 +194,10 @@ std::string_view builtin_gauge_set_name(std::string_view name) {
   return builtin != nullptr ? builtin->name : std::string_view{};
 }
 
-SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
+SetReading read_gauge_set(const SetCharacters &next, Unit unit, GaugeSet &set) {
   std::vector<std::string> texts;
   std::string line;
-  for (std::size_t number = 1; read_line(in, line); ++number) {
+  for (std::size_t number = 1; read_line(next, line); ++number) {
     if (line.size() > kMaxSetLine)
       return {SetProblem::long_line, number, ""};
     const std::string_view size = size_on_line(line, number == 1);
@@ -215,6 +213,12 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
     texts.emplace_back(size);
   }
   return {make_set(std::move(texts), unit, set), 0, ""};
+}
+
+SetReading read_gauge_set_text(std::string_view text, Unit unit, GaugeSet &set) {
+  std::size_t at = 0;
+  return read_gauge_set(
+      [&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; }, unit, set);
 }
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,8 +77,15 @@ struct SetReading {
 // A set file: one block size per line in the unit, blank lines and '#'
 // comments (to the end of the line) allowed; a size listed twice is two
 // blocks. A CR before a line's end and a UTF-8 byte-order mark at the
-// file's start are skipped. Reading stops at the first problem.
-SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set);
+// file's start are skipped. Reading stops at the first problem, and takes
+// no character beyond it.
+// The file comes one character at a time from next, which gives a byte
+// (0 to 255) or -1 at the end: the model reads no stream itself.
+using SetCharacters = std::function<int()>;
+SetReading read_gauge_set(const SetCharacters &next, Unit unit, GaugeSet &set);
+
+// The same for a set's whole text, as a page pastes it.
+SetReading read_gauge_set_text(std::string_view text, Unit unit, GaugeSet &set);
 
 // A stack of blocks. With wear blocks they stand first and last, and the
 // set's blocks between them.
