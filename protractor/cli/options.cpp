@@ -91,8 +91,8 @@ public:
     return "";
   }
   int id_of(const char *name) const {
-    for (const option &o : named())
-      if (std::strcmp(o.name, name) == 0)
+    for (const option &o : options_)
+      if (o.name != nullptr && std::strcmp(o.name, name) == 0)
         return o.val;
     return 0;
   }
@@ -921,6 +921,75 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
 } // namespace
 
 void print_help(std::FILE *out) { std::fputs(help_text().c_str(), out); }
+
+// An option's words on --help, its lines joined, up to the first "; " or
+// ": " that ends their first part.
+std::string option_words(const std::string &help, std::size_t line) {
+  std::string words;
+  std::size_t start = line + kHelpColumn;
+  if (help.find('\n', line) < start) // a long option: its words on the next line
+    start = help.find('\n', line) + 1 + kHelpColumn;
+  for (;;) {
+    const std::size_t end = help.find('\n', start);
+    words += (words.empty() ? "" : " ") + help.substr(start, end - start);
+    const std::size_t next = end + 1;
+    // The words go on where the next line is blank up to their column.
+    if (help.size() <= next + kHelpColumn ||
+        help.find_first_not_of(' ', next) != next + kHelpColumn)
+      break;
+    start = next + kHelpColumn;
+  }
+  return words.substr(0, std::min(words.find("; "), words.find(": ")));
+}
+
+std::vector<OptionInfo> option_list() {
+  // The words of each option, from its --help line.
+  const std::string help = help_text();
+  std::vector<OptionInfo> list;
+  for (const option &o : options().named()) {
+    OptionInfo info{o.name,
+                    o.val <= CHAR_MAX ? static_cast<char>(o.val) : '\0',
+                    o.has_arg == no_argument         ? OptionInfo::none
+                    : o.has_arg == required_argument ? OptionInfo::required
+                                                     : OptionInfo::optional,
+                    "",
+                    {},
+                    false};
+    const std::string key = printed("--%s", o.name);
+    for (std::size_t at = help.find(key); at != std::string::npos; at = help.find(key, at + 1)) {
+      const std::size_t line = help.rfind('\n', at) + 1;
+      const std::size_t after = at + key.size();
+      // "  -r, --radius=LEN   words" and "      --csv   words" both put the
+      // name 6 columns in.
+      const bool on_its_line = at - line == 6 && help.size() > after &&
+                               (help[after] == '=' || help[after] == ' ' || help[after] == '[');
+      if (on_its_line) {
+        info.words = option_words(help, line);
+        break;
+      }
+    }
+    const Role *role = options().role(o.val);
+    if (info.words.empty() && role != nullptr && role->kind == Role::sets_tolerance)
+      info.words = printed("the +/- of %s", role->tool->parameter_items[role->parameter].symbol);
+    if (o.val == 'b' || o.val == kListBlocks) {
+      for (const std::string_view name : builtin_gauge_set_names())
+        info.values.emplace_back(name);
+      info.file = true;
+    } else if (o.val == kGrade) {
+      info.values = {"K", "00", "0", "1", "2"};
+    }
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
+std::string tool_manual_entries() {
+  std::string entries;
+  for (const ToolDescription *tool : tool_descriptions())
+    if (tool->manual != nullptr)
+      entries += tool->manual;
+  return entries;
+}
 
 bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &message) {
   if (parse(argc, argv, line, message))
