@@ -186,6 +186,14 @@ std::string printed(const char *format, ...) {
   return text;
 }
 
+// "a, b or c"
+std::string alternatives(const std::vector<std::string> &names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text;
+}
+
 const char *long_name(int id) { return options().long_name(id); }
 
 // "--radius '0': " and the rest: the option and the value it was given.
@@ -580,10 +588,7 @@ std::string tools_with_tolerance(const char *name) {
     for (const ParameterDescription &p : tool->parameters())
       if (tool->option != nullptr && std::strcmp(p.tolerance_option, name) == 0)
         names.push_back(printed("'--%s'", tool->option));
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  return text;
+  return alternatives(names);
 }
 
 // A ± half-width: a finite number, 0 or more.
@@ -777,10 +782,7 @@ std::string default_tool_options() {
     if (p.option != nullptr)
       names.push_back(p.short_option != 0 ? printed("-%c", p.short_option)
                                           : printed("--%s", p.option));
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  return text;
+  return alternatives(names);
 }
 
 // The tools' sections: the default tool's parameters with their defaults,
