@@ -898,6 +898,10 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     line.action = c.help ? CommandLine::help : CommandLine::version;
     return true;
   }
+  if (c.list_blocks && !c.asked.empty()) {
+    message = conflict(kListBlocks, c.asked.front().id); // it would answer nothing asked
+    return false;
+  }
   if (c.list_blocks) {
     line.action = CommandLine::list_blocks;
     return list_sets(c, line.listed, message);
