@@ -11,6 +11,7 @@ namespace protractor {
 const ToolDescription &protractor_description();
 const ToolDescription &sine_bar_description();
 const ToolDescription &sine_plate_description();
+const ToolDescription &sine_centres_description();
 
 bool Span::accepts(double value) const {
   return value >= low - kPrintedHalfDigit && value <= high + kPrintedHalfDigit;
@@ -26,6 +27,7 @@ std::span<const ToolDescription *const> tool_descriptions() {
       &protractor_description(),
       &sine_bar_description(),
       &sine_plate_description(),
+      &sine_centres_description(),
   };
   return kTools;
 }

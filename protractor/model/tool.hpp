@@ -115,4 +115,7 @@ std::unique_ptr<Tool> make_protractor(const Dimensions &dimensions);
 // A sine bar whose rolls stand length apart.
 std::unique_ptr<Tool> make_sine_bar(double length);
 
+// Sine centres whose rolls stand length apart; angles are included angles.
+std::unique_ptr<Tool> make_sine_centres(double length);
+
 } // namespace protractor
