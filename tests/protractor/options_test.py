@@ -260,7 +260,7 @@ class UsageErrors(unittest.TestCase):
         (["--sine-bar=5", "--length-tolerance", "-1/1000"],
          "--length-tolerance '-1/1000': must not be below 0"),
         (["--length-tolerance", "0.0001", "-a", "30"],
-         "option '--length-tolerance' needs '--sine-bar' or '--sine-plate'"),
+         "option '--length-tolerance' needs '--sine-bar', '--sine-plate' or '--sine-centres'"),
         (["--sine-plate=5", "--radius-tolerance=0.1"],
          "option '--radius-tolerance' cannot be used with '--sine-plate'"),
         (["--sine-bar=5", "--closed-tolerance=0"],
