@@ -36,7 +36,8 @@ public:
                                       "separation",
                                       "separations",
                                       "openings",
-                                      "Angle between pins when closed"};
+                                      "Angle between pins when closed",
+                                      "protractor"};
     return kWords;
   }
 
@@ -90,7 +91,7 @@ public:
 
   const ToolWords &words() const override {
     static constexpr ToolWords kWords{"SINE BAR",      "Stack height", "stack height", "height",
-                                      "stack heights", "angles",       nullptr};
+                                      "stack heights", "angles",       nullptr,        "sine-bar"};
     return kWords;
   }
 
