@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "model/tool_description.hpp"
 #include "text/number_text.hpp"
 
 namespace protractor {
@@ -78,7 +79,7 @@ void append_json_number(std::string &text, double value) {
 JsonAnswers::JsonAnswers(const AnswerFace &face) : face_(face) {
   const Tool &tool = face.tool;
   start_ = "{\"tool\":{\"kind\":";
-  append_json_string(start_, tool.words().kind);
+  append_json_string(start_, tool.description().kind);
   append_key(start_, "length_name");
   append_json_string(start_, tool.words().length_csv);
   append_key(start_, "parameters");

@@ -222,6 +222,9 @@ class UsageErrors(unittest.TestCase):
         (["--list-blocks=x"], "--list-blocks 'x': no built-in set (81, M87, M103, M112)"
                               " and cannot read: No such file or directory"),
         (["--list-blocks", "x"], "unexpected argument 'x'"),
+        (["--list-blocks", "-a", "30"], "option '--list-blocks' cannot be used with '--angle'"),
+        (["-t", "0:1:1", "--list-blocks=81", "-p", "1"],
+         "option '--list-blocks' cannot be used with '--table'"),
         (["--wear=0.05", "-a", "1"], "option '--wear' needs a set of blocks: --blocks"),
         (["--wear=0", "-b", "81"], "--wear '0': must be above 0"),
         (["--wear=-0.05", "-b", "81"], "--wear '-0.05': must be above 0"),
