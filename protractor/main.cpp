@@ -12,14 +12,32 @@
 #include "cli/options.hpp"
 #include "dialogue/dialogue.hpp"
 #include "output/answer_output.hpp"
+#include "output/compound_output.hpp"
+#include "output/taper_output.hpp"
 
 namespace {
 
 using protractor::CommandLine;
 
 void run_answers(const CommandLine &line) {
-  protractor::print_answers(stdout, *line.tool, line.questions, line.layout,
-                            line.blocks ? &*line.blocks : nullptr);
+  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  if (line.compound)
+    protractor::print_compound_answers(stdout, *line.compound, line.compound_questions, line.layout,
+                                       blocks);
+  else
+    protractor::print_answers(stdout, *line.tool, line.questions, line.layout, blocks);
+}
+
+void run_dialogue(const CommandLine &line) {
+  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  const protractor::Tolerances *tolerances =
+      line.layout.uncertainty ? &*line.layout.uncertainty : nullptr;
+  if (line.compound)
+    protractor::run_compound_dialogue(
+        {*line.compound, line.layout.unit, line.layout.angles, blocks, tolerances});
+  else
+    protractor::run_dialogue(
+        {*line.tool, line.layout.unit, line.layout.angles, blocks, tolerances, line.layout.taper});
 }
 
 [[noreturn]] void usage_error(const std::string &message) {
@@ -49,12 +67,12 @@ void run(int argc, char **argv) {
     for (const protractor::ListedSet &listed : line.listed)
       protractor::print_gauge_set(stdout, listed.name, listed.set);
     break;
-  case CommandLine::answers: run_answers(line); break;
-  case CommandLine::dialogue:
-    protractor::run_dialogue({*line.tool, line.layout.unit, line.layout.angles,
-                              line.blocks ? &*line.blocks : nullptr,
-                              line.layout.uncertainty ? &*line.layout.uncertainty : nullptr});
+  case CommandLine::list_tapers: protractor::print_tapers(stdout, line.layout); break;
+  case CommandLine::rolls:
+    protractor::print_measured_tapers(stdout, line.measured, line.layout);
     break;
+  case CommandLine::answers: run_answers(line); break;
+  case CommandLine::dialogue: run_dialogue(line); break;
   }
 }
 

@@ -11,12 +11,10 @@
 
 #include "companions.hpp"
 #include "output/answer_output.hpp"
+#include "prompts.hpp"
 
 namespace protractor {
 namespace {
-
-constexpr std::int16_t kAlertHz = 440;
-constexpr std::int32_t kAlertMs = 100;
 
 // The tool as set up, and the results of the last A or D pass.
 struct Pass {
@@ -34,7 +32,10 @@ struct Dialogue {
   AngleStyle angles;
   const GaugeBlocks *blocks;
   const Tolerances *tolerances;
+  bool taper;
 };
+
+} // namespace
 
 // Every value the dialogue asks for comes through here; a failed read or
 // write ends the run at once.
@@ -54,6 +55,15 @@ void ask_angle(const char *label, double &value, double def) {
   if (result != VALUEIO_TYPED || !read_typed_angle(line, value))
     value = def;
 }
+
+void wrong_key() {
+  constexpr std::int16_t kAlertHz = 440;
+  constexpr std::int32_t kAlertMs = 100;
+  tone(kAlertHz, kAlertMs);
+  std::puts("NOT A VALID OPTION");
+}
+
+namespace {
 
 // Asks for each of the tool's values and reports its closed angle, if it
 // has one. Until the first A or D pass the tool stands at rest.
@@ -81,7 +91,10 @@ void show_menu(const Tool &tool) {
 // a wrong key shows the last answer again.
 void run_choice(Pass &p, const Dialogue &d, char key) {
   const ToolWords &words = p.tool->words();
-  Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, d.tolerances});
+  AnswerRequest request{*p.tool, {}, d.unit_kind, d.blocks, d.tolerances};
+  request.complement = d.tolerances != nullptr;
+  request.taper = d.taper;
+  Answerer answers(request);
   const Answer *answer = nullptr;
   if (key == 'a') {
     ask(words.length, p.length, d.default_length, d.unit);
@@ -90,13 +103,13 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
     ask_angle("Angle", p.angle, kDefaultAngle);
     answer = &answers.for_angle(p.angle);
   } else {
-    tone(kAlertHz, kAlertMs);
-    std::puts("NOT A VALID OPTION");
+    wrong_key();
     answer = &answers.for_setting(p.angle, p.length);
   }
   p.angle = answer->angle;
   p.length = answer->length;
-  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false};
+  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false,
+                            d.taper};
   print_dialogue_answer(stdout, *answer, {*p.tool, layout, d.blocks});
 }
 
@@ -107,7 +120,8 @@ void run(const DialogueSettings &settings) {
                    default_separation(settings.unit),
                    settings.angles,
                    settings.blocks,
-                   settings.tolerances};
+                   settings.tolerances,
+                   settings.taper};
   scrinit();
   std::printf("%s\n\n", d.tool.words().title);
   Pass p = set_up(d);

@@ -4,6 +4,7 @@
 // input.
 #pragma once
 
+#include "model/compound.hpp"
 #include "model/gauge_set.hpp"
 #include "model/tool.hpp"
 #include "model/uncertainty.hpp"
@@ -21,8 +22,22 @@ struct DialogueSettings {
   AngleStyle angles;
   const GaugeBlocks *blocks = nullptr;    // null without --blocks
   const Tolerances *tolerances = nullptr; // null without uncertainty
+  bool taper = false;                     // the taper of each angle too
 };
 
 void run_dialogue(const DialogueSettings &settings);
+
+// The same for a tool of two axes: it asks for both axes' values, then A
+// asks for both lengths (the stack heights) and D for the face's two
+// projected angles, and both give both settings and the true slope.
+struct CompoundDialogueSettings {
+  const CompoundTool &tool;
+  Unit unit = Unit::inch;
+  AngleStyle angles;
+  const GaugeBlocks *blocks = nullptr;
+  const Tolerances *tolerances = nullptr;
+};
+
+void run_compound_dialogue(const CompoundDialogueSettings &settings);
 
 } // namespace protractor

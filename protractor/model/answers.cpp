@@ -2,7 +2,10 @@
 #include "answers.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
+
+#include "tapers.hpp"
 
 namespace protractor {
 namespace {
@@ -27,9 +30,28 @@ bool drop_beyond(const Tool &tool, GaugeStack &stack) {
   return true;
 }
 
+// A length of 0 as printed on a tool that needs no blocks for it: the
+// empty stack sets it exactly.
+bool rests(const Tool &tool, Answer &a) {
+  std::int64_t count = 0;
+  if (tool.words().resting == nullptr || !printed_count(a.length, count) || count != 0)
+    return false;
+  GaugeStack &stack = a.stack.stack;
+  stack.missing = NoStack::none;
+  stack.blocks.clear();
+  stack.block_lengths.clear();
+  stack.wear = false;
+  stack.length = 0;
+  stack.deviation = 0;
+  a.stack.angle = tool.angle_for(0);
+  a.fit = StackFit::resting;
+  return true;
+}
+
 // The stacks for the answer's length, each with the angle it sets, and
-// which of them is set.
-void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer &a) {
+// which of them is set: searched here, or taken from searched.
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, FoundStacks *searched,
+                 Answer &a) {
   GaugeStack &stack = a.stack.stack;
   GaugeStack &other = a.other.stack;
   other.missing = NoStack::above_set; // none, unless the search finds one
@@ -40,13 +62,24 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer 
     a.fit = StackFit::none;
     return;
   }
-  const bool made = blocks.stacks_for(a.length, stack, both ? &other : nullptr);
+  if (rests(tool, a))
+    return;
+  bool made = false;
+  if (searched != nullptr) {
+    // Swapped rather than copied: each keeps the other's room.
+    std::swap(stack, searched->stack);
+    std::swap(other, searched->other);
+    made = searched->exact;
+  } else {
+    made = blocks.stacks_for(a.length, stack, both ? &other : nullptr);
+  }
+  const bool have_other = both || searched != nullptr;
   bool exact = false;
   if (!drop_beyond(tool, stack)) {
     exact = made;
   } else if (!made) {
     // The nearer stack does not fit; the other side may, and is then set.
-    if (!both)
+    if (!have_other)
       blocks.stacks_for(a.length, stack, &other);
     std::swap(stack, other);
     other.missing = NoStack::beyond_tool;
@@ -64,6 +97,12 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer 
   a.stack_above = stack.deviation > 0;
   if (found(other))
     a.other.angle = tool.angle_for(other.length);
+}
+
+// Seconds of arc that one resolution step of the length moves the angle,
+// as a budget counts them.
+double sensitivity_at(const Tool &tool, double length, Unit unit) {
+  return make_budget(tool, length, {}, unit, Tolerances{}).sensitivity;
 }
 
 } // namespace
@@ -86,19 +125,19 @@ double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
   return row_angle(t, row);
 }
 
-const Answer &Answerer::for_angle(double angle) {
-  return complete(Given::angle, angle, request_.tool.length_for(angle));
+const Answer &Answerer::for_angle(double angle, FoundStacks *found) {
+  return complete(Given::angle, angle, request_.tool.length_for(angle), found);
 }
 
-const Answer &Answerer::for_length(double length) {
-  return complete(Given::length, request_.tool.angle_for(length), length);
+const Answer &Answerer::for_length(double length, FoundStacks *found) {
+  return complete(Given::length, request_.tool.angle_for(length), length, found);
 }
 
 const Answer &Answerer::for_setting(double angle, double length) {
-  return complete(Given::setting, angle, length);
+  return complete(Given::setting, angle, length, nullptr);
 }
 
-const Answer &Answerer::complete(Given given, double angle, double length) {
+const Answer &Answerer::complete(Given given, double angle, double length, FoundStacks *found) {
   const AnswerRequest &r = request_;
   Answer &a = answer_;
   a.given = given;
@@ -106,7 +145,17 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   a.length = length;
   a.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
-    find_stacks(r.tool, *r.blocks, r.both_nearest, a);
+    find_stacks(r.tool, *r.blocks, r.both_nearest, found, a);
+  if (r.taper)
+    a.taper = {angle_taper_per_foot(angle), angle_taper_ratio(angle)};
+  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
+  // The setting's own length: its stack's where one is set.
+  const double setting = set ? a.stack.stack.length : length;
+  a.complement.reset();
+  if (r.complement)
+    if (const std::optional<double> better = r.tool.better_setting(angle))
+      a.complement = Complement{*better, sensitivity_at(r.tool, r.tool.length_for(*better), r.unit),
+                                sensitivity_at(r.tool, setting, r.unit)};
   if (r.tolerances == nullptr) {
     a.budget.reset();
     return a;
@@ -115,7 +164,6 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   // length's tolerance.
   a.budget = budget_for_setting(r.tool, length, r.blocks, a.stack.stack, r.unit, *r.tolerances,
                                 block_lengths_);
-  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
   a.budget_angle = set ? a.stack.angle : r.tool.angle_for(a.budget->length);
   return a;
 }

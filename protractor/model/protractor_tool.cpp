@@ -73,7 +73,7 @@ the pin separation when the protractor is closed (default 0.22 in,
 5.588 mm).
 )",
     {"SINEBAR-LIKE PROTRACTOR", "Pin separation", "pin separation", "separation", "separations",
-     "openings", "Angle between pins when closed"},
+     "openings", "Angle between pins when closed", nullptr},
     {{{"R", "Radius on which pins are mounted", "radius", 'r',
        "radius on which the pins are mounted", 3.0, 76.2, ValueCheck::above_zero,
        "radius-tolerance"},
@@ -84,6 +84,7 @@ the pin separation when the protractor is closed (default 0.22 in,
     3,
     pins_misfit,
     make_from_values,
+    nullptr,
 };
 
 class Protractor final : public Tool {

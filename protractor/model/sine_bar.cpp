@@ -24,8 +24,15 @@ constexpr ParameterDescription kLength{
     "L",        "Sine bar length",      nullptr,           0, "", kNoDefault,
     kNoDefault, ValueCheck::above_zero, "length-tolerance"};
 
-constexpr ToolWords kWords{"SINE BAR",      "Stack height", "stack height", "height",
-                           "stack heights", "angles",       nullptr};
+constexpr ToolWords kWords{
+    "SINE BAR",      "Stack height", "stack height", "height",
+    "stack heights", "angles",       nullptr,        "the roll rests on the plate"};
+
+// Above this angle the complement is worth setting instead: the slope
+// dθ/dH = 1 / (L cos θ) is the smaller at the complement beyond 45 deg
+// already, but by 60 deg it has doubled, and the gain pays for turning the
+// work through a right angle.
+constexpr double kComplementFrom = 60.0;
 
 const ToolDescription kSineBar{
     "sine-bar",
@@ -49,6 +56,7 @@ or
     1,
     always_fits,
     make_bar,
+    nullptr,
 };
 
 const ToolDescription kSinePlate{
@@ -63,6 +71,7 @@ const ToolDescription kSinePlate{
     1,
     always_fits,
     make_plate,
+    nullptr,
 };
 
 class SineBar final : public Tool {
@@ -98,6 +107,12 @@ public:
     return a;
   }
 
+  std::optional<double> better_setting(double angle) const override {
+    if (angle > kComplementFrom && angle <= kRightAngle)
+      return kRightAngle - angle;
+    return std::nullopt;
+  }
+
 private:
   const ToolDescription &description_; // a sine bar's or a sine plate's
   double length_;
@@ -117,6 +132,10 @@ const ToolDescription &sine_plate_description() { return kSinePlate; }
 
 std::unique_ptr<Tool> make_sine_bar(double length) {
   return std::make_unique<SineBar>(kSineBar, length);
+}
+
+std::unique_ptr<Tool> make_sine_plate(double length) {
+  return std::make_unique<SineBar>(kSinePlate, length);
 }
 
 } // namespace protractor

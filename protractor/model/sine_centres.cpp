@@ -33,12 +33,13 @@ included angle, and the stack sets half of it (see
 .BR "SINE BARS" ).
 )",
     {"SINE CENTRES", "Stack height", "stack height", "height", "stack heights", "included angles",
-     nullptr},
+     nullptr, "the roll rests on the plate"},
     {{{"L", "Sine centres length", nullptr, 0, "", kNoDefault, kNoDefault, ValueCheck::above_zero,
        "length-tolerance"}}},
     1,
     always_fits,
     make_centres,
+    nullptr,
 };
 
 class SineCentres final : public Tool {

@@ -70,13 +70,21 @@ double rolls_angle(double m1, double m2, double dh) {
 }
 
 NearestTaper nearest_taper(double included) {
-  NearestTaper nearest{&kTapers[0], included - taper_per_foot_angle(kTapers[0].per_foot)};
+  NearestTaper nearest{nullptr, nullptr, 0};
   for (const NamedTaper &taper : kTapers) {
     const double deviation = included - taper_per_foot_angle(taper.per_foot);
-    if (std::fabs(deviation) < std::fabs(nearest.deviation))
-      nearest = {&taper, deviation};
+    if (nearest.taper == nullptr || std::fabs(deviation) < std::fabs(nearest.deviation))
+      nearest = {&taper, nullptr, deviation};
+    else if (nearest.also == nullptr && taper.per_foot == nearest.taper->per_foot)
+      nearest.also = &taper;
   }
   return nearest;
+}
+
+MeasuredTaper measure_taper(const RollsMeasurement &r) {
+  const double included = rolls_angle(0, std::fabs(r.m2 - r.m1), r.dh);
+  return {included, angle_taper_per_foot(included), angle_taper_ratio(included),
+          nearest_taper(included)};
 }
 
 } // namespace protractor

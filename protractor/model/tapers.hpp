@@ -41,12 +41,30 @@ double angle_taper_ratio(double included);
 // tan(α/2) = (m2 − m1) / (2·dh).
 double rolls_angle(double m1, double m2, double dh);
 
-// The named taper whose included angle lies nearest, and by how much the
-// angle exceeds it, in degrees.
+// The named taper whose included angle lies nearest (the first listed
+// among equal ones), another of the very same taper per foot or null, and
+// by how much the angle exceeds it, in degrees.
 struct NearestTaper {
   const NamedTaper *taper;
+  const NamedTaper *also;
   double deviation;
 };
 NearestTaper nearest_taper(double included);
+
+// A taper measured over rolls, as --rolls=M1,M2,DH gives it: dh above 0.
+// Which diameter is the larger says only which end is up: the taper is
+// that of |m2 − m1|.
+struct RollsMeasurement {
+  double m1, m2, dh;
+};
+
+struct MeasuredTaper {
+  double included; // deg
+  double per_foot; // in the unit of the diameters, per 12 of it
+  double ratio;    // the x of 1:x
+  NearestTaper nearest;
+};
+
+MeasuredTaper measure_taper(const RollsMeasurement &rolls);
 
 } // namespace protractor

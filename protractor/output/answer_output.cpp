@@ -12,11 +12,12 @@
 #include <string_view>
 #include <utility>
 
+#include "answer_lines.hpp"
 #include "json_output.hpp"
 #include "text/number_text.hpp"
 
 namespace protractor {
-namespace {
+namespace lines {
 
 constexpr const char *kColumnGap = "  ";
 constexpr const char *kStackIndent = "  ";
@@ -40,11 +41,15 @@ void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack
   text += " (" + std::to_string(count) + (count == 1 ? " block)" : " blocks)");
 }
 
-void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layout,
-                       const GaugeBlocks &blocks) {
+void print_table_stack(std::FILE *out, const Answer &a, const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
+  const GaugeBlocks &blocks = *face.blocks;
   const char *unit = unit_symbol(layout.unit);
   std::string text = kStackIndent;
   switch (a.fit) {
+  case StackFit::resting:
+    std::fprintf(out, "%sGauge blocks none: %s\n", kStackIndent, face.tool.words().resting);
+    return;
   case StackFit::exact:
     text += "Gauge blocks ";
     append_stack(text, blocks, a.stack.stack, layout.unit);
@@ -128,17 +133,22 @@ std::string step_text(Unit unit) {
 // uncertainty u in the unit, its coefficient c in arcseconds per unit and
 // its contribution |c|·u in arcseconds, then u_c, U and W; 76 columns.
 void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
-  const Budget &budget = *a.budget;
+  const Budget &b = *a.budget;
+  print_budget_table(
+      out, {"Budget at", a.budget_angle, b.components(), b.combined, b.expanded, b.worst}, layout);
+}
+
+void print_budget_table(std::FILE *out, const BudgetTable &budget, const AnswerLayout &layout) {
   const char *unit = unit_symbol(layout.unit);
   const int decimals = layout.unit == Unit::inch ? 8 : 6; // 0.01 µin, 1 nm
   const char *pm = plus_minus(layout);
-  std::fprintf(out, "%sBudget at %s\n", kStackIndent,
-               angle_with_unit(a.budget_angle, layout.angles).c_str());
+  std::fprintf(out, "%s%s %s\n", kStackIndent, budget.title,
+               angle_with_unit(budget.angle, layout.angles).c_str());
   std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, "Component",
                (std::string("Tolerance (") + unit + ")").c_str(),
                (std::string("u (") + unit + ")").c_str(),
                (std::string("c (\"/") + unit + ")").c_str(), "Contribution (\")");
-  for (const BudgetComponent &c : budget.components())
+  for (const BudgetComponent &c : budget.components)
     std::fprintf(out, "%s  %-14s  %14.*f  %10.*f  %10.1f  %16.2f\n", kStackIndent, c.name, decimals,
                  c.tolerance, decimals, c.standard, c.coefficient, c.contribution);
   std::fprintf(out, "%s  Combined u_c  %.2f\"\n", kStackIndent, budget.combined);
@@ -152,20 +162,35 @@ void print_right(std::FILE *out, const char *text, int columns, int width) {
 }
 
 struct TableWidths {
-  int angle, length;
+  int angle, length, taper;
 };
 
-// The widths from the answers' angles and lengths alone: no stacks, no budgets.
+// The widths from the answers' angles, lengths and tapers alone: no
+// stacks, no budgets.
 TableWidths table_widths(const AnswerRequest &request, const AnswerLayout &layout, int angle_header,
-                         int length_header) {
-  TableWidths widths{angle_header, length_header};
+                         int length_header, int taper_header) {
+  TableWidths widths{angle_header, length_header, taper_header};
   AnswerRequest bare{request.tool, request.questions, request.unit};
+  bare.taper = request.taper;
   AnswerStream answers(bare);
   while (const Answer *a = answers.next()) {
     widths.angle = std::max(widths.angle, angle_text(a->angle, layout.angles).columns);
     widths.length = std::max(widths.length, printed_width(a->length));
+    if (request.taper)
+      widths.taper = std::max(widths.taper, printed_width(taper_value(a->taper, layout.unit)));
   }
   return widths;
+}
+
+// Under an answer above 60 deg on a sine bar: "  Complement   20.0000 deg
+// sets it more accurately: 4.4" per 0.0001 in against 12.1"".
+void print_complement(std::FILE *out, const Complement &c, const AnswerLayout &layout,
+                      std::string_view step) {
+  TenthsLine line;
+  line << kStackIndent << "Complement   " << angle_with_unit(c.angle, layout.angles).c_str()
+       << " sets it more accurately: " << c.sensitivity << "\" per " << step << " against " << c.own
+       << "\"\n";
+  line.write(out);
 }
 
 void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
@@ -173,21 +198,33 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
   const char *angle_header = dms(layout) ? "Angle" : "Angle (deg)";
   const std::string length_header =
       std::string(face.tool.words().length) + " (" + unit_symbol(layout.unit) + ")";
+  const char *taper_header = layout.taper ? taper_words(layout.unit).header : "";
   const auto angle_columns = static_cast<int>(std::strlen(angle_header));
   const auto length_columns = static_cast<int>(length_header.size());
-  const TableWidths widths = table_widths(request, layout, angle_columns, length_columns);
+  const auto taper_columns = static_cast<int>(std::strlen(taper_header));
+  const TableWidths widths =
+      table_widths(request, layout, angle_columns, length_columns, taper_columns);
   print_right(out, angle_header, angle_columns, widths.angle);
-  std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, length_header.c_str());
+  std::fprintf(out, "%s%*s", kColumnGap, widths.length, length_header.c_str());
+  if (layout.taper)
+    std::fprintf(out, "%s%*s", kColumnGap, widths.taper, taper_header);
+  std::fputc('\n', out);
   const std::string step = step_text(layout.unit);
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
     const AngleText angle = angle_text(a->angle, layout.angles);
     print_right(out, angle.c_str(), angle.columns, widths.angle);
-    std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kPrintedDecimals, a->length);
+    std::fprintf(out, "%s%*.*f", kColumnGap, widths.length, kPrintedDecimals, a->length);
+    if (layout.taper)
+      std::fprintf(out, "%s%*.*f", kColumnGap, widths.taper, kPrintedDecimals,
+                   taper_value(a->taper, layout.unit));
+    std::fputc('\n', out);
     if (face.blocks != nullptr)
-      print_table_stack(out, *a, layout, *face.blocks);
+      print_table_stack(out, *a, face);
     if (a->budget) {
       print_uncertainty(out, *a->budget, layout, step);
+      if (a->complement)
+        print_complement(out, *a->complement, layout, step);
       if (layout.budget)
         print_budget(out, *a, layout);
     }
@@ -225,7 +262,7 @@ void print_csv_angle(std::FILE *out, double angle, const AnswerLayout &layout) {
 // The stack columns: the stack to set, and its deviation; empty for none.
 void append_csv_stack(std::string &row, const Answer &a, const AnswerLayout &layout,
                       const GaugeBlocks &blocks) {
-  if (a.fit != StackFit::exact && a.fit != StackFit::nearest) {
+  if (a.fit != StackFit::exact && a.fit != StackFit::nearest && a.fit != StackFit::resting) {
     row += dms(layout) ? ",,,,," : ",,,,";
     return;
   }
@@ -246,6 +283,8 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
   const char *symbol = unit_symbol(layout.unit);
   const char *dms_column = dms(layout) ? ",angle_dms" : "";
   std::fprintf(out, "angle_deg%s,%s_%s", dms_column, face.tool.words().length_csv, symbol);
+  if (layout.taper)
+    std::fprintf(out, ",%s", taper_words(layout.unit).csv);
   if (face.blocks != nullptr)
     std::fprintf(out, ",stack_%s,stack_angle_deg%s,blocks,deviation_%s", symbol,
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
@@ -259,6 +298,8 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
     // more, the quicker way.
     print_csv_angle(out, a->angle, layout);
     std::fprintf(out, ",%.*f", kPrintedDecimals, a->length);
+    if (layout.taper)
+      std::fprintf(out, ",%.*f", kPrintedDecimals, taper_value(a->taper, layout.unit));
     row.clear();
     if (face.blocks != nullptr)
       append_csv_stack(row, *a, layout, *face.blocks);
@@ -290,16 +331,21 @@ void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &
 
 // "Uncertainty = ±0.6" (k=2), worst case ±0.7"", or in ASCII
 // "Uncertainty = +/-0.6 arcsec (k=2), worst case +/-0.7 arcsec".
-void print_dialogue_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
+void print_dialogue_uncertainty(std::FILE *out, double expanded, double worst,
+                                const AnswerLayout &layout) {
   const char *pm = plus_minus(layout);
   const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
-  std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
-               seconds, pm, budget.worst, seconds);
+  std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, expanded, seconds,
+               pm, worst, seconds);
 }
 
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks,
-                           const AnswerLayout &layout) {
+void print_dialogue_stacks(std::FILE *out, const Answer &a, const AnswerFace &face) {
+  const GaugeBlocks &blocks = *face.blocks;
+  const AnswerLayout &layout = face.layout;
   switch (a.fit) {
+  case StackFit::resting:
+    std::fprintf(out, "Gauge blocks = none: %s\n", face.tool.words().resting);
+    return;
   case StackFit::exact:
     std::fprintf(out, "Gauge blocks = %s\n",
                  stack_text(blocks, a.stack.stack, layout.unit).c_str());
@@ -323,7 +369,28 @@ void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &b
   }
 }
 
-} // namespace
+// "Complement = 20.0000 deg sets it more accurately: 4.4" per 0.0001 in
+// against 12.1"", with " arcsec" for '"' where the locale is not UTF-8.
+void print_dialogue_complement(std::FILE *out, const Complement &c, const AnswerLayout &layout) {
+  const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
+  std::fprintf(out, "Complement = %s sets it more accurately: %.1f%s per %s against %.1f%s\n",
+               angle_with_unit(c.angle, layout.angles).c_str(), c.sensitivity, seconds,
+               step_text(layout.unit).c_str(), c.own, seconds);
+}
+
+const TaperWords &taper_words(Unit unit) {
+  static constexpr TaperWords kInch{"Taper per foot", "taper_per_foot", "Taper per foot", ""};
+  static constexpr TaperWords kMillimetre{"Taper (1:x)", "taper_ratio", "Taper", "1:"};
+  return unit == Unit::inch ? kInch : kMillimetre;
+}
+
+double taper_value(const TaperOf &taper, Unit unit) {
+  return unit == Unit::inch ? taper.per_foot : taper.ratio;
+}
+
+} // namespace lines
+
+using namespace lines;
 
 AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &questions,
                              const AnswerLayout &layout, const GaugeBlocks *blocks) {
@@ -332,7 +399,9 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           layout.unit,
           blocks,
           layout.uncertainty ? &*layout.uncertainty : nullptr,
-          layout.format != AnswerFormat::csv};
+          layout.format != AnswerFormat::csv,
+          layout.uncertainty.has_value(),
+          layout.taper};
 }
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
@@ -346,10 +415,16 @@ void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &fa
   std::fprintf(out, "%s = %.*f %s\n", face.tool.words().length, kPrintedDecimals, a.length,
                unit_symbol(layout.unit));
   std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
+  if (layout.taper)
+    std::fprintf(out, "%s = %s%.*f\n", taper_words(layout.unit).dialogue,
+                 taper_words(layout.unit).prefix, kPrintedDecimals,
+                 taper_value(a.taper, layout.unit));
   if (face.blocks != nullptr)
-    print_dialogue_stacks(out, a, *face.blocks, layout);
+    print_dialogue_stacks(out, a, face);
   if (a.budget)
-    print_dialogue_uncertainty(out, *a.budget, layout);
+    print_dialogue_uncertainty(out, a.budget->expanded, a.budget->worst, layout);
+  if (a.complement)
+    print_dialogue_complement(out, *a.complement, layout);
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {

@@ -31,6 +31,7 @@ struct AnswerLayout {
   // With these tolerances, the sensitivity and uncertainty of each answer.
   std::optional<Tolerances> uncertainty;
   bool budget = false; // and the whole budget of each
+  bool taper = false;  // the taper of each angle: per foot in inches, 1:x in millimetres
 };
 
 // What a sink writes beside the answers' own values: the tool's words and

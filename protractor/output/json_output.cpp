@@ -100,19 +100,36 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
   line = start_;
   append_key(line, "given");
   append_json_string(line, given_text(a.given));
+  append_answer(a, line);
+  line += '}';
+}
+
+void JsonAnswers::append_answer(const Answer &a, std::string &line) const {
   append_angle(line, "angle_deg", "angle_dms", a.angle, face_);
   append_member(line, "length", a.length);
+  if (face_.layout.taper)
+    append_member(line, face_.layout.unit == Unit::inch ? "taper_per_foot" : "taper_ratio",
+                  face_.layout.unit == Unit::inch ? a.taper.per_foot : a.taper.ratio);
   if (face_.blocks != nullptr) {
-    const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
-    append_stack(line, "stack", set ? &a.stack : nullptr, a.fit == StackFit::exact);
-    if (a.fit != StackFit::exact) {
+    // A length of 0 that needs no blocks is set exactly, by none.
+    const bool exact = a.fit == StackFit::exact || a.fit == StackFit::resting;
+    const bool set = exact || a.fit == StackFit::nearest;
+    append_stack(line, "stack", set ? &a.stack : nullptr, exact);
+    if (!exact) {
       append_stack(line, "below", a.below(), false);
       append_stack(line, "above", a.above(), false);
     }
   }
   if (a.budget)
     append_uncertainty(line, a);
-  line += '}';
+  if (a.complement) {
+    append_key(line, "complement");
+    line += '{';
+    append_angle(line, "angle_deg", "angle_dms", a.complement->angle, face_);
+    line.erase(line.rfind('{') + 1, 1); // the first member's comma
+    append_member(line, "sensitivity_arcsec", a.complement->sensitivity);
+    line += '}';
+  }
 }
 
 void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s,
@@ -152,21 +169,25 @@ void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
     append_member(line, "at_length", b.length);
     append_member(line, "at_angle_deg", a.budget_angle);
     append_key(line, "budget");
-    char separator = '[';
-    for (const BudgetComponent &c : b.components()) {
-      line += separator;
-      separator = ',';
-      line += "{\"name\":";
-      append_json_string(line, c.name);
-      append_member(line, "tolerance", c.tolerance);
-      append_member(line, "standard_uncertainty", c.standard);
-      append_member(line, "coefficient_arcsec_per_unit", c.coefficient);
-      append_member(line, "contribution_arcsec", c.contribution);
-      line += '}';
-    }
-    line += separator == '[' ? "[]" : "]";
+    append_json_components(line, b.components());
   }
   line += '}';
+}
+
+void append_json_components(std::string &line, std::span<const BudgetComponent> components) {
+  char separator = '[';
+  for (const BudgetComponent &c : components) {
+    line += separator;
+    separator = ',';
+    line += "{\"name\":";
+    append_json_string(line, c.name);
+    append_member(line, "tolerance", c.tolerance);
+    append_member(line, "standard_uncertainty", c.standard);
+    append_member(line, "coefficient_arcsec_per_unit", c.coefficient);
+    append_member(line, "contribution_arcsec", c.contribution);
+    line += '}';
+  }
+  line += separator == '[' ? "[]" : "]";
 }
 
 } // namespace protractor

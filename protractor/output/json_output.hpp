@@ -13,12 +13,16 @@
 //   with tolerances, "uncertainty": {"sensitivity_arcsec",
 //            "sensitivity_step", "expanded_arcsec", "k", "worst_arcsec"},
 //            and with the budget "combined_arcsec", "at_length",
-//            "at_angle_deg" and "budget": one object per component.
+//            "at_angle_deg" and "budget": one object per component;
+//   with --taper, "taper_per_foot" (inch) or "taper_ratio" (mm) after
+//            "length"; with uncertainty above 60 deg on a sine bar,
+//            "complement": {"angle_deg", "angle_dms", "sensitivity_arcsec"}.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +37,9 @@ public:
 
   // The answer's object, without a line end, into line (cleared first).
   void write(const Answer &answer, std::string &line) const;
+  // Its members from "angle_deg" on, each after a comma, appended: what
+  // an axis of a two-axis answer holds.
+  void append_answer(const Answer &answer, std::string &line) const;
 
 private:
   void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact) const;
@@ -44,6 +51,9 @@ private:
 
 // A text as a JSON string, quotes included, appended.
 void append_json_string(std::string &text, std::string_view value);
+
+// A budget's components as a JSON list, appended.
+void append_json_components(std::string &text, std::span<const BudgetComponent> components);
 
 // A number as JSON writes it, appended: the shortest text that reads back
 // as the same double ("-0.0" for minus zero), or null where not finite.

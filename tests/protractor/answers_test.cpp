@@ -158,6 +158,14 @@ TEST(Answerer, StacksAgainstEverySubset) {
         SCOPED_TRACE(testing::Message()
                      << "bar " << bar << ", length " << length << ", both " << both);
         const Answer &a = answers.for_length(length);
+        if (std::llround(length * 10000) == 0) {
+          // A height of 0 needs no blocks: the roll rests on the plate.
+          EXPECT_EQ(a.fit, StackFit::resting);
+          EXPECT_TRUE(a.stack.stack.block_lengths.empty());
+          EXPECT_EQ(a.stack.stack.length, 0.0);
+          EXPECT_EQ(a.stack.angle, 0.0);
+          continue;
+        }
         const Expected e = expected_for(length, bar);
         if (e.set < 0) {
           EXPECT_EQ(a.fit, StackFit::none);

@@ -202,7 +202,7 @@ class UsageErrors(unittest.TestCase):
         (["--foo"], "unrecognized option '--foo'"),
         (["--foo=1"], "unrecognized option '--foo=1'"),
         (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv' "
-                    "'--closed-tolerance'"),
+                    "'--compound-plate' '--closed-tolerance'"),
         (["-r"], "option requires an argument -- 'r'"),
         (["--radius"], "option '--radius' requires an argument"),
         (["--mm=1"], "option '--mm' doesn't allow an argument"),
@@ -264,7 +264,8 @@ class UsageErrors(unittest.TestCase):
         (["--sine-bar=5", "--length-tolerance", "-1/1000"],
          "--length-tolerance '-1/1000': must not be below 0"),
         (["--length-tolerance", "0.0001", "-a", "30"],
-         "option '--length-tolerance' needs '--sine-bar', '--sine-plate' or '--sine-centres'"),
+         "option '--length-tolerance' needs '--sine-bar', '--sine-plate', '--sine-centres' or"
+         " '--compound-plate'"),
         (["--sine-plate=5", "--radius-tolerance=0.1"],
          "option '--radius-tolerance' cannot be used with '--sine-plate'"),
         (["--sine-bar=5", "--closed-tolerance=0"],

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The lines that the sinks share, for one axis's answer wherever it is
+// written: the stack lines under a table's row and the dialogue's, the
+// uncertainty and budget lines, and the words and value of a taper. The
+// sinks of one-axis answers (answer_output.cpp) and of two-axis ones
+// (compound_output.cpp) write through them, so that an axis of a compound
+// plate reads as a sine plate's answer does.
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "answer_output.hpp"
+#include "model/answers.hpp"
+#include "model/gauge_set.hpp"
+#include "model/uncertainty.hpp"
+#include "model/units.hpp"
+
+namespace protractor::lines {
+
+// The decimals of a stack's length and deviation: every one of the set's step.
+int stack_decimals(const GaugeBlocks &blocks);
+
+// "1.000 + 0.550 = 1.5500 in (2 blocks)"
+void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit);
+
+// A table's lines under a row for its stacks: "  Gauge blocks ...", and
+// "  Stack angle ..." or the nearest below and above (see answer_output.hpp).
+void print_table_stack(std::FILE *out, const Answer &a, const AnswerFace &face);
+
+// "  Sensitivity  7.3" per 0.0001 in" and "  Uncertainty  ±0.6" (k=2),
+// worst case ±0.7"".
+void print_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout,
+                       std::string_view step);
+
+// "0.0001 in": the resolution that sensitivities are given for.
+std::string step_text(Unit unit);
+
+// "±", or "+/-" where the locale is not UTF-8.
+const char *plus_minus(const AnswerLayout &layout);
+
+// A budget as its table shows it: the heading's words before the angle
+// where it is evaluated, the components, and the three figures.
+struct BudgetTable {
+  const char *title; // "Budget at"
+  double angle;
+  std::span<const BudgetComponent> components;
+  double combined, expanded, worst;
+};
+void print_budget_table(std::FILE *out, const BudgetTable &budget, const AnswerLayout &layout);
+
+// The dialogue's lines: "Gauge blocks = ..." for the stacks,
+// "Uncertainty = ±0.6" (k=2), worst case ±0.7"", and the complement's.
+void print_dialogue_stacks(std::FILE *out, const Answer &a, const AnswerFace &face);
+void print_dialogue_uncertainty(std::FILE *out, double expanded, double worst,
+                                const AnswerLayout &layout);
+void print_dialogue_complement(std::FILE *out, const Complement &c, const AnswerLayout &layout);
+
+// An angle's CSV columns: decimal degrees, and with --dms the quoted text.
+void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout);
+
+// The taper of an answer as a run in the unit writes it: per foot in
+// inches, as the x of 1:x in millimetres.
+struct TaperWords {
+  const char *header;   // the table's column: "Taper per foot"
+  const char *csv;      // "taper_per_foot"
+  const char *dialogue; // "Taper per foot" in "Taper per foot = 0.6024"
+  const char *prefix;   // before the value: "" or "1:"
+};
+const TaperWords &taper_words(Unit unit);
+double taper_value(const TaperOf &taper, Unit unit);
+
+} // namespace protractor::lines
