@@ -40,8 +40,9 @@ void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack
   text += " (" + std::to_string(count) + (count == 1 ? " block)" : " blocks)");
 }
 
-void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layout,
-                       const GaugeBlocks &blocks) {
+// The stacks chosen for the length.
+void print_table_stack(std::FILE *out, const StackChoice &a, double length,
+                       const AnswerLayout &layout, const GaugeBlocks &blocks) {
   const char *unit = unit_symbol(layout.unit);
   std::string text = kStackIndent;
   switch (a.fit) {
@@ -54,11 +55,11 @@ void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layo
   case StackFit::nearest: break;
   default:
     std::fprintf(out, "%sGauge blocks none for %.*f %s that the tool can take\n", kStackIndent,
-                 kPrintedDecimals, a.length, unit);
+                 kPrintedDecimals, length, unit);
     return;
   }
   std::fprintf(out, "%sGauge blocks no exact stack for %.*f %s\n", kStackIndent, kPrintedDecimals,
-               a.length, unit);
+               length, unit);
   const struct {
     const AnswerStack *stack;
     const char *label;
@@ -146,6 +147,73 @@ void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
   std::fprintf(out, "%s  Worst case W  %s%.2f\"\n", kStackIndent, pm, budget.worst);
 }
 
+// "+0.0010 in over 4.0000 in": an indicator's reading, "+" above 0.
+std::string reading_text(double rise, double travel, Unit unit) {
+  std::string text;
+  append_printed(text, rise);
+  if (text.find_first_not_of("-0.") == std::string::npos)
+    text = text.substr(text.find_first_not_of('-')); // a reading of nothing has no sign
+  else if (rise > 0)
+    text.insert(0, 1, '+');
+  text += ' ';
+  text += unit_symbol(unit);
+  text += " over ";
+  append_printed(text, travel);
+  text += ' ';
+  text += unit_symbol(unit);
+  return text;
+}
+
+// How far off the set-up stands: "51.6\" too steep", with the angle in
+// degrees, minutes and seconds where the layout writes angles so; "level".
+std::string error_text(const IndicatorCorrection &c, const AnswerLayout &layout) {
+  if (c.reading.rise == 0)
+    return "level";
+  std::string text;
+  if (dms(layout)) {
+    text = angle_text(std::fabs(c.error), layout.angles).c_str();
+  } else {
+    char seconds[352];
+    std::snprintf(seconds, sizeof seconds, "%.1f\"", std::fabs(c.error) * kArcsecondsPerDegree);
+    text = seconds;
+  }
+  return text + (c.error > 0 ? " too steep" : " too shallow");
+}
+
+// "2.4988 in, take away 0.0012 in", "2.5012 in, add 0.0012 in" or
+// "2.5000 in, no change": the corrected length and the change to it, as
+// printed.
+std::string corrected_text(const IndicatorCorrection &c, Unit unit) {
+  std::string text;
+  append_printed(text, c.length);
+  text += ' ';
+  text += unit_symbol(unit);
+  std::string change;
+  append_printed(change, std::fabs(c.correction));
+  if (change.find_first_not_of("0.") == std::string::npos)
+    return text + ", no change";
+  text += c.correction > 0 ? ", add " : ", take away ";
+  return text + change + ' ' + unit_symbol(unit);
+}
+
+// Under an answer and its stacks:
+//   "  Indicator    +0.0010 in over 4.0000 in: 51.6" too steep"
+//   "  Corrected    2.4988 in, take away 0.0012 in"
+// and with blocks the corrected length's stacks and
+//   "  Then reads   0.0000 in over 4.0000 in".
+void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
+                            const AnswerLayout &layout, const GaugeBlocks *blocks) {
+  std::fprintf(out, "%sIndicator    %s: %s\n", kStackIndent,
+               reading_text(c.reading.rise, c.reading.travel, layout.unit).c_str(),
+               error_text(c, layout).c_str());
+  std::fprintf(out, "%sCorrected    %s\n", kStackIndent, corrected_text(c, layout.unit).c_str());
+  if (blocks == nullptr)
+    return;
+  print_table_stack(out, c, c.length, layout, *blocks);
+  std::fprintf(out, "%sThen reads   %s\n", kStackIndent,
+               reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
+}
+
 // Right-aligned in width columns.
 void print_right(std::FILE *out, const char *text, int columns, int width) {
   std::fprintf(out, "%*s%s", std::max(0, width - columns), "", text);
@@ -185,7 +253,9 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
     print_right(out, angle.c_str(), angle.columns, widths.angle);
     std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kPrintedDecimals, a->length);
     if (face.blocks != nullptr)
-      print_table_stack(out, *a, layout, *face.blocks);
+      print_table_stack(out, *a, a->length, layout, *face.blocks);
+    if (a->correction)
+      print_table_correction(out, *a->correction, layout, face.blocks);
     if (a->budget) {
       print_uncertainty(out, *a->budget, layout, step);
       if (layout.budget)
@@ -251,6 +321,8 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
   if (request.tolerances != nullptr)
     std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
+  if (request.indicator != nullptr)
+    std::fprintf(out, ",indicator_error_arcsec,corrected_length_%s,correction_%s", symbol, symbol);
   std::fputc('\n', out);
   std::string row; // kept for every row: its room stays
   AnswerStream answers(request);
@@ -268,6 +340,13 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
       columns << "," << a->budget->sensitivity << "," << a->budget->expanded << ","
               << a->budget->worst;
       columns.write(out);
+    }
+    if (a->correction) {
+      const IndicatorCorrection &c = *a->correction;
+      TenthsLine columns;
+      columns << "," << c.error * kArcsecondsPerDegree;
+      columns.write(out);
+      std::fprintf(out, ",%.*f,%.*f", kPrintedDecimals, c.length, kPrintedDecimals, c.correction);
     }
     std::fputc('\n', out);
     if (std::ferror(out) != 0)
@@ -297,7 +376,7 @@ void print_dialogue_uncertainty(std::FILE *out, const Budget &budget, const Answ
                seconds, pm, budget.worst, seconds);
 }
 
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks,
+void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBlocks &blocks,
                            const AnswerLayout &layout) {
   switch (a.fit) {
   case StackFit::exact:
@@ -332,7 +411,8 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           layout.unit,
           blocks,
           layout.uncertainty ? &*layout.uncertainty : nullptr,
-          layout.format != AnswerFormat::csv};
+          layout.format != AnswerFormat::csv,
+          layout.indicator ? &*layout.indicator : nullptr};
 }
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
@@ -350,6 +430,19 @@ void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &fa
     print_dialogue_stacks(out, a, *face.blocks, layout);
   if (a.budget)
     print_dialogue_uncertainty(out, *a.budget, layout);
+}
+
+void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
+                               const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
+  std::fprintf(out, "Indicator error = %s\n", error_text(c, layout).c_str());
+  std::fprintf(out, "Corrected %s = %s\n", face.tool.words().length_lower,
+               corrected_text(c, layout.unit).c_str());
+  if (face.blocks == nullptr)
+    return;
+  print_dialogue_stacks(out, c, *face.blocks, layout);
+  std::fprintf(out, "Then reads = %s\n",
+               reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {
