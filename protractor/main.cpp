@@ -36,8 +36,9 @@ void run_dialogue(const CommandLine &line) {
     protractor::run_compound_dialogue(
         {*line.compound, line.layout.unit, line.layout.angles, blocks, tolerances});
   else
-    protractor::run_dialogue(
-        {*line.tool, line.layout.unit, line.layout.angles, blocks, tolerances, line.layout.taper});
+    protractor::run_dialogue({*line.tool, line.layout.unit, line.layout.angles, blocks, tolerances,
+                              line.layout.indicator ? &*line.layout.indicator : nullptr,
+                              line.layout.taper});
 }
 
 [[noreturn]] void usage_error(const std::string &message) {

@@ -41,8 +41,8 @@ void run_compound_dialogue(const CompoundDialogueSettings &settings) {
   std::printf("%s\n\n", settings.tool.words().title);
   const std::unique_ptr<CompoundTool> tool = set_up(settings.tool, unit);
   const CompoundWords &words = tool->words();
-  const AnswerLayout layout{settings.unit, AnswerFormat::table, settings.angles, std::nullopt,
-                            false};
+  const AnswerLayout layout{
+      settings.unit, AnswerFormat::table, settings.angles, std::nullopt, false, {}};
   const CompoundFace face{*tool, layout, settings.blocks};
   CompoundAnswerer answers({*tool, {}, settings.unit, settings.blocks, settings.tolerances, true});
   // Until the first A or D pass both plates lie flat.

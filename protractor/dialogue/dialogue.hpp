@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The menu dialogue: asks for the tool's values, reports its closed angle,
 // then turns lengths across it into angles and back until Q or the end of
-// input.
+// input. With blocks or an indicator reading the menu also corrects the
+// last set-up from a reading (C).
 #pragma once
 
+#include "model/answers.hpp"
 #include "model/compound.hpp"
 #include "model/gauge_set.hpp"
 #include "model/tool.hpp"
@@ -22,7 +24,10 @@ struct DialogueSettings {
   AngleStyle angles;
   const GaugeBlocks *blocks = nullptr;    // null without --blocks
   const Tolerances *tolerances = nullptr; // null without uncertainty
-  bool taper = false;                     // the taper of each angle too
+  // The defaults of the indicator check's prompts; with blocks or a
+  // reading the menu offers the check (C).
+  const IndicatorReading *indicator = nullptr;
+  bool taper = false; // the taper of each angle too
 };
 
 void run_dialogue(const DialogueSettings &settings);

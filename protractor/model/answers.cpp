@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tapers.hpp"
+#include "tool_math.hpp"
 
 namespace protractor {
 namespace {
@@ -32,9 +33,9 @@ bool drop_beyond(const Tool &tool, GaugeStack &stack) {
 
 // A length of 0 as printed on a tool that needs no blocks for it: the
 // empty stack sets it exactly.
-bool rests(const Tool &tool, Answer &a) {
+bool rests(const Tool &tool, double length, StackChoice &a) {
   std::int64_t count = 0;
-  if (tool.words().resting == nullptr || !printed_count(a.length, count) || count != 0)
+  if (tool.words().resting == nullptr || !printed_count(length, count) || count != 0)
     return false;
   GaugeStack &stack = a.stack.stack;
   stack.missing = NoStack::none;
@@ -50,19 +51,19 @@ bool rests(const Tool &tool, Answer &a) {
 
 // The stacks for the answer's length, each with the angle it sets, and
 // which of them is set: searched here, or taken from searched.
-void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, FoundStacks *searched,
-                 Answer &a) {
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double angle,
+                 double length, FoundStacks *searched, StackChoice &a) {
   GaugeStack &stack = a.stack.stack;
   GaugeStack &other = a.other.stack;
   other.missing = NoStack::above_set; // none, unless the search finds one
   a.stack_above = false;
-  if (!tool.angle_span().accepts(a.angle)) {
+  if (!tool.angle_span().accepts(angle)) {
     // The dialogue takes any angle; a stack would set another one.
     stack.missing = NoStack::beyond_tool;
     a.fit = StackFit::none;
     return;
   }
-  if (rests(tool, a))
+  if (rests(tool, length, a))
     return;
   bool made = false;
   if (searched != nullptr) {
@@ -71,7 +72,7 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, FoundSt
     std::swap(other, searched->other);
     made = searched->exact;
   } else {
-    made = blocks.stacks_for(a.length, stack, both ? &other : nullptr);
+    made = blocks.stacks_for(length, stack, both ? &other : nullptr);
   }
   const bool have_other = both || searched != nullptr;
   bool exact = false;
@@ -80,7 +81,7 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, FoundSt
   } else if (!made) {
     // The nearer stack does not fit; the other side may, and is then set.
     if (!have_other)
-      blocks.stacks_for(a.length, stack, &other);
+      blocks.stacks_for(length, stack, &other);
     std::swap(stack, other);
     other.missing = NoStack::beyond_tool;
     drop_beyond(tool, stack);
@@ -97,6 +98,24 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, FoundSt
   a.stack_above = stack.deviation > 0;
   if (found(other))
     a.other.angle = tool.angle_for(other.length);
+}
+
+// The set-up made again so that the indicator reads nothing: the tool's
+// angle at the length set, less the error the reading shows.
+void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) {
+  const Tool &tool = r.tool;
+  const IndicatorReading &reading = *r.indicator;
+  c.reading = reading;
+  c.error = kDegreesPerRadian * std::atan2(reading.rise, reading.travel);
+  c.set_length = set_length;
+  c.angle = tool.angle_for(set_length) - c.error;
+  c.length = tool.length_for(c.angle);
+  c.correction = c.length - set_length;
+  c.fit = StackFit::not_asked;
+  if (r.blocks != nullptr)
+    find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, nullptr, c);
+  const double left = tool.angle_for(c.setting_length(c.length)) - c.angle;
+  c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
 }
 
 // Seconds of arc that one resolution step of the length moves the angle,
@@ -145,17 +164,22 @@ const Answer &Answerer::complete(Given given, double angle, double length, Found
   a.length = length;
   a.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
-    find_stacks(r.tool, *r.blocks, r.both_nearest, found, a);
+    find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, found, a);
   if (r.taper)
     a.taper = {angle_taper_per_foot(angle), angle_taper_ratio(angle)};
-  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
-  // The setting's own length: its stack's where one is set.
-  const double setting = set ? a.stack.stack.length : length;
   a.complement.reset();
   if (r.complement)
     if (const std::optional<double> better = r.tool.better_setting(angle))
       a.complement = Complement{*better, sensitivity_at(r.tool, r.tool.length_for(*better), r.unit),
-                                sensitivity_at(r.tool, setting, r.unit)};
+                                sensitivity_at(r.tool, a.setting_length(length), r.unit)};
+  if (r.indicator == nullptr) {
+    a.correction.reset();
+  } else {
+    // Made once and then overwritten, so that its stacks keep their room.
+    if (!a.correction)
+      a.correction.emplace();
+    correct(r, a.setting_length(length), *a.correction);
+  }
   if (r.tolerances == nullptr) {
     a.budget.reset();
     return a;
@@ -164,6 +188,7 @@ const Answer &Answerer::complete(Given given, double angle, double length, Found
   // length's tolerance.
   a.budget = budget_for_setting(r.tool, length, r.blocks, a.stack.stack, r.unit, *r.tolerances,
                                 block_lengths_);
+  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
   a.budget_angle = set ? a.stack.angle : r.tool.angle_for(a.budget->length);
   return a;
 }

@@ -26,14 +26,19 @@ int stack_decimals(const GaugeBlocks &blocks);
 // "1.000 + 0.550 = 1.5500 in (2 blocks)"
 void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit);
 
-// A table's lines under a row for its stacks: "  Gauge blocks ...", and
-// "  Stack angle ..." or the nearest below and above (see answer_output.hpp).
-void print_table_stack(std::FILE *out, const Answer &a, const AnswerFace &face);
+// A table's lines under a row for the stacks chosen for the length:
+// "  Gauge blocks ...", and "  Stack angle ..." or the nearest below and
+// above (see answer_output.hpp), appended.
+void append_table_stack(std::string &text, const StackChoice &a, double length,
+                        const AnswerFace &face);
 
 // "  Sensitivity  7.3" per 0.0001 in" and "  Uncertainty  ±0.6" (k=2),
-// worst case ±0.7"".
-void print_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout,
-                       std::string_view step);
+// worst case ±0.7"", appended.
+void append_uncertainty(std::string &text, const Budget &budget, const AnswerLayout &layout,
+                        std::string_view step);
+
+// A number to 0.1, as "%.1f" writes it, appended.
+void append_tenths(std::string &text, double value);
 
 // "0.0001 in": the resolution that sensitivities are given for.
 std::string step_text(Unit unit);
@@ -53,7 +58,7 @@ void print_budget_table(std::FILE *out, const BudgetTable &budget, const AnswerL
 
 // The dialogue's lines: "Gauge blocks = ..." for the stacks,
 // "Uncertainty = ±0.6" (k=2), worst case ±0.7"", and the complement's.
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const AnswerFace &face);
+void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const AnswerFace &face);
 void print_dialogue_uncertainty(std::FILE *out, double expanded, double worst,
                                 const AnswerLayout &layout);
 void print_dialogue_complement(std::FILE *out, const Complement &c, const AnswerLayout &layout);

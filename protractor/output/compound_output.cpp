@@ -69,10 +69,13 @@ void print_table_answer(std::FILE *out, const CompoundAnswer &a, const CompoundF
   for (std::size_t i = 0; i < kAxes; ++i) {
     const Answer &axis = a.axes[i];
     print_labelled(out, "  ", words.axes[i], plate_text(axis, face));
+    std::string text;
     if (face.blocks != nullptr)
-      lines::print_table_stack(out, axis, axis_face(face, i));
+      lines::append_table_stack(text, axis, axis.length, axis_face(face, i));
+    if (axis.budget)
+      lines::append_uncertainty(text, *axis.budget, layout, step);
+    std::fputs(text.c_str(), out);
     if (axis.budget) {
-      lines::print_uncertainty(out, *axis.budget, layout, step);
       const Budget &b = *axis.budget;
       if (layout.budget)
         lines::print_budget_table(
@@ -131,9 +134,8 @@ void print_csv_header(std::FILE *out, const CompoundRequest &request, const Comp
 
 // ",0.1" as the one-axis CSV writes its figures.
 void append_tenths(std::string &row, double value) {
-  char text[400];
-  std::snprintf(text, sizeof text, ",%.1f", value);
-  row += text;
+  row += ',';
+  lines::append_tenths(row, value);
 }
 
 void csv_row(std::string &row, const CompoundAnswer &a, const CompoundFace &face) {

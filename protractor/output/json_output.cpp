@@ -110,18 +110,12 @@ void JsonAnswers::append_answer(const Answer &a, std::string &line) const {
   if (face_.layout.taper)
     append_member(line, face_.layout.unit == Unit::inch ? "taper_per_foot" : "taper_ratio",
                   face_.layout.unit == Unit::inch ? a.taper.per_foot : a.taper.ratio);
-  if (face_.blocks != nullptr) {
-    // A length of 0 that needs no blocks is set exactly, by none.
-    const bool exact = a.fit == StackFit::exact || a.fit == StackFit::resting;
-    const bool set = exact || a.fit == StackFit::nearest;
-    append_stack(line, "stack", set ? &a.stack : nullptr, exact);
-    if (!exact) {
-      append_stack(line, "below", a.below(), false);
-      append_stack(line, "above", a.above(), false);
-    }
-  }
+  if (face_.blocks != nullptr)
+    append_stacks(line, a);
   if (a.budget)
     append_uncertainty(line, a);
+  if (a.correction)
+    append_correction(line, *a.correction);
   if (a.complement) {
     append_key(line, "complement");
     line += '{';
@@ -130,6 +124,33 @@ void JsonAnswers::append_answer(const Answer &a, std::string &line) const {
     append_member(line, "sensitivity_arcsec", a.complement->sensitivity);
     line += '}';
   }
+}
+
+void JsonAnswers::append_stacks(std::string &line, const StackChoice &c) const {
+  // A length of 0 that needs no blocks is set exactly, by none.
+  const bool exact = c.fit == StackFit::exact || c.fit == StackFit::resting;
+  const bool set = exact || c.fit == StackFit::nearest;
+  append_stack(line, "stack", set ? &c.stack : nullptr, exact);
+  if (!exact) {
+    append_stack(line, "below", c.below(), false);
+    append_stack(line, "above", c.above(), false);
+  }
+}
+
+void JsonAnswers::append_correction(std::string &line, const IndicatorCorrection &c) const {
+  append_key(line, "indicator");
+  line += "{\"rise\":";
+  append_json_number(line, c.reading.rise);
+  append_member(line, "travel", c.reading.travel);
+  append_member(line, "error_arcsec", c.error * kArcsecondsPerDegree);
+  append_member(line, "set_length", c.set_length);
+  append_member(line, "corrected_length", c.length);
+  append_member(line, "correction", c.correction);
+  if (face_.blocks != nullptr) {
+    append_stacks(line, c);
+    append_member(line, "rise_after", c.rise_after);
+  }
+  line += '}';
 }
 
 void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s,
