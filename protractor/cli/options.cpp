@@ -345,6 +345,13 @@ const char *reading_text(Reading reading) {
   }
 }
 
+// "a:b" with something on both sides: meant as a taper's ratio, well formed
+// or not.
+bool looks_like_ratio(const char *text) {
+  const char *colon = std::strchr(text, ':');
+  return colon != nullptr && colon != text && colon[1] != '\0';
+}
+
 // How a value reads: a finite number (an angle may also be given in
 // degrees, minutes and seconds, or as a taper, for its included angle),
 // or why not.
@@ -359,7 +366,7 @@ Reading read_value(const char *text, double &value, bool angle) {
     return Reading::not_dms;
   if (angle && looks_like_taper(text))
     return Reading::not_taper;
-  return angle && std::strchr(text, ':') != nullptr ? Reading::not_ratio : Reading::not_number;
+  return angle && looks_like_ratio(text) ? Reading::not_ratio : Reading::not_number;
 }
 
 bool read_finite(int id, const char *text, double &value, std::string &message,
