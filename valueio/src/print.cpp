@@ -7,22 +7,19 @@
 #include <cstdio>
 #include <cstring>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define VALUEIO_KNOWS_SINGLE_THREADED 1
-#endif
-
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
 #include "decimals.hpp"
 #include "engineering.hpp"
+#include "entry.hpp"
 #include "format.hpp"
 #include "grouping.hpp"
 #include "kinds.hpp"
 #include "numbers.hpp"
 #include "render.hpp"
 #include "shapes.hpp"
+#include "stream.hpp"
 
 namespace {
 
@@ -323,88 +320,6 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
   return static_cast<long>(length);
 }
 
-// fwrite, without taking the stream's lock while the process has a single
-// thread: no other thread can hold the lock then, and the lock's atomic
-// operations cost a third of the write. The stream's buffering, error flag
-// and position behave as with fwrite, which does the same work.
-//
-// Where the line fits the room left in a fully buffered stream's buffer,
-// it is copied there directly, as glibc's own putc_unlocked puts a
-// character; that is the whole of fwrite's work on such a stream, without
-// its calls. Every other stream goes through fwrite: one not yet writing
-// shows no room, one not yet byte-oriented is oriented by it, and one
-// that is unbuffered or line-buffered (even if switched so after a write,
-// with room still in its buffer) is flushed by it as it must be. Exactly
-// the line is copied: a memory stream ends its text with the zeros that
-// lie past it in the buffer.
-#ifdef __GLIBC__
-// glibc's flags for an unbuffered and a line-buffered stream, part of its
-// ABI (its headers exported them until 2.27).
-constexpr int kGlibcUnbuffered = 0x0002;
-constexpr int kGlibcLineBuffered = 0x0200;
-// The flag of a stream with a buffer of glibc's own file layer: file and
-// cookie streams, not the memory streams of open_memstream.
-constexpr int kGlibcFileBuffer = 0x2000;
-#endif
-
-// Where the line can go straight into the stream's buffer: the room left
-// in a fully buffered, byte-oriented stream of a process with one thread,
-// when it holds need bytes; nullptr elsewhere (write_out then decides).
-char *direct_room(std::FILE *stream, std::size_t need) noexcept {
-#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
-  const char *end = stream->_IO_write_end;
-  char *next = stream->_IO_write_ptr;
-  const bool buffered = (stream->_flags & (kGlibcUnbuffered | kGlibcLineBuffered)) == 0;
-  // A line-buffered stream's write pointer runs past its write end, so
-  // the room is only there while the pointer is below the end.
-  if (__libc_single_threaded && stream->_mode < 0 && buffered && next < end &&
-      static_cast<std::size_t>(end - next) >= need)
-    return next;
-#else
-  (void)stream;
-  (void)need;
-#endif
-  return nullptr;
-}
-
-void commit_direct(std::FILE *stream, char *end) noexcept {
-#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
-  stream->_IO_write_ptr = end;
-#else
-  (void)stream;
-  (void)end;
-#endif
-}
-
-// Whether the bytes past the write position of the stream's buffer are
-// the stream's own, free for scratch: so in the buffer of a file stream,
-// or of a cookie stream such as fmemopen's, which hand on only what lies
-// before the write position (a buffer given by setvbuf has contents
-// indeterminate while the stream uses it). glibc marks those streams
-// with a flag. The buffer of open_memstream is the caller's text, ended
-// by the zeros past it, so there the scratch must be put back.
-bool scratch_is_free(const std::FILE *stream) noexcept {
-#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
-  return (stream->_flags & kGlibcFileBuffer) != 0;
-#else
-  (void)stream;
-  return false;
-#endif
-}
-
-std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
-  if (char *room = direct_room(stream, size)) {
-    std::memcpy(room, data, size);
-    commit_direct(stream, room + size);
-    return size;
-  }
-#ifdef VALUEIO_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded)
-    return fwrite_unlocked(data, 1, size, stream);
-#endif
-  return std::fwrite(data, 1, size, stream);
-}
-
 // The writers may write a few bytes past the text's end as scratch. In
 // the stream's buffer those bytes must stay as they were (a memory
 // stream's text ends with the zeros past it), so the bytes where the
@@ -466,23 +381,23 @@ template <class WriteValue>
   if (label_length > kLabelRoom)
     return kNotDirect;
   const std::size_t prefix = label_length > 0 ? label_length + kEquals.size : 0;
-  if (char *room = direct_room(stream, prefix + value_room)) {
+  if (char *room = stream_room(stream, prefix + value_room)) {
     char *start = write_label(room, label, label_length);
     char *end;
-    if (!with_scratch || scratch_is_free(stream)) {
+    if (!with_scratch || stream_scratch_is_free(stream)) {
       end = write_suffix(write_value(start), p);
     } else {
       const KeptBytes kept(start);
       end = write_suffix(write_value(start), p);
       kept.restore_after(end);
     }
-    commit_direct(stream, end);
+    stream_commit(stream, end);
     return static_cast<long>(end - room);
   }
   char line[kLineSize];
   char *end = write_suffix(write_value(write_label(line, label, label_length)), p);
   const auto total = static_cast<std::size_t>(end - line);
-  if (write_out(line, total, stream) != total)
+  if (stream_write(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -548,7 +463,7 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   if (p.add_newline)
     *end++ = '\n';
   const auto total = static_cast<std::size_t>(end - line);
-  if (write_out(line, total, stream) != total)
+  if (stream_write(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -567,17 +482,15 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   if (label_length > 0 && !inline_label) {
     // A label too long for the line goes out first, under the stream's
     // lock, so that another thread's line cannot land between the pieces.
-    flockfile(stream);
-    const bool written = write_out(label, label_length, stream) == label_length &&
-                         write_out(kEquals.data, kEquals.size, stream) == kEquals.size &&
-                         write_out(line, total, stream) == total;
-    funlockfile(stream);
-    if (!written)
+    const StreamLock lock(stream);
+    if (stream_write(label, label_length, stream) != label_length ||
+        stream_write(kEquals.data, kEquals.size, stream) != kEquals.size ||
+        stream_write(line, total, stream) != total)
       return VALUEIO_IO_ERROR;
     return static_cast<long>(label_length + kEquals.size) + length;
   }
   write_label(line, label, label_length);
-  if (write_out(line, total, stream) != total)
+  if (stream_write(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -607,20 +520,54 @@ void copy_within(char *buffer, std::size_t size, std::size_t offset, Span text) 
 
 } // namespace
 
-bool valueio::detail::render_value(TextWriter &out, const void *value, const char *conv,
-                                   bool fast) noexcept {
+namespace {
+
+// The direct way for the commonest texts, before anything else is read;
+// kNotDirect where it does not apply. Inlined, so that these texts take
+// no call between the entry point and the formatting.
+[[gnu::always_inline]] inline long print_quick(std::FILE *stream, const char *label,
+                                               const void *value, const char *conv) noexcept {
+  Direct d;
+  if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
+    return kNotDirect;
+  return print_direct(stream, label, value, d);
+}
+
+// What the sized calls hand on: the variable itself when value_size is
+// its kind's width, for a text a copy of at most value_size bytes of it;
+// nullptr, which the calls refuse, for any other size. An unrecognised
+// conv is refused by the calls themselves.
+const void *sized(const void *value, std::size_t value_size, const char *conv,
+                  char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) noexcept {
+  const int kind = valueio::kind_of_text(conv);
+  if (value == nullptr || !is_valid_kind(kind))
+    return value;
+  if (kind != kKindText)
+    return value_size == width_of(kind) ? value : nullptr;
+  if (value_size == 0)
+    return nullptr;
+  const std::size_t n = value_size < sizeof text ? value_size : sizeof text;
+  std::memcpy(text, value, n);
+  std::memset(text + n, 0, sizeof text - n);
+  return text;
+}
+
+} // namespace
+
+namespace valueio::detail {
+
+bool render_value(TextWriter &out, const void *value, const char *conv, bool fast) noexcept {
   conv = or_empty(conv);
   return render_parsed(out, value, conv, parse(conv), fast);
 }
 
-long valueio::detail::printed_value(char (&text)[kPrintedValueSize], const void *value,
-                                    const char *conv) noexcept {
+long printed_value(char (&text)[kPrintedValueSize], const void *value, const char *conv) noexcept {
   conv = or_empty(conv);
   return value_text(text, value, conv, parse(conv));
 }
 
-extern "C" int valueio_format(char *buffer, std::size_t size, const char *label, const void *value,
-                              const char *conv) noexcept {
+int format(char *buffer, std::size_t size, const char *label, const void *value,
+           const char *conv) noexcept {
   if (buffer == nullptr && size > 0)
     return VALUEIO_REFUSED;
   if (size > 0)
@@ -645,23 +592,7 @@ extern "C" int valueio_format(char *buffer, std::size_t size, const char *label,
   return static_cast<int>(total);
 }
 
-namespace {
-
-// The direct way for the commonest texts, before anything else is read;
-// kNotDirect where it does not apply. Inlined, so that these texts take
-// no call between the entry point and the formatting.
-[[gnu::always_inline]] inline long print_quick(std::FILE *stream, const char *label,
-                                               const void *value, const char *conv) noexcept {
-  Direct d;
-  if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
-    return kNotDirect;
-  return print_direct(stream, label, value, d);
-}
-
-} // namespace
-
-extern "C" int valueio_print(std::FILE *stream, const char *label, const void *value,
-                             const char *conv) noexcept {
+int print(std::FILE *stream, const char *label, const void *value, const char *conv) noexcept {
   if (stream == nullptr)
     return VALUEIO_REFUSED;
   const long quick_written = print_quick(stream, label, value, conv);
@@ -674,7 +605,7 @@ extern "C" int valueio_print(std::FILE *stream, const char *label, const void *v
   return static_cast<int>(print_parsed(stream, label, value, conv, parse(conv)));
 }
 
-extern "C" void valueio_vpr(const char *label, const void *value, const char *conv) noexcept {
+void print_to_stdout(const char *label, const void *value, const char *conv) noexcept {
   if (print_quick(stdout, label, value, conv) != kNotDirect)
     return;
   conv = or_empty(conv);
@@ -685,41 +616,16 @@ extern "C" void valueio_vpr(const char *label, const void *value, const char *co
     std::fputs("vpr ERROR\n", stdout);
 }
 
-// The short name, a weak alias as cf is.
-extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept
-    __attribute__((weak, alias("valueio_vpr")));
-
-namespace {
-
-// What the sized calls hand on: the variable itself when value_size is
-// its kind's width, for a text a copy of at most value_size bytes of it;
-// nullptr, which the calls refuse, for any other size. An unrecognised
-// conv is refused by the calls themselves.
-const void *sized(const void *value, std::size_t value_size, const char *conv,
-                  char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) noexcept {
-  const int kind = valueio::kind_of_text(conv);
-  if (value == nullptr || !is_valid_kind(kind))
-    return value;
-  if (kind != kKindText)
-    return value_size == width_of(kind) ? value : nullptr;
-  if (value_size == 0)
-    return nullptr;
-  const std::size_t n = value_size < sizeof text ? value_size : sizeof text;
-  std::memcpy(text, value, n);
-  std::memset(text + n, 0, sizeof text - n);
-  return text;
-}
-
-} // namespace
-
-extern "C" int valueio_print_sized(FILE *stream, const char *label, const void *value,
-                                   size_t value_size, const char *conv) noexcept {
+int print_sized(std::FILE *stream, const char *label, const void *value, std::size_t value_size,
+                const char *conv) noexcept {
   char text[VALUEIO_TEXT_BUFFER_SIZE];
-  return valueio_print(stream, label, sized(value, value_size, conv, text), conv);
+  return print(stream, label, sized(value, value_size, conv, text), conv);
 }
 
-extern "C" int valueio_format_sized(char *buffer, size_t size, const char *label, const void *value,
-                                    size_t value_size, const char *conv) noexcept {
+int format_sized(char *buffer, std::size_t size, const char *label, const void *value,
+                 std::size_t value_size, const char *conv) noexcept {
   char text[VALUEIO_TEXT_BUFFER_SIZE];
-  return valueio_format(buffer, size, label, sized(value, value_size, conv, text), conv);
+  return format(buffer, size, label, sized(value, value_size, conv, text), conv);
 }
+
+} // namespace valueio::detail
