@@ -60,8 +60,12 @@ extern "C" {
 
 /* A printed value, commas and trailing text included. Every double and
  * single printed without '%' fits (-1.8e308 with "lf" takes 412). A '%'
- * format whose output would be longer (a huge width or precision) is
- * refused with "vpr ERROR". */
+ * format is refused with "vpr ERROR" only when what it prints would be
+ * longer: a width or precision counts as far as it shapes the printed
+ * text. So "%600d" is refused, while "%600le" and "%.600le" of 1500 print
+ * 1.5 E3 (engineering notation takes no width or precision) and
+ * "%.600lg" of 1500 prints 1,500 (%g drops the zeros that end its
+ * decimals). */
 #define VALUEIO_VALUE_TEXT_MAX 511
 
 /* Characters of a typed line that count; the rest of the line is read and

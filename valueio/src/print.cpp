@@ -28,6 +28,8 @@ using namespace valueio::detail;
 constexpr std::size_t kFormatSize = VALUEIO_FORMAT_MAX + 1;
 constexpr std::size_t kValueTextSize = VALUEIO_VALUE_TEXT_MAX + 1;
 constexpr int kFirstGroupedKind = 4;
+// A format's field at its widest and the format's own text around it.
+constexpr std::size_t kWideTextSize = kFieldMax + VALUEIO_FORMAT_MAX + 1;
 
 // Room for a label on the same line as the value, written in one go.
 constexpr std::size_t kLabelRoom = 256;
@@ -257,19 +259,27 @@ bool render_general(TextWriter &out, const void *value, const char *conv, const 
       return false;
   }
 
-  write_literal(out, c.prefix);
-  const std::size_t begin = out.length();
-  write_field(out, c, argument);
-  std::size_t end = out.length();
-  write_literal(out, c.suffix);
-  if (is_real_kind(p.kind) && std::strpbrk(out.data(), "eE") != nullptr) {
-    out.truncate(begin);
-    write_engineering(out, value, p.kind, c.letter); // grouped already
+  // The field goes into a text of its own, wide enough for the widest
+  // field: a text that engineering notation replaces is never printed, so
+  // only what is printed must fit the value text.
+  char wide_text[kWideTextSize];
+  TextWriter wide(wide_text, sizeof wide_text);
+  write_literal(wide, c.prefix);
+  const std::size_t begin = wide.length();
+  write_field(wide, c, argument);
+  std::size_t end = wide.length();
+  write_literal(wide, c.suffix);
+  if (is_real_kind(p.kind) && std::strpbrk(wide.data(), "eE") != nullptr) {
+    wide.truncate(begin);
+    write_engineering(wide, value, p.kind, c.letter); // grouped already
     end = begin;
-    write_literal(out, c.suffix);
+    write_literal(wide, c.suffix);
   }
   if (p.kind >= kFirstGroupedKind)
-    group_digits(out, begin, end);
+    group_digits(wide, begin, end);
+  if (!wide.ok())
+    return false;
+  out.append(Span{wide.data(), wide.length()});
   return out.ok();
 }
 
