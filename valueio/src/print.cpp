@@ -38,8 +38,10 @@ constexpr Span kEquals{" = ", 3};
 constexpr std::size_t kTextRoom = kPrintedValueSize;
 constexpr std::size_t kLineSize = kLabelRoom + kEquals.size + kTextRoom;
 
-// The longest result that an int can report, with room for the value.
-constexpr std::size_t kLabelMax = INT_MAX - kLineSize;
+// The longest label taken, as the header says: its count, with " = " and
+// the longest value text and its newline, fits an int.
+constexpr std::size_t kLabelMax = VALUEIO_LABEL_MAX;
+static_assert(kLabelMax + kEquals.size + kPrintedValueSize - 1 <= INT_MAX);
 
 // A conversion text read once: its letters, the kind they give, and
 // whether a newline follows the conversion letter.
@@ -461,11 +463,8 @@ constexpr std::size_t kValueRoom = kTextSpan + kScratchSpan;
 
 // The other common shapes, written straight into the line; kNotDirect
 // where the value needs the general way.
-long print_shaped(std::FILE *stream, const char *label, const void *value,
+long print_shaped(std::FILE *stream, const char *label, std::size_t label_length, const void *value,
                   const Parsed &p) noexcept {
-  const std::size_t label_length = std::strlen(label);
-  if (label_length > kLabelRoom)
-    return kNotDirect;
   char line[kLineSize];
   char *end = write_shape(write_label(line, label, label_length), value, p.shape);
   if (end == nullptr)
@@ -479,10 +478,10 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
 }
 
 // print_parsed for every case that print_direct leaves.
-[[gnu::noinline]] long print_general(std::FILE *stream, const char *label, const void *value,
-                                     const char *conv, const Parsed &p) noexcept {
+[[gnu::noinline]] long print_general(std::FILE *stream, const char *label, std::size_t label_length,
+                                     const void *value, const char *conv,
+                                     const Parsed &p) noexcept {
   char line[kLineSize];
-  const std::size_t label_length = std::strlen(label);
   const bool inline_label = label_length <= kLabelRoom;
   const std::size_t start = label_length > 0 && inline_label ? label_length + kEquals.size : 0;
   const long length = value_text(line + start, value, conv, p);
@@ -506,18 +505,21 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
 }
 
 // valueio_print for a text already parsed, without the limit of an int.
-long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
-                  const Parsed &p) noexcept {
-  if ((p.fixed || p.engineering) && value != nullptr) {
+// The label's length is label_length; a label that does not fit the line
+// takes the general way at once.
+long print_parsed(std::FILE *stream, const char *label, std::size_t label_length, const void *value,
+                  const char *conv, const Parsed &p) noexcept {
+  const bool direct = label_length <= kLabelRoom && value != nullptr;
+  if (direct && (p.fixed || p.engineering)) {
     const long written = print_direct(stream, label, value, direct_of(p));
     if (written != kNotDirect)
       return written;
-  } else if (p.shape.way != Way::None && value != nullptr) {
-    const long written = print_shaped(stream, label, value, p);
+  } else if (direct && p.shape.way != Way::None) {
+    const long written = print_shaped(stream, label, label_length, value, p);
     if (written != kNotDirect)
       return written;
   }
-  return print_general(stream, label, value, conv, p);
+  return print_general(stream, label, label_length, value, conv, p);
 }
 
 // Copies text to the part of buffer from offset on that lies below size - 1.
@@ -609,10 +611,11 @@ int print(std::FILE *stream, const char *label, const void *value, const char *c
   if (quick_written != kNotDirect)
     return static_cast<int>(quick_written);
   label = or_empty(label);
-  if (std::strlen(label) > kLabelMax)
+  const std::size_t label_length = std::strlen(label);
+  if (label_length > kLabelMax)
     return VALUEIO_REFUSED;
   conv = or_empty(conv);
-  return static_cast<int>(print_parsed(stream, label, value, conv, parse(conv)));
+  return static_cast<int>(print_parsed(stream, label, label_length, value, conv, parse(conv)));
 }
 
 void print_to_stdout(const char *label, const void *value, const char *conv) noexcept {
@@ -622,7 +625,8 @@ void print_to_stdout(const char *label, const void *value, const char *conv) noe
   const Parsed p = parse(conv);
   if (p.kind < 0)
     std::fputs("cf ERROR\n", stdout); // as cf prints it
-  if (print_parsed(stdout, or_empty(label), value, conv, p) == VALUEIO_REFUSED)
+  label = or_empty(label);
+  if (print_parsed(stdout, label, std::strlen(label), value, conv, p) == VALUEIO_REFUSED)
     std::fputs("vpr ERROR\n", stdout);
 }
 
