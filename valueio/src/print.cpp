@@ -10,6 +10,7 @@
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
+#include "conversion.hpp"
 #include "decimals.hpp"
 #include "engineering.hpp"
 #include "entry.hpp"
@@ -42,28 +43,6 @@ constexpr std::size_t kLineSize = kLabelRoom + kEquals.size + kTextRoom;
 // the longest value text and its newline, fits an int.
 constexpr std::size_t kLabelMax = VALUEIO_LABEL_MAX;
 static_assert(kLabelMax + kEquals.size + kPrintedValueSize - 1 <= INT_MAX);
-
-// A conversion text read once: its letters, the kind they give, and
-// whether a newline follows the conversion letter.
-struct Parsed {
-  // What the printer needs of the letters, once the kind is known.
-  struct Letters {
-    bool percent = false;
-    bool newline = false;
-    const char *first_real = nullptr; // the first of "eEfFgG"
-    unsigned long length = 0;
-  } summary;
-  int kind = -1;
-  bool newline_after_letter = false;
-  // The common case, which print_direct takes: kind 8 or 9 without '%',
-  // with 'f' or 'F' and a trailing text without 'e' or 'E', that fits.
-  bool fixed = false;
-  // The same with 'e' or 'E', straight to engineering notation.
-  bool engineering = false;
-  Span suffix;              // what follows the conversion letter
-  bool add_newline = false; // a newline that the direct way must add
-  Shape shape;              // the other common shapes, each its writer
-};
 
 // What the direct way needs: the kind, which way, the trailing text and
 // whether a newline must be added.
@@ -119,69 +98,6 @@ bool quick_integer(const char *conv, Direct &d) noexcept {
   d.fixed = *letter == 'f';
   d.suffix = Span{letter + 1, letter[1] == '\n' ? 1u : 0u};
   return true;
-}
-
-bool holds_exponent_letter(Span text) noexcept {
-  for (std::size_t i = 0; i < text.size; ++i)
-    if (text.data[i] == 'e' || text.data[i] == 'E')
-      return true;
-  return false;
-}
-
-// Settles fixed and what it needs, once the rest is known.
-void find_fixed(const char *conv, Parsed &p) noexcept {
-  const char *letter = p.summary.first_real;
-  if (!is_real_kind(p.kind) || p.summary.percent || p.summary.length + 1 > VALUEIO_FORMAT_MAX)
-    return;
-  p.suffix = Span{letter + 1, static_cast<std::size_t>(conv + p.summary.length - letter - 1)};
-  p.fixed = (*letter == 'f' || *letter == 'F') && !holds_exponent_letter(p.suffix);
-  p.engineering = *letter == 'e' || *letter == 'E';
-  p.add_newline = p.summary.newline && !p.newline_after_letter;
-}
-
-// [l], then 'f' or 'e', then an optional newline: what nearly every caller
-// passes, read without the general scan.
-bool parse_common(const char *conv, Parsed &p) noexcept {
-  const char *letter = nullptr;
-  const int kind = common_real_kind(conv, letter);
-  if (kind < 0)
-    return false;
-  const bool newline = letter[1] == '\n';
-  p.summary.newline = newline;
-  p.summary.first_real = letter;
-  p.summary.length = static_cast<unsigned long>(letter + 1 + (newline ? 1 : 0) - conv);
-  p.kind = kind;
-  p.newline_after_letter = newline;
-  p.fixed = *letter == 'f';
-  p.engineering = !p.fixed;
-  p.suffix = Span{letter + 1, newline ? 1u : 0u};
-  return true;
-}
-
-// Every other text, through the general scan; kept out of line so that
-// the common texts pay nothing for it.
-Parsed parse_general(const char *conv) noexcept {
-  Parsed p;
-  const conversion_summary summary = summarize(conv);
-  p.kind = kind_of(summary);
-  p.summary = {summary.percent, summary.newline, summary.first_real, summary.length};
-  const char *letter = p.summary.first_real;
-  if (p.summary.newline && letter != nullptr && !p.summary.percent)
-    p.newline_after_letter =
-        std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
-        nullptr;
-  find_fixed(conv, p);
-  const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
-  if (!p.fixed && !p.engineering && is_valid_kind(p.kind) && format_length <= VALUEIO_FORMAT_MAX)
-    p.shape = find_shape(conv, p.summary.length, p.kind, p.summary.percent, letter);
-  return p;
-}
-
-Parsed parse(const char *conv) noexcept {
-  Parsed p;
-  if (parse_common(conv, p))
-    return p;
-  return parse_general(conv);
 }
 
 // What follows the conversion letter of a text without '%'.
