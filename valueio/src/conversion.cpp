@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "conversion.hpp"
 
-#include <array>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
@@ -26,17 +25,19 @@ void find_fixed(const char *conv, Parsed &p) noexcept {
 }
 
 // What parse_remembered keeps: for each of a few texts, its address, its
-// bytes with their terminating zero, and what the scan found, in a slot
-// chosen by the address. A slot is written under a sequence number that is
-// odd while it is written (a seqlock): a writer takes the slot by raising
-// the number to odd, or leaves it be when another writer has it, and a
-// reader takes what it read only when the number was even and the same
-// before and after. Every field is an atomic, read and written relaxed,
-// the order coming from the fences around them, so nothing waits and no
-// read races a write. The texts that printing takes are at most
-// VALUEIO_FORMAT_MAX characters; a longer one is refused and not kept.
+// length and bytes, and what the scan found, in the one slot its address
+// picks (a text that meets another there replaces it). The result's
+// pointers all point into the text, so they hold for the text at that
+// address as long as its bytes are the same. A slot is written under a
+// sequence number that is odd while it is written (a seqlock): a writer
+// takes the slot by raising the number to odd, or leaves it be when
+// another writer has it, and a reader takes what it read only when the
+// number was even and the same before and after. Every field is an atomic,
+// read and written relaxed, the order coming from the fences around them,
+// so nothing waits and no read races a write. A text of kKeyBytes
+// characters or more, which printing refuses anyway, is not kept.
 constexpr std::size_t kKeyBytes = 24;
-static_assert(kKeyBytes >= VALUEIO_FORMAT_MAX + 1);
+static_assert(kKeyBytes > VALUEIO_FORMAT_MAX);
 constexpr std::size_t kKeyWords = kKeyBytes / 8;
 static_assert(std::is_trivially_copyable_v<Parsed> && sizeof(Parsed) % 8 == 0);
 constexpr std::size_t kParsedWords = sizeof(Parsed) / 8;
@@ -45,6 +46,7 @@ constexpr int kSlotBits = 5;
 struct alignas(64) Slot {
   std::atomic<std::uint64_t> sequence;
   std::atomic<std::uintptr_t> address;
+  std::atomic<std::uint64_t> length;
   std::atomic<std::uint64_t> key[kKeyWords];
   std::atomic<std::uint64_t> parsed[kParsedWords];
 };
@@ -59,57 +61,78 @@ Slot &slot_of(const char *conv) noexcept {
   return slots[(address * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
 }
 
-using Words = std::array<std::uint64_t, kParsedWords>;
-
-// Whether conv holds exactly the key's text, its zero included. Reading
-// stops at the first difference, which comes at conv's own zero at the
-// latest, so nothing past conv's end is read.
-bool holds_key(const char *conv, const std::uint64_t (&key)[kKeyWords]) noexcept {
-  for (std::size_t i = 0; i < kKeyBytes; ++i) {
-    const auto byte = static_cast<char>(key[i / 8] >> (i % 8 * 8));
-    if (conv[i] != byte)
-      return false;
-    if (byte == '\0')
-      return true;
-  }
-  return false;
+template <class Word> bool same_word(const char *a, const char *b) noexcept {
+  Word x;
+  Word y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
 }
 
-// What an earlier call found for conv, into words; false where none did.
-bool recall(const char *conv, Words &words) noexcept {
+// Whether the first size bytes of text and key agree, size below
+// kKeyBytes; text holds at least size bytes. Two overlapping words cover
+// up to 16 bytes, three the rest.
+bool same_bytes(const char *text, const char *key, std::size_t size) noexcept {
+  if (size >= 8)
+    return same_word<std::uint64_t>(text, key) &&
+           same_word<std::uint64_t>(text + size - 8, key + size - 8) &&
+           (size <= 16 || same_word<std::uint64_t>(text + 8, key + 8));
+  if (size >= 4)
+    return same_word<std::uint32_t>(text, key) &&
+           same_word<std::uint32_t>(text + size - 4, key + size - 4);
+  for (std::size_t i = 0; i < size; ++i)
+    if (text[i] != key[i])
+      return false;
+  return true;
+}
+
+void copy_word(const std::atomic<std::uint64_t> &word, unsigned char *bytes) noexcept {
+  const std::uint64_t value = word.load(std::memory_order_relaxed);
+  std::memcpy(bytes, &value, sizeof value);
+}
+
+// Copies the slot's words into bytes, one load and one store each, with no
+// loop around them.
+template <std::size_t... I>
+void copy_words(const std::atomic<std::uint64_t> *words, unsigned char *bytes,
+                std::index_sequence<I...>) noexcept {
+  (copy_word(words[I], bytes + 8 * I), ...);
+}
+
+// What an earlier call found for conv, length characters long, into the
+// bytes of a Parsed (written even where the answer is false).
+bool recall(const char *conv, std::size_t length, unsigned char *parsed) noexcept {
   Slot &slot = slot_of(conv);
   const std::uint64_t before = slot.sequence.load(std::memory_order_acquire);
   if ((before & 1) != 0 ||
-      slot.address.load(std::memory_order_relaxed) != reinterpret_cast<std::uintptr_t>(conv))
+      slot.address.load(std::memory_order_relaxed) != reinterpret_cast<std::uintptr_t>(conv) ||
+      slot.length.load(std::memory_order_relaxed) != length)
     return false;
-  std::uint64_t key[kKeyWords];
-  for (std::size_t i = 0; i < kKeyWords; ++i)
-    key[i] = slot.key[i].load(std::memory_order_relaxed);
-  for (std::size_t i = 0; i < kParsedWords; ++i)
-    words[i] = slot.parsed[i].load(std::memory_order_relaxed);
+  unsigned char key[kKeyBytes];
+  copy_words(slot.key, key, std::make_index_sequence<kKeyWords>());
+  copy_words(slot.parsed, parsed, std::make_index_sequence<kParsedWords>());
   std::atomic_thread_fence(std::memory_order_acquire);
-  return slot.sequence.load(std::memory_order_relaxed) == before && holds_key(conv, key);
+  return slot.sequence.load(std::memory_order_relaxed) == before &&
+         same_bytes(conv, reinterpret_cast<const char *>(key), length);
 }
 
-void remember(const char *conv, const Parsed &p) noexcept {
-  if (p.summary.length >= kKeyBytes)
-    return;
+void remember(const char *conv, std::size_t length, const Parsed &p) noexcept {
   Slot &slot = slot_of(conv);
   std::uint64_t sequence = slot.sequence.load(std::memory_order_relaxed);
   if ((sequence & 1) != 0 ||
       !slot.sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
     return; // another thread is writing it
   std::atomic_thread_fence(std::memory_order_release);
-  std::uint64_t key_words[kKeyWords] = {};
-  for (std::size_t i = 0; i <= p.summary.length; ++i)
-    key_words[i / 8] |= std::uint64_t{static_cast<unsigned char>(conv[i])} << (i % 8 * 8);
-  std::uint64_t parsed_words[kParsedWords];
-  std::memcpy(parsed_words, &p, sizeof p);
+  std::uint64_t key[kKeyWords] = {};
+  std::memcpy(key, conv, length);
+  std::uint64_t parsed[kParsedWords];
+  std::memcpy(parsed, &p, sizeof p);
   slot.address.store(reinterpret_cast<std::uintptr_t>(conv), std::memory_order_relaxed);
+  slot.length.store(length, std::memory_order_relaxed);
   for (std::size_t i = 0; i < kKeyWords; ++i)
-    slot.key[i].store(key_words[i], std::memory_order_relaxed);
+    slot.key[i].store(key[i], std::memory_order_relaxed);
   for (std::size_t i = 0; i < kParsedWords; ++i)
-    slot.parsed[i].store(parsed_words[i], std::memory_order_relaxed);
+    slot.parsed[i].store(parsed[i], std::memory_order_relaxed);
   slot.sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -134,13 +157,19 @@ Parsed parse_uncached(const char *conv) noexcept {
   return p;
 }
 
-Parsed parse_remembered(const char *conv) noexcept {
-  // Made from the words as they are, without first setting every field.
-  if (Words words; recall(conv, words))
-    return std::bit_cast<Parsed>(words);
-  const Parsed p = parse_uncached(conv);
-  remember(conv, p);
-  return p;
+void parse_remembered(const char *conv, Parsed &p) noexcept {
+  // strlen reads no further than the text's end, which the comparison of
+  // its bytes then may not pass.
+  const std::size_t length = std::strlen(conv);
+  if (length >= kKeyBytes) {
+    p = parse_uncached(conv);
+    return;
+  }
+  // The kept words go straight into p, whose type lets them.
+  if (recall(conv, length, reinterpret_cast<unsigned char *>(&p)))
+    return;
+  p = parse_uncached(conv);
+  remember(conv, length, p);
 }
 
 } // namespace valueio::detail

@@ -63,17 +63,17 @@ inline bool parse_common(const char *conv, Parsed &p) noexcept {
 // Any text, through the general scan.
 Parsed parse_uncached(const char *conv) noexcept;
 
-// The same, taken from what an earlier call found where conv is a text
-// seen before: at the same address, with the same bytes (so a text changed
-// in place is read again). Safe across threads, and without a lock: a
-// reader that meets a text being stored reads the text itself.
-Parsed parse_remembered(const char *conv) noexcept;
+// The same into p, taken from what an earlier call found where conv is a
+// text seen before: at the same address, with the same bytes (so a text
+// changed in place is read again). Safe across threads, and without a
+// lock: a reader that meets a text being stored reads the text itself.
+void parse_remembered(const char *conv, Parsed &p) noexcept;
 
 inline Parsed parse(const char *conv) noexcept {
   Parsed p;
-  if (parse_common(conv, p))
-    return p;
-  return parse_remembered(conv);
+  if (!parse_common(conv, p))
+    parse_remembered(conv, p);
+  return p;
 }
 
 } // namespace valueio::detail
