@@ -483,6 +483,20 @@ const void *sized(const void *value, std::size_t value_size, const char *conv,
 } // namespace
 
 namespace valueio::detail {
+namespace {
+
+// parse for a text that print_quick has looked at already: most such texts
+// are none of the commonest, which the table then gives at once, and a
+// common one that print_quick left (for its value or its label) is found
+// there the same. Not reading the text again also spares the quick texts
+// what the compiler would keep of it across their calls.
+[[gnu::noinline]] Parsed parse_after_quick(const char *conv) noexcept {
+  Parsed p;
+  parse_remembered(conv, p);
+  return p;
+}
+
+} // namespace
 
 bool render_value(TextWriter &out, const void *value, const char *conv, bool fast) noexcept {
   conv = or_empty(conv);
@@ -531,14 +545,15 @@ int print(std::FILE *stream, const char *label, const void *value, const char *c
   if (label_length > kLabelMax)
     return VALUEIO_REFUSED;
   conv = or_empty(conv);
-  return static_cast<int>(print_parsed(stream, label, label_length, value, conv, parse(conv)));
+  return static_cast<int>(
+      print_parsed(stream, label, label_length, value, conv, parse_after_quick(conv)));
 }
 
 void print_to_stdout(const char *label, const void *value, const char *conv) noexcept {
   if (print_quick(stdout, label, value, conv) != kNotDirect)
     return;
   conv = or_empty(conv);
-  const Parsed p = parse(conv);
+  const Parsed p = parse_after_quick(conv);
   if (p.kind < 0)
     std::fputs("cf ERROR\n", stdout); // as cf prints it
   label = or_empty(label);
