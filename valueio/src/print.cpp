@@ -541,7 +541,7 @@ int print(std::FILE *stream, const char *label, const void *value, const char *c
   if (quick_written != kNotDirect)
     return static_cast<int>(quick_written);
   label = or_empty(label);
-  const std::size_t label_length = std::strlen(label);
+  const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
   if (label_length > kLabelMax)
     return VALUEIO_REFUSED;
   conv = or_empty(conv);
@@ -557,7 +557,8 @@ void print_to_stdout(const char *label, const void *value, const char *conv) noe
   if (p.kind < 0)
     std::fputs("cf ERROR\n", stdout); // as cf prints it
   label = or_empty(label);
-  if (print_parsed(stdout, label, std::strlen(label), value, conv, p) == VALUEIO_REFUSED)
+  if (print_parsed(stdout, label, label[0] == '\0' ? 0 : std::strlen(label), value, conv, p) ==
+      VALUEIO_REFUSED)
     std::fputs("vpr ERROR\n", stdout);
 }
 
