@@ -6,10 +6,10 @@
 
 namespace platform::detail {
 
-// Speaker: the sink is chosen when the timer is first programmed, before a
-// tone's clock starts, so that opening a device costs no tone time.
+// Speaker: the sound is chosen when the timer is first programmed, before
+// a tone's clock starts, so that opening a device costs no tone time.
 void speaker_prepare() noexcept;
-// Sounds at 1193180 / divisor Hz (a divisor of 0 counts 65536).
+// Sounds at kTimerInputHz / divisor Hz (a divisor of 0 counts 65536).
 void speaker_on(std::uint16_t divisor) noexcept;
 void speaker_off() noexcept;
 // Lets a sound that is playing catch up with the clock; called on every

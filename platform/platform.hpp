@@ -9,7 +9,7 @@
 
 namespace platform {
 
-// Process: call once at start. Keeps standard streams on their numbers,
+// Process: call once at start, before any other call. Keeps standard streams on their numbers,
 // starts the clock, installs the signal handlers and unblocks every signal
 // they handle, whatever mask the parent left. Every catchable signal whose
 // default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
@@ -25,18 +25,21 @@ namespace platform {
 // cancels the stop. Signals that the parent ignored stay ignored, but for
 // SIGCONT, which continues the process all the same. SIGKILL and SIGSTOP
 // cannot be caught.
-void start() noexcept;
+// program_name starts every message that the platform writes on standard
+// error ("<program_name>: cannot read standard input: ..."); it must last
+// for the whole run.
+void start(const char *program_name) noexcept;
 
 // Puts the terminal's colours and settings back, flushes and closes the
 // standard streams and ends the process with the status. A failed write
 // turns status 0 into 1, with one line on standard error that gives the
-// reason ("protractor: cannot write to standard output: No space left on
-// device").
+// reason ("<program_name>: cannot write to standard output: No space left
+// on device").
 [[noreturn]] void finish(int status) noexcept;
 
 // Ends the run with status 1 when a read of standard input failed or its
-// terminal hung up (one line on standard error: "protractor: cannot read
-// standard input: <reason>", and none more for the writes that fail
+// terminal hung up (one line on standard error: "<program_name>: cannot
+// read standard input: <reason>", and none more for the writes that fail
 // after it), or a write of standard output failed (as finish reports it).
 // The end of input is no failure. Called after every value prompt and
 // every key read.
@@ -77,9 +80,18 @@ int key_read(const char *prompt = nullptr) noexcept;
 // Milliseconds since start(), wrapping as a signed 32-bit value.
 std::int32_t clock_ms() noexcept;
 
-// Byte-wide port I/O. Port 0x43 takes the timer's mode byte, 0x42 the
-// channel-2 divisor (low byte, then high byte), and bits 0 and 1 of 0x61
-// gate the speaker: with both set it sounds at 1193180 / divisor Hz.
+// The programmable interval timer's channel 2 and the speaker gate, as the
+// machine wires them: the control port takes the timer's mode byte, the
+// channel-2 port its divisor (low byte, then high byte), and bits 0 and 1
+// of the gate port switch the speaker, which then sounds at
+// kTimerInputHz / divisor Hz (a divisor of 0 counts 65536).
+inline constexpr std::uint16_t kTimerChannel2Port = 0x42;
+inline constexpr std::uint16_t kTimerControlPort = 0x43;
+inline constexpr std::uint16_t kSpeakerGatePort = 0x61;
+// The timer's input clock as the tone divides it, not the nominal 1193182.
+inline constexpr std::int32_t kTimerInputHz = 1193180;
+
+// Byte-wide port I/O on the ports above; any other port reads 0xFF.
 void port_out(std::uint16_t port, std::uint8_t value) noexcept;
 std::uint8_t port_in(std::uint16_t port) noexcept;
 

@@ -56,7 +56,7 @@ void run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  platform::start();
+  platform::start("protractor");
   try {
     run(argc, argv);
   } catch (const std::bad_alloc &) {

@@ -23,7 +23,7 @@ TEST(Platform, ClockCountsMillisecondsFromStart) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - t).count();
   };
   const auto before_start = steady_clock::now();
-  platform::start();
+  platform::start("platform_tests");
   const auto after_start = steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   const auto slept = ms_since(after_start);
@@ -78,8 +78,8 @@ TEST(Platform, MessagesShowControlCharactersAsQuestionMarks) {
 }
 
 TEST(Platform, GateFollowsTheLastWrite) {
-  platform::port_out(0x61, 0x30);
-  EXPECT_EQ(platform::port_in(0x61), 0x30);
+  platform::port_out(platform::kSpeakerGatePort, 0x30);
+  EXPECT_EQ(platform::port_in(platform::kSpeakerGatePort), 0x30);
   EXPECT_EQ(platform::port_in(0x40), 0xFF); // nothing else answers
 }
 
