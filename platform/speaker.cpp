@@ -54,11 +54,14 @@ private:
   volatile std::sig_atomic_t count_ = 0; // the timer count while a tone sounds, else 0
 };
 
-// The terminal's bell, once at the start of each tone.
+// The terminal's bell, once at the start of each tone, from the
+// foreground only: in the background the terminal is the shell's.
 class BellSound final : public Sound {
 public:
   void open(int tty) noexcept { tty_ = tty; }
   void on(double) noexcept override {
+    if (tcgetpgrp(tty_) != getpgrp())
+      return;
     const ssize_t ignored = write(tty_, &kBell, 1);
     static_cast<void>(ignored); // a bell that cannot ring is no error
   }
