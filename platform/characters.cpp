@@ -15,6 +15,8 @@ namespace {
 constexpr unsigned char kContinuationFirst = 0x80, kContinuationLast = 0xbf;
 constexpr unsigned char kLead2First = 0xc2, kLead3First = 0xe0, kLead4First = 0xf0;
 constexpr unsigned char kLead4Last = 0xf4;
+// The forms of lead bytes, well formed or not: 0xC0 to 0xF7.
+constexpr unsigned char kLead2Form = 0xc0, kLead4FormLast = 0xf7;
 constexpr unsigned char kAscii = 0x80;
 
 struct SecondByte {
@@ -64,6 +66,16 @@ bool utf8_continues(int lead, int index, int byte) noexcept {
     for (const SecondByte &narrow : kNarrowSecond)
       if (narrow.lead == lead)
         return byte >= narrow.first && byte <= narrow.last;
+  return byte >= kContinuationFirst && byte <= kContinuationLast;
+}
+
+int key_length(int lead) noexcept {
+  if (lead < kLead2Form || lead > kLead4FormLast)
+    return 1;
+  return lead < kLead3First ? 2 : lead < kLead4First ? 3 : 4;
+}
+
+bool is_continuation(int byte) noexcept {
   return byte >= kContinuationFirst && byte <= kContinuationLast;
 }
 

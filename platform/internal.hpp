@@ -42,6 +42,15 @@ int utf8_length(int lead) noexcept;
 // Whether byte may stand at index (1 to 3) of a character begun by lead.
 bool utf8_continues(int lead, int index, int byte) noexcept;
 
+// The bytes of one key: a byte of the form of a lead (110xxxxx, 1110xxxx,
+// 11110xxx: 2, 3 or 4 bytes) with the continuation bytes (10xxxxxx) that
+// follow it, as many as the form says, whether they make a character or
+// not (an overlong form, a surrogate, beyond U+10FFFF, cut short); any
+// other byte alone. So what one key press sends is one key, well formed or
+// not, and a byte that cannot continue a key begins the next one.
+int key_length(int lead) noexcept;
+bool is_continuation(int byte) noexcept;
+
 // One character of a text: a well-formed one, with its code point, or
 // else its longest well-formed start (a byte that begins none, or a
 // character cut short), with the first byte as its code.

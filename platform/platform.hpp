@@ -76,9 +76,12 @@ void screen_clear() noexcept;
 // for Enter when it is a terminal; EOF at the end of input or on a read
 // error (ferror(stdin) tells which). A key is one character: the code of
 // its first byte, whatever number of bytes its UTF-8 takes (é, €, 😀 are
-// one key each, through a pipe too), and a byte sequence that is no UTF-8
-// character (as much of it as is well formed, or one byte that begins
-// none) is one key too. On a terminal, a key that sends an escape sequence
+// one key each, through a pipe too). What is no UTF-8 character is one key
+// as a character would be: a byte of the form of a lead byte (0xC0 to
+// 0xF7) with as many bytes 0x80 to 0xBF after it as its form says, or as
+// come before another byte (an overlong form, a surrogate, a character cut
+// short), and any other byte alone (0x80 to 0xBF, 0xF8 to 0xFF). On a
+// terminal, a key that sends an escape sequence
 // (arrows, Home, function keys, Alt and a key) and a lone Esc read as one
 // ESC, and the terminal's end-of-file key (Ctrl-D) as EOF; elsewhere ESC
 // is a byte like any other, as there is no pause to tell a sequence by.

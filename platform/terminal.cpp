@@ -701,18 +701,16 @@ int read_byte_in_sequence() {
   return c;
 }
 
-// The rest of the character whose first byte key holds, each byte from
-// next: its continuation bytes, as many as come and fit. A byte that
-// cannot continue it is left for the next key, so that a sequence that is
-// no character is one key however it ends.
+// The rest of the key whose first byte key holds, each byte from next:
+// the continuation bytes that its lead's form says, as many as come. A
+// byte that cannot continue it is left for the next key.
 void take_rest_of_character(detail::Key &key, int (*next)()) {
-  const int lead = key.bytes[0];
-  const int expected = detail::utf8_length(lead);
+  const int expected = detail::key_length(key.bytes[0]);
   for (int index = 1; index < expected; ++index) {
     const int c = next();
     if (c == EOF)
       return;
-    if (!detail::utf8_continues(lead, index, c)) {
+    if (!detail::is_continuation(c)) {
       std::ungetc(c, stdin);
       return;
     }

@@ -72,6 +72,17 @@ STOPPED_FOR = 0.15  # seconds stopped, and the program's stops are done
 PIN_SEPARATION_PROMPT = b"Pin separation [1 in] ? "
 
 
+# Keys of more than one byte, each sent as one key press sends it.
+KEYS_OF_MANY_BYTES = [
+    ("e acute", "\u00e9".encode()), ("euro", "\u20ac".encode()),
+    ("grinning face", "\U0001f600".encode()), ("a bidi control", "\u202e".encode()),
+    ("Latin-1 e acute", b"\xe9"), ("a byte that begins nothing", b"\xff"),
+    ("a lone continuation byte", b"\x9b"), ("a lead byte alone", b"\xc3"),
+    ("a character cut short", b"\xe2\x82"), ("an overlong slash", b"\xc0\xaf"),
+    ("a surrogate", b"\xed\xa0\x80"), ("beyond U+10FFFF", b"\xf4\x90\x80\x80"),
+]
+
+
 def opening_for(separation, r=3.0, d=0.25, s0=0.22):
     """The opening beyond the closed angle, from the protractor's geometry."""
     return (math.asin((d + separation) / (2 * r)) - math.asin((d + s0) / (2 * r))) * K
@@ -770,6 +781,25 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(answered.count(b"NOT A VALID OPTION"), 1, answered)
                 self.assertEqual(answered.count(b"\x07"), 1, answered)
                 self.assertEqual(answered.count(b"Pin separation ["), 1, answered)
+        self.quit_and_check(s)
+
+    def test_a_character_is_one_key(self):
+        # A character of any length, and what one key press sends that is
+        # no character, is one wrong key: one tone, one pass. The next key
+        # starts a pass of its own.
+        s = Session()
+        s.to_first_menu()
+        for name, key in KEYS_OF_MANY_BYTES:
+            with self.subTest(key=name):
+                mark = len(s.output)
+                s.send(key)
+                s.read_until(b"NOT A VALID OPTION", since=mark)
+                s.read_until(KEY_PROMPT, since=mark)
+                s.wait_for_key_mode()
+                self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+                answered = s.output[mark:]
+                self.assertEqual(answered.count(b"NOT A VALID OPTION"), 1, answered)
+                self.assertEqual(answered.count(b"\x07"), 1, answered)
         self.quit_and_check(s)
 
     def test_end_of_file_key_quits(self):
