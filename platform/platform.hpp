@@ -151,11 +151,13 @@ enum class LineRead {
 // does Ctrl-D on an empty line, as it does for a prompt read by the value
 // library; the cursor then goes to a new line. Other control keys and
 // escape sequences do nothing. Characters that the terminal would obey or
-// hide (see make_printable) are kept in the line but shown as '?'. After a
-// stop, on continue in the foreground, the prompt and the line typed so
-// far are drawn again. The line (at most kEditedLineMax bytes) goes into
-// line with a terminating zero byte; size must exceed kEditedLineMax. A
-// line that is not empty joins label's lines in history.
+// hide (see make_printable), and bytes that are no UTF-8, are kept in the
+// line but shown as '?'. A line wider than the screen scrolls sideways
+// about the cursor. After a stop, on continue in the foreground, the
+// prompt and the line typed so far are drawn again. The line (at most
+// kEditedLineMax bytes) goes into line with a terminating zero byte; size
+// must exceed kEditedLineMax. A line that is not empty joins label's lines
+// in history.
 LineRead line_read(const char *prompt, const char *label, LineHistory &history, char *line,
                    std::size_t size) noexcept;
 
