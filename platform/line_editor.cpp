@@ -385,7 +385,7 @@ LineHistory::Lines &LineHistory::lines(const char *label) noexcept {
 
 LineRead line_read(const char *prompt, const char *label, LineHistory &history, char *line,
                    std::size_t size) noexcept {
-  if (size <= kEditedLineMax || dumb_terminal() || !isatty(STDOUT_FILENO))
+  if (size <= kEditedLineMax || dumb_terminal() || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return LineRead::unavailable;
   // Raw mode waits for the foreground; what was printed before the prompt
   // goes first.

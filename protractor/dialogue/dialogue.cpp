@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
@@ -18,6 +17,8 @@ namespace {
 
 constexpr std::int16_t kAlertHz = 440;
 constexpr std::int32_t kAlertMs = 100;
+// A value prompt's text: its label, the default as printed and the unit.
+constexpr std::size_t kPromptSize = 1024;
 
 // The tool as set up, and the results of the last A or D pass.
 struct Pass {
@@ -50,15 +51,14 @@ struct Dialogue {
 // reads the line, so that what it echoes stays as it was.
 platform::LineRead edited_line(platform::LineHistory &history, const char *label, const char *shown,
                                const char *unit, char (&line)[platform::kEditedLineMax + 1]) {
-  std::string prompt = label;
-  prompt += " [";
-  prompt += shown;
-  if (*unit != '\0') {
-    prompt += ' ';
-    prompt += unit;
-  }
-  prompt += "] ? ";
-  return platform::line_read(prompt.c_str(), label, history, line, sizeof line);
+  // Without an allocation: a run's memory stays the same however many
+  // passes it makes.
+  char prompt[kPromptSize];
+  const int length = std::snprintf(prompt, sizeof prompt, "%s [%s%s%s] ? ", label, shown,
+                                   *unit != '\0' ? " " : "", unit);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof prompt)
+    return platform::LineRead::unavailable;
+  return platform::line_read(prompt, label, history, line, sizeof line);
 }
 
 // Every value the dialogue asks for comes through here; a failed read or
