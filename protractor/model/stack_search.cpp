@@ -2,18 +2,20 @@
 #include "stack_search.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace protractor {
 namespace {
 
-// The table is first built this far, so that short sums do not rebuild it
-// again and again.
+// The kept table is first built this far, so that short sums do not
+// rebuild it again and again.
 constexpr std::int64_t kFirstCover = 4096;
 
-// A count in the table: the fewest blocks, kMany for that many or more, or
-// kNone where no blocks make the sum. A byte keeps the table small and its
-// building quick.
+// A count in the kept table: the fewest blocks, kMany for that many or
+// more, or kNone where no blocks make the sum. A byte keeps the table small
+// and its building quick.
 constexpr std::uint8_t kMany = 254;
 constexpr std::uint8_t kNone = 255;
 
@@ -44,7 +46,78 @@ std::uint8_t one_more(std::uint8_t count) {
   }
 }
 
+// The exact counts of the one-length search: no set holds more blocks
+// than kFar, so a count plus one never wraps.
+using Count = std::uint16_t;
+constexpr Count kFar = 0x7FFF;
+static_assert(StackSearch::kMaxBlocks < kFar);
+
+// Sixteen counts at once (the vectoriser cannot see that the in-place
+// loops below read only what they have not yet written).
+using Counts16 = Count [[gnu::vector_size(32)]];
+constexpr std::size_t kLanes = 16;
+
+// Block w taken into exact counts, in place: the sums from high down to w,
+// so that each reads the count before the block; sixteen at a time where
+// the block is at least that long, so that the sixteen read lie below the
+// sixteen written.
+[[gnu::target_clones("avx2", "default")]] void take_block(Count *table, std::size_t w,
+                                                          std::size_t high) {
+  std::size_t s = high + 1; // the sums from w to s - 1 are left
+  if (w >= kLanes)
+    for (; s >= w + kLanes; s -= kLanes) {
+      Counts16 without, with;
+      std::memcpy(&without, table + s - kLanes, sizeof without);
+      std::memcpy(&with, table + s - kLanes - w, sizeof with);
+      with += 1;
+      without = with < without ? with : without;
+      std::memcpy(table + s - kLanes, &without, sizeof without);
+    }
+  for (; s-- > w;)
+    table[s] = std::min(table[s], static_cast<Count>(table[s - w] + 1));
+}
+
+// Block w folded into costs, in place: cost[s] becomes the fewer of the
+// cost without the block and one more than the cost with it (at s + w).
+// The sums from 0 up, so that each reads the cost before the block.
+[[gnu::target_clones("avx2", "default")]] void fold_block(Count *cost, std::size_t w,
+                                                          std::size_t width) {
+  std::size_t s = 0;
+  if (w >= kLanes)
+    for (; s + w + kLanes <= width + 1; s += kLanes) {
+      Counts16 without, with;
+      std::memcpy(&without, cost + s, sizeof without);
+      std::memcpy(&with, cost + s + w, sizeof with);
+      with += 1;
+      without = with < without ? with : without;
+      std::memcpy(cost + s, &without, sizeof without);
+    }
+  for (; s + w <= width; ++s)
+    cost[s] = std::min(cost[s], static_cast<Count>(cost[s + w] + 1));
+}
+
 } // namespace
+
+// A table of exact counts, its bytes counted in the search's cost while
+// it is held.
+struct StackSearch::Scratch {
+  Scratch(const StackSearch &search, std::size_t size, Count fill)
+      : search(search), counts(size, fill) {
+    search.track(counts.capacity() * sizeof(Count));
+  }
+  ~Scratch() { search.untrack(counts.capacity() * sizeof(Count)); }
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+  const StackSearch &search;
+  std::vector<Count> counts;
+};
+
+void StackSearch::track(std::size_t bytes) const {
+  held_bytes_ += bytes;
+  cost_.peak_bytes = std::max(cost_.peak_bytes, held_bytes_);
+}
+
+void StackSearch::untrack(std::size_t bytes) const { held_bytes_ -= bytes; }
 
 bool StackSearch::accepts(const std::vector<std::int64_t> &sizes) {
   if (sizes.empty() || sizes.size() > kMaxBlocks)
@@ -58,7 +131,10 @@ bool StackSearch::accepts(const std::vector<std::int64_t> &sizes) {
   return true;
 }
 
-StackSearch::StackSearch(const std::vector<std::int64_t> &sizes) : original_(sizes.size()) {
+StackSearch::StackSearch(const std::vector<std::int64_t> &sizes) : StackSearch(sizes, Limits{}) {}
+
+StackSearch::StackSearch(const std::vector<std::int64_t> &sizes, Limits limits)
+    : limits_(limits), original_(sizes.size()) {
   // Descending by size; among equal sizes the first listed first, so that
   // the search down from the largest meets it first.
   std::iota(original_.begin(), original_.end(), std::size_t{0});
@@ -72,6 +148,15 @@ StackSearch::StackSearch(const std::vector<std::int64_t> &sizes) : original_(siz
   }
 }
 
+// The kept table for sums up to sum, where it is already there or its
+// cells stay within the limit.
+bool StackSearch::use_table(std::int64_t sum) const {
+  if (sum <= covered_)
+    return true;
+  const std::int64_t cover = std::min(total_, std::max({sum, 2 * covered_ + 1, kFirstCover}));
+  return static_cast<std::uint64_t>(cover + 1) * sizes_.size() <= limits_.table_cells;
+}
+
 // The 0/1 knapsack for the fewest blocks over the sums 0..covered_, the
 // smallest block first, from one buffer into the other so that the loop
 // over the sums has no carried dependence. Sums beyond the blocks taken
@@ -79,10 +164,14 @@ StackSearch::StackSearch(const std::vector<std::int64_t> &sizes) : original_(siz
 void StackSearch::cover(std::int64_t sum) const {
   if (sum <= covered_)
     return;
+  untrack(fewest_.capacity() + largest_.capacity());
+  std::vector<std::uint8_t>().swap(fewest_);
+  std::vector<std::uint8_t>().swap(largest_);
   covered_ = std::min(total_, std::max({sum, 2 * covered_ + 1, kFirstCover}));
   const auto width = static_cast<std::size_t>(covered_) + 1;
-  std::vector<std::uint8_t> before(width, kNone), after(width, kNone);
   const bool places = sizes_.size() <= kMaxPlaces;
+  track(width * (places ? 3 : 2));
+  std::vector<std::uint8_t> before(width, kNone), after(width, kNone);
   std::vector<std::uint8_t> largest(places ? width : 0, 0);
   before[0] = 0;
   std::size_t reach = 0;
@@ -91,6 +180,7 @@ void StackSearch::cover(std::int64_t sum) const {
     if (w >= width)
       continue;
     reach = std::min(reach + w, width - 1);
+    cost_.cells += reach + 1;
     const std::uint8_t *from = before.data();
     std::uint8_t *to = after.data();
     std::copy(from, from + w, to);
@@ -100,6 +190,7 @@ void StackSearch::cover(std::int64_t sum) const {
       add_block(from, to, w, reach);
     before.swap(after);
   }
+  untrack(width);
   fewest_ = std::move(before);
   largest_ = std::move(largest);
 }
@@ -113,7 +204,7 @@ std::uint8_t StackSearch::fewest(std::int64_t sum) const {
 // table's count, of the whole set, never exceeds the count from the blocks
 // still free, so no stack is passed over; a size that failed at a place
 // fails there again. The first stack found is therefore the fewest with
-// the largest blocks.
+// the largest blocks. Each place tried is a step; with none left, false.
 bool StackSearch::descend(std::size_t from, std::int64_t left, unsigned count,
                           std::vector<std::size_t> &blocks) const {
   if (left == 0)
@@ -133,6 +224,9 @@ bool StackSearch::descend(std::size_t from, std::int64_t left, unsigned count,
       sizes_.begin());
   std::int64_t failed = 0;
   for (; k < n && count > 0; ++k) {
+    if (steps_left_ == 0)
+      return false;
+    --steps_left_;
     // The count largest blocks from here on, too short: so are the rest.
     if (prefix_[std::min(n, k + count)] - prefix_[k] < left)
       return false;
@@ -149,18 +243,322 @@ bool StackSearch::descend(std::size_t from, std::int64_t left, unsigned count,
   return false;
 }
 
-void StackSearch::find_reachable(std::int64_t sum, std::vector<std::size_t> &blocks) const {
-  cover(sum);
-  blocks.clear();
-  // Beyond kMany the count is tried upward: the first that makes a stack
-  // is the fewest.
+// The descent for a sum the kept table covers and some blocks make, count
+// by count from the table's (beyond kMany the first count that makes a
+// stack is the fewest); false where the steps ran out first.
+bool StackSearch::descend_within_steps(std::int64_t sum, std::vector<std::size_t> &ranks) const {
+  steps_left_ = limits_.descent_steps;
   for (unsigned count = fewest(sum); count <= sizes_.size(); ++count) {
-    if (descend(0, sum, count, blocks))
+    ranks.clear();
+    if (descend(0, sum, count, ranks))
+      return true;
+    if (steps_left_ == 0)
       break;
-    blocks.clear();
   }
+  ranks.clear();
+  return false;
+}
+
+// Whether exactly count blocks make sum. The count largest blocks G make
+// sum + D; any other stack of count blocks swaps some blocks O of G for as
+// many others I, and sum(O) - sum(I) = D. With a size b between the
+// smallest of G and the largest of the rest, that is
+// sum over O of (o - b) + sum over I of (b - i) = D, every term at least
+// 0: so only blocks within D of b take part, and a bit set of the
+// differences made, one for each count of swaps, decides it. Unknown where
+// that would cost more than the words left, which it uses up.
+StackSearch::Swaps StackSearch::count_makes(unsigned count, std::int64_t sum,
+                                            std::uint64_t &words_left) const {
+  const std::size_t k = count, n = sizes_.size();
+  const std::int64_t excess = prefix_[k] - sum;
+  if (excess < 0)
+    return Swaps::none;
+  if (excess == 0)
+    return Swaps::some;
+  if (k == n)
+    return Swaps::none;
+  // Of the two sizes either side of the border, the one with fewer blocks
+  // near it.
+  std::vector<std::int64_t> out, in; // the terms of G's blocks and the rest's
+  std::size_t fewest_near = n + 1;
+  for (const std::int64_t border : {sizes_[k - 1], sizes_[k]}) {
+    // Ranks of G with o - border <= excess, and of the rest with
+    // border - i <= excess: runs next to the border.
+    const auto first_out = static_cast<std::size_t>(
+        std::partition_point(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(k),
+                             [&](std::int64_t o) { return o - border > excess; }) -
+        sizes_.begin());
+    const auto end_in = static_cast<std::size_t>(
+        std::partition_point(sizes_.begin() + static_cast<std::ptrdiff_t>(k), sizes_.end(),
+                             [&](std::int64_t i) { return border - i <= excess; }) -
+        sizes_.begin());
+    if (end_in - first_out >= fewest_near)
+      continue;
+    fewest_near = end_in - first_out;
+    out.clear();
+    in.clear();
+    for (std::size_t r = first_out; r < k; ++r)
+      out.push_back(sizes_[r] - border);
+    for (std::size_t r = k; r < end_in; ++r)
+      in.push_back(border - sizes_[r]);
+  }
+  const std::size_t swaps = std::min(out.size(), in.size());
+  const std::size_t words = static_cast<std::size_t>(excess) / 64 + 1;
+  const std::uint64_t needed = (out.size() + in.size()) * (swaps + 1) * words;
+  if (needed > words_left)
+    return Swaps::unknown;
+  words_left -= needed;
+  // made[m]: the differences made with m more blocks out of G than in.
+  track((swaps + 1) * words * 8);
+  std::vector<std::uint64_t> made((swaps + 1) * words, 0);
+  made[0] = 1;
+  const auto add = [&](std::size_t to, std::size_t from, std::int64_t term) {
+    const std::size_t shift_words = static_cast<std::size_t>(term) / 64, shift_bits = term % 64;
+    std::uint64_t *target = &made[to * words];
+    const std::uint64_t *source = &made[from * words];
+    for (std::size_t i = words; i-- > shift_words;) {
+      std::uint64_t moved = source[i - shift_words] << shift_bits;
+      if (shift_bits != 0 && i > shift_words)
+        moved |= source[i - shift_words - 1] >> (64 - shift_bits);
+      target[i] |= moved;
+    }
+    cost_.words += words;
+  };
+  std::size_t taken = 0;
+  for (const std::int64_t term : out) {
+    taken = std::min(taken + 1, swaps);
+    for (std::size_t m = taken; m > 0; --m)
+      add(m, m - 1, term);
+  }
+  for (const std::int64_t term : in)
+    for (std::size_t m = 1; m <= swaps; ++m)
+      add(m - 1, m, term);
+  // Bits beyond the excess are never read: a term only adds.
+  const bool some = made[static_cast<std::size_t>(excess) / 64] >> (excess % 64) & 1;
+  untrack((swaps + 1) * words * 8);
+  return some ? Swaps::some : Swaps::none;
+}
+
+// The one-length search (see the header), into ranks ascending; false
+// where no blocks make sum.
+bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) const {
+  if (sum == last_sum_) {
+    ranks = last_ranks_;
+    return sum == 0 || !ranks.empty();
+  }
+  ranks.clear();
+  const std::size_t n = sizes_.size();
+  // The most ranks from the top that fit in sum.
+  const auto top = static_cast<std::size_t>(std::upper_bound(prefix_.begin(), prefix_.end(), sum) -
+                                            prefix_.begin() - 1);
+  // No fewer blocks than the largest ones need, and none where a swap
+  // search proves that count cannot make sum: once a stack of the proven
+  // least is found, no later p can beat or tie it.
+  unsigned least = static_cast<unsigned>(top + (prefix_[top] < sum ? 1 : 0));
+  // The proofs may cost about what one bit set of the sums would.
+  std::uint64_t swap_words =
+      std::min<std::uint64_t>(kSwapWords, n * static_cast<std::uint64_t>(sum + 1) / 64 + 4096);
+  while (least < n && count_makes(least, sum, swap_words) == Swaps::none)
+    ++least;
+  unsigned best = kFar;
+  std::size_t best_p = 0;
+  // Exact counts of ranks [low, n) for the sums 0..width.
+  std::int64_t width = -1;
+  std::size_t low = n;
+  std::int64_t reach = 0; // the sum of ranks [low, n)
+  std::optional<Scratch> table;
+  for (std::size_t p = top + 1; p-- > 0 && best > least;) {
+    const std::int64_t rest = sum - prefix_[p];
+    if (p == n) { // every block
+      best = static_cast<unsigned>(n);
+      best_p = n;
+      continue;
+    }
+    // The fewest blocks below rank p could need: the next largest ones.
+    const auto bound = static_cast<std::size_t>(
+        std::lower_bound(prefix_.begin() + static_cast<std::ptrdiff_t>(p) + 1, prefix_.end(),
+                         prefix_[p + 1] + rest) -
+        prefix_.begin());
+    if (bound > n || std::max<std::size_t>(p + (bound - p - 1), least) >= best)
+      continue;
+    if (rest > width) {
+      width = std::min(sum, std::max({rest, 2 * width + 1, kFirstCover}));
+      table.reset();
+      table.emplace(*this, static_cast<std::size_t>(width) + 1, kFar);
+      table->counts[0] = 0;
+      low = n;
+      reach = 0;
+    }
+    for (; low > p + 1; --low) {
+      const std::int64_t w = sizes_[low - 1];
+      reach = std::min(reach + w, width);
+      if (w > width)
+        continue;
+      take_block(table->counts.data(), static_cast<std::size_t>(w),
+                 static_cast<std::size_t>(reach));
+      cost_.cells += static_cast<std::uint64_t>(reach - w + 1);
+    }
+    const Count rest_count = table->counts[static_cast<std::size_t>(rest)];
+    if (rest_count != kFar && p + rest_count < best) {
+      best = static_cast<unsigned>(p + rest_count);
+      best_p = p;
+    }
+  }
+  table.reset();
+  last_sum_ = sum;
+  last_ranks_.clear();
+  if (best != kFar) {
+    for (std::size_t r = 0; r < best_p; ++r)
+      last_ranks_.push_back(r);
+    if (best_p < n)
+      rest_stack(best_p + 1, sum - prefix_[best_p], best - static_cast<unsigned>(best_p),
+                 last_ranks_);
+  }
+  ranks = last_ranks_;
+  return best != kFar;
+}
+
+// The best stack of count blocks (the fewest there are) from ranks
+// [low, n) for rest: the larger half's part is the best against what the
+// smaller half adds to it, and the smaller half's part is then a stack of
+// the same kind for what is left.
+void StackSearch::rest_stack(std::size_t low, std::int64_t rest, unsigned count,
+                             std::vector<std::size_t> &ranks) const {
+  const std::size_t n = sizes_.size();
+  while (count > 0) {
+    if (n - low == 1) {
+      ranks.push_back(low);
+      return;
+    }
+    const std::size_t mid = low + (n - low) / 2;
+    const std::int64_t larger = std::min(rest, prefix_[mid] - prefix_[low]);
+    Scratch cost(*this, static_cast<std::size_t>(larger) + 1, kFar);
+    {
+      // The fewest of the smaller half for each sum up to rest; the
+      // larger half's part s then costs that count at rest - s.
+      Scratch smaller(*this, static_cast<std::size_t>(rest) + 1, kFar);
+      smaller.counts[0] = 0;
+      std::int64_t reach = 0;
+      for (std::size_t k = n; k-- > mid;) {
+        const std::int64_t w = sizes_[k];
+        reach = std::min(reach + w, rest);
+        if (w > rest)
+          continue;
+        take_block(smaller.counts.data(), static_cast<std::size_t>(w),
+                   static_cast<std::size_t>(reach));
+        cost_.cells += static_cast<std::uint64_t>(reach - w + 1);
+      }
+      for (std::int64_t s = 0; s <= larger; ++s)
+        cost.counts[static_cast<std::size_t>(s)] =
+            smaller.counts[static_cast<std::size_t>(rest - s)];
+    }
+    const std::size_t before = ranks.size();
+    part_stack(low, mid, cost.counts.data(), larger, count, ranks);
+    for (std::size_t i = before; i < ranks.size(); ++i)
+      rest -= sizes_[ranks[i]];
+    count -= static_cast<unsigned>(ranks.size() - before);
+    low = mid;
+  }
+}
+
+// Of ranks [low, high), the part X with the lowest ranks among those for
+// which |X| + cost[sum of X] is count, the least there is; cost covers the
+// sums 0..width (beyond: no stack).
+void StackSearch::part_stack(std::size_t low, std::size_t high, const Count *cost,
+                             std::int64_t width, unsigned count,
+                             std::vector<std::size_t> &ranks) const {
+  if (count == 0)
+    return;
+  if (high - low == 1) {
+    const std::int64_t w = sizes_[low];
+    if (w <= width && cost[w] + 1u == count)
+      ranks.push_back(low);
+    return;
+  }
+  const std::size_t mid = low + (high - low) / 2;
+  std::size_t before = ranks.size();
+  {
+    // What the smaller half [mid, high) can add: the cost of each sum of
+    // the larger half's part.
+    Scratch folded(*this, static_cast<std::size_t>(width) + 1, kFar);
+    std::copy(cost, cost + width + 1, folded.counts.begin());
+    for (std::size_t k = mid; k < high; ++k) {
+      const std::int64_t w = sizes_[k];
+      if (w > width)
+        continue;
+      fold_block(folded.counts.data(), static_cast<std::size_t>(w),
+                 static_cast<std::size_t>(width));
+      cost_.cells += static_cast<std::uint64_t>(width - w + 1);
+    }
+    part_stack(low, mid, folded.counts.data(), std::min(width, prefix_[mid] - prefix_[low]), count,
+               ranks);
+  }
+  std::int64_t shift = 0;
+  for (std::size_t i = before; i < ranks.size(); ++i)
+    shift += sizes_[ranks[i]];
+  part_stack(mid, high, cost + shift, std::min(width - shift, prefix_[high] - prefix_[mid]),
+             count - static_cast<unsigned>(ranks.size() - before), ranks);
+}
+
+// The largest sum from high down to low that some blocks make, from a bit
+// set of the reachable sums 0..high.
+std::int64_t StackSearch::reachable_below(std::int64_t high, std::int64_t low) const {
+  const std::size_t words = static_cast<std::size_t>(high) / 64 + 1;
+  track(words * 8);
+  std::vector<std::uint64_t> bits(words, 0);
+  bits[0] = 1;
+  std::size_t reach = 0; // the last word that can hold a set bit
+  for (std::size_t k = sizes_.size(); k-- > 0;) {
+    const auto w = static_cast<std::size_t>(sizes_[k]);
+    if (sizes_[k] > high)
+      continue;
+    const std::size_t shift_words = w / 64, shift_bits = w % 64;
+    reach = std::min(reach + shift_words + 1, words - 1);
+    for (std::size_t i = reach + 1; i-- > shift_words;) {
+      std::uint64_t moved = bits[i - shift_words] << shift_bits;
+      if (shift_bits != 0 && i > shift_words)
+        moved |= bits[i - shift_words - 1] >> (64 - shift_bits);
+      bits[i] |= moved;
+    }
+    cost_.words += reach + 1 - shift_words;
+  }
+  std::int64_t found = -1;
+  for (std::int64_t s = high; s >= low; --s)
+    if (bits[static_cast<std::size_t>(s) / 64] >> (s % 64) & 1) {
+      found = s;
+      break;
+    }
+  untrack(words * 8);
+  return found;
+}
+
+void StackSearch::find_reachable(std::int64_t sum, std::vector<std::size_t> &blocks) const {
+  blocks.clear();
+  if (sum <= 0)
+    return;
+  bool found = false;
+  if (use_table(sum)) {
+    cover(sum);
+    found = descend_within_steps(sum, blocks);
+  }
+  if (!found)
+    one_length(sum, blocks);
   for (std::size_t &block : blocks)
     block = original_[block];
+}
+
+int StackSearch::fewest_blocks(std::int64_t sum) const {
+  if (sum < 0 || sum > total_)
+    return -1;
+  if (use_table(sum)) {
+    cover(sum);
+    if (fewest(sum) == kNone)
+      return -1;
+    if (fewest(sum) < kMany)
+      return fewest(sum);
+  }
+  std::vector<std::size_t> ranks;
+  return one_length(sum, ranks) ? static_cast<int>(ranks.size()) : -1;
 }
 
 std::int64_t StackSearch::reachable_at_most(std::int64_t high, std::int64_t low) const {
@@ -168,22 +566,34 @@ std::int64_t StackSearch::reachable_at_most(std::int64_t high, std::int64_t low)
   low = std::max(low, std::int64_t{0});
   if (high < low)
     return -1;
-  cover(high);
-  for (std::int64_t s = high; s >= low; --s)
-    if (fewest(s) != kNone)
-      return s;
-  return -1;
+  if (use_table(high)) {
+    cover(high);
+    for (std::int64_t s = high; s >= low; --s)
+      if (fewest(s) != kNone)
+        return s;
+    return -1;
+  }
+  std::vector<std::size_t> ranks;
+  if (one_length(high, ranks))
+    return high;
+  return high > low ? reachable_below(high - 1, low) : -1;
 }
 
 std::int64_t StackSearch::reachable_at_least(std::int64_t low) const {
   low = std::max(low, std::int64_t{0});
   if (low > total_)
     return -1;
-  for (std::int64_t s = low;; ++s) { // ends at total_ at the latest
+  for (std::int64_t s = low; use_table(s); ++s) { // ends at total_ at the latest
     cover(s);
     if (fewest(s) != kNone)
       return s;
   }
+  // The blocks left out of a stack make the rest of the set: the nearest
+  // sum above low is the set less the nearest below the set less low.
+  std::vector<std::size_t> ranks;
+  if (one_length(low, ranks))
+    return low;
+  return total_ - reachable_below(total_ - low, 0);
 }
 
 StackResult StackSearch::find(std::int64_t target) const {

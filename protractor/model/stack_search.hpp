@@ -4,15 +4,28 @@
 //
 // Lengths are whole numbers of steps (the set's resolution), so a stack
 // sums exactly or not at all. Each block can be used once; a size listed
-// twice is two blocks. A table holds, for each sum up to the longest asked
-// for so far, the fewest blocks of the whole set that make it and the
-// largest block found in any such stack; it is built on first need and
-// rebuilt twice as long when a longer sum is asked for. A stack is then
-// found by a search down from the largest block that the table bounds: a
-// branch is followed only where the sum left can still be made with the
-// blocks left, so the first stack it meets is the answer; and where the
-// table's largest block for the sum left is still free, it is taken at
-// once.
+// twice is two blocks. Blocks are ranked largest first, the first listed
+// first among equal sizes; the stack wanted has the fewest blocks and,
+// among those, the lowest ranks (the largest largest block, then the
+// largest next, ...).
+//
+// Two ways to a stack, both exact:
+// - For sets whose table is small (blocks times sums), a table of the
+//   fewest blocks of the whole set for each sum, built once as far as
+//   asked and kept, with a search down from the largest block that the
+//   table bounds. That search is quick for nearly every length, but can
+//   take very long on some sets (sizes in a close arithmetic run): it is
+//   given a fixed number of steps, and past them the second way answers.
+// - For one length: a stack that misses rank p first holds the p largest
+//   blocks and makes the rest from ranks below p. The fewest count over p
+//   is found from the smallest rest up, and a p whose lower bound (the
+//   rest from the next largest blocks) cannot beat the best so far is
+//   passed over; so on most sets only the last few blocks of a stack need
+//   a table, as wide as their rest. The rest's own stack is then found by
+//   halving the blocks (the larger half's best part against what the
+//   smaller half can add to it), so memory stays linear in the length.
+// Time is at most a few passes over blocks times sums of the length, and
+// memory a few bytes a sum, whatever the set.
 #pragma once
 
 #include <cstddef>
@@ -37,12 +50,29 @@ struct StackResult {
   std::vector<std::size_t> blocks;
 };
 
+// What the searches cost so far: cells of the count tables and words of
+// the reachability sets computed, and the most bytes of tables held at
+// once. The tests bound these by the set and the length.
+struct SearchCost {
+  std::uint64_t cells = 0;
+  std::uint64_t words = 0;
+  std::size_t peak_bytes = 0;
+};
+
 class StackSearch {
 public:
-  // The limits of a set the search takes: the table holds one count of a
-  // byte per sum of the whole set at most.
+  // The limits of a set the search takes.
   static constexpr std::size_t kMaxBlocks = 1000;
   static constexpr std::int64_t kMaxTotal = std::int64_t{1} << 24;
+
+  // The kept table is built only while blocks times sums stays within
+  // table_cells; the search down it gives up after descent_steps steps.
+  // The defaults suit the program; the tests force either way with 0 or
+  // a large value.
+  struct Limits {
+    std::uint64_t table_cells = std::uint64_t{1} << 26;
+    std::uint64_t descent_steps = std::uint64_t{1} << 16;
+  };
 
   // Whether the search takes these sizes: 1 to kMaxBlocks of them, each
   // > 0, in all within kMaxTotal.
@@ -50,6 +80,7 @@ public:
 
   // sizes: each block's length in steps, as accepts() takes them.
   explicit StackSearch(const std::vector<std::int64_t> &sizes);
+  StackSearch(const std::vector<std::int64_t> &sizes, Limits limits);
 
   // A stack of the fewest blocks that sums exactly to target. Among equally
   // short stacks the one with the largest largest block wins, then the
@@ -66,27 +97,55 @@ public:
   // The smallest sum from low up that some blocks make, or -1 above the set.
   std::int64_t reachable_at_least(std::int64_t low) const;
 
+  // The fewest blocks that make sum, or -1 where none do.
+  int fewest_blocks(std::int64_t sum) const;
+
   std::int64_t total() const { return total_; }
+  std::size_t size() const { return sizes_.size(); }
+  const SearchCost &cost() const { return cost_; }
 
 private:
+  struct Scratch;
+  enum class Swaps { none, some, unknown };
+  // The most words the swap proofs of one length may cost.
+  static constexpr std::uint64_t kSwapWords = std::uint64_t{1} << 22;
+  Swaps count_makes(unsigned count, std::int64_t sum, std::uint64_t &words_left) const;
+  bool use_table(std::int64_t sum) const;
   std::uint8_t fewest(std::int64_t sum) const;
   void cover(std::int64_t sum) const;
   bool descend(std::size_t from, std::int64_t left, unsigned count,
                std::vector<std::size_t> &blocks) const;
+  bool descend_within_steps(std::int64_t sum, std::vector<std::size_t> &blocks) const;
+  bool one_length(std::int64_t sum, std::vector<std::size_t> &ranks) const;
+  void rest_stack(std::size_t low, std::int64_t rest, unsigned count,
+                  std::vector<std::size_t> &ranks) const;
+  void part_stack(std::size_t low, std::size_t high, const std::uint16_t *cost, std::int64_t width,
+                  unsigned count, std::vector<std::size_t> &ranks) const;
+  std::int64_t reachable_below(std::int64_t high, std::int64_t low) const;
+  void track(std::size_t bytes) const;
+  void untrack(std::size_t bytes) const;
 
-  std::vector<std::int64_t> sizes_;   // descending
-  std::vector<std::size_t> original_; // the caller's index of each size
+  Limits limits_;
+  std::vector<std::int64_t> sizes_;   // descending: the ranks
+  std::vector<std::size_t> original_; // the caller's index of each rank
   std::vector<std::int64_t> prefix_;  // prefix_[k]: the sum of sizes_[0..k-1]
   std::int64_t total_ = 0;
-  // The table of fewest counts over the sums 0..covered_, grown on demand:
-  // it is a cache that the const queries fill.
+  // The kept table of fewest counts over the sums 0..covered_, grown on
+  // demand: a cache that the const queries fill.
   mutable std::vector<std::uint8_t> fewest_;
-  // For each sum, the place in sizes_ of the largest block that a stack of
-  // the fewest blocks holds (the first listed among equal sizes); only for
-  // sets of at most kMaxPlaces blocks, whose places a byte holds.
+  // For each sum, the rank of the largest block that a stack of the fewest
+  // blocks holds (the first listed among equal sizes); only for sets of at
+  // most kMaxPlaces blocks, whose places a byte holds.
   static constexpr std::size_t kMaxPlaces = 256;
   mutable std::vector<std::uint8_t> largest_;
   mutable std::int64_t covered_ = -1;
+  mutable std::uint64_t steps_left_ = 0;
+  // The last length found the second way, kept for the stack asked for
+  // right after its reachability.
+  mutable std::int64_t last_sum_ = -1;
+  mutable std::vector<std::size_t> last_ranks_;
+  mutable SearchCost cost_;
+  mutable std::size_t held_bytes_ = 0;
 };
 
 } // namespace protractor

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,7 @@ TEST(GaugeSets, BuiltinSetsHoldTheirBlocks) {
 // blocks one at a time: fewest[i][s] uses blocks i.. only. kNever where no
 // subset makes s.
 constexpr int kNever = 1 << 20;
+constexpr std::uint16_t kNone16 = 0xFFFF;
 
 std::vector<int> fewest_by_recurrence(const std::vector<std::int64_t> &sizes, std::int64_t limit) {
   const auto width = static_cast<std::size_t>(limit) + 1;
@@ -210,6 +212,158 @@ TEST(StackSearch, TieRuleMatchesEverySubsetOfASmallSetWithDuplicates) {
     const auto found = search.find(target);
     EXPECT_EQ(found.blocks, expected) << "target " << target;
     EXPECT_EQ(found.missing == NoStack::none, !expected.empty()) << "target " << target;
+  }
+}
+
+// The three ways the search can take: the kept table with its descent,
+// the table with a descent given no steps (so the one-length search
+// answers every stack), and the one-length search alone.
+const StackSearch::Limits kEveryWay[] = {
+    {},
+    {std::uint64_t{1} << 40, 0},
+    {0, 0},
+};
+
+TEST(StackSearch, EveryWayMatchesEverySubsetOfRandomSets) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 60; ++round) {
+    // Up to 12 blocks, some of one size, from a narrow or a wide range.
+    const std::size_t n = 1 + random() % 12;
+    const std::int64_t widest = round % 3 == 0 ? 6 : round % 3 == 1 ? 40 : 900;
+    std::vector<std::int64_t> sizes;
+    for (std::size_t i = 0; i < n; ++i)
+      sizes.push_back(1 + static_cast<std::int64_t>(random() % widest));
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+    // Every sum some subset makes.
+    std::vector<bool> made(static_cast<std::size_t>(total) + 1, false);
+    for (std::uint32_t subset = 0; subset < (1u << n); ++subset) {
+      std::int64_t sum = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        sum += subset & (1u << i) ? sizes[i] : 0;
+      made[static_cast<std::size_t>(sum)] = true;
+    }
+    std::vector<std::int64_t> targets;
+    for (std::int64_t t = -1; t <= total + 1; t += total > 400 ? 1 + total / 300 : 1)
+      targets.push_back(t);
+    targets.push_back(total);
+    std::vector<std::vector<std::size_t>> best;
+    for (const std::int64_t t : targets)
+      best.push_back(best_of_all_subsets(sizes, t));
+    for (const StackSearch::Limits &limits : kEveryWay) {
+      const StackSearch search(sizes, limits);
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        const std::int64_t t = targets[i];
+        const std::string at = "round " + std::to_string(round) + " target " + std::to_string(t) +
+                               " limits " + std::to_string(limits.table_cells);
+        const std::vector<std::size_t> &expected = best[i];
+        const auto found = search.find(t);
+        ASSERT_EQ(found.blocks, expected) << at;
+        const bool makes = t >= 0 && t <= total && made[static_cast<std::size_t>(t)];
+        EXPECT_EQ(search.fewest_blocks(t), makes ? static_cast<int>(expected.size()) : -1) << at;
+        // The nearest made sums either side, by scanning the subsets' sums.
+        std::int64_t below = -1, above = -1;
+        for (std::int64_t s = std::min(t, total); s >= 0; --s)
+          if (made[static_cast<std::size_t>(s)]) {
+            below = s;
+            break;
+          }
+        for (std::int64_t s = std::max<std::int64_t>(t, 0); s <= total; ++s)
+          if (made[static_cast<std::size_t>(s)]) {
+            above = s;
+            break;
+          }
+        EXPECT_EQ(search.reachable_at_most(t, 0), below) << at;
+        EXPECT_EQ(search.reachable_at_most(t, t),
+                  made[std::clamp<std::int64_t>(t, 0, total)] && t >= 0 && t <= total ? t : -1)
+            << at;
+        EXPECT_EQ(search.reachable_at_least(t), above) << at;
+      }
+    }
+  }
+}
+
+// The best stack by a plain greedy over tables of the test's own: for
+// each rank j (largest first, the first listed first among equal sizes)
+// the fewest blocks of ranks j.. for every sum; the stack takes each rank
+// whose rest the ranks below it still make with one block fewer.
+std::vector<std::size_t> best_by_rank_tables(const std::vector<std::int64_t> &sizes,
+                                             std::int64_t target) {
+  std::vector<std::size_t> order(sizes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  const std::size_t n = sizes.size(), width = static_cast<std::size_t>(target) + 1;
+  std::vector<std::vector<std::uint16_t>> fewest(n + 1, std::vector<std::uint16_t>(width, kNone16));
+  fewest[n][0] = 0;
+  for (std::size_t j = n; j-- > 0;) {
+    const auto w = static_cast<std::size_t>(sizes[order[j]]);
+    for (std::size_t s = 0; s < width; ++s) {
+      fewest[j][s] = fewest[j + 1][s];
+      if (s >= w && fewest[j + 1][s - w] != kNone16)
+        fewest[j][s] = std::min<std::uint16_t>(fewest[j][s], fewest[j + 1][s - w] + 1);
+    }
+  }
+  std::vector<std::size_t> stack;
+  std::size_t left = width - 1;
+  if (fewest[0][left] == kNone16)
+    return stack;
+  unsigned count = fewest[0][left];
+  for (std::size_t j = 0; j < n && count > 0; ++j) {
+    const auto w = static_cast<std::size_t>(sizes[order[j]]);
+    if (w <= left && fewest[j + 1][left - w] + 1u == count) {
+      stack.push_back(order[j]);
+      left -= w;
+      --count;
+    }
+  }
+  return stack;
+}
+
+TEST(StackSearch, SetsThatDefeatTheDescentAndTheBounds) {
+  // A close arithmetic run (0.1000 to 0.1237 in by 0.0003), where the
+  // descent alone had taken minutes; sizes of one remainder apart from a
+  // few (multiples of 100 and sizes 100k + 1), where a length of another
+  // remainder needs many more blocks than the largest ones suggest; and a
+  // run of equal blocks with a few others.
+  std::vector<std::int64_t> run, remainders, equal(40, 700);
+  for (int i = 0; i < 80; ++i)
+    run.push_back(1000 + 3 * i);
+  std::mt19937 random(7);
+  for (int i = 1; i <= 50; ++i) {
+    remainders.push_back(100 * i + 1);
+    remainders.push_back(100 * (1 + static_cast<std::int64_t>(random() % 60)));
+  }
+  for (const std::int64_t size : {701, 699, 1400, 13, 350})
+    equal.push_back(size);
+  const struct {
+    const char *name;
+    const std::vector<std::int64_t> &sizes;
+    std::vector<std::int64_t> targets;
+  } sets[] = {
+      {"run", run, {66429, 70233, 1000, 2003, 45000, 89480 - 1001}},
+      {"remainders", remainders, {4550, 12345, 77777, 100050}},
+      {"equal", equal, {7000, 7013, 14001, 20000, 28000 + 701 + 699 + 350 - 7}},
+  };
+  for (const auto &set : sets) {
+    const std::size_t n = set.sizes.size();
+    for (const StackSearch::Limits &limits : kEveryWay) {
+      const StackSearch search(set.sizes, limits);
+      for (const std::int64_t t : set.targets) {
+        const std::string at = std::string(set.name) + " " + std::to_string(t) + " limits " +
+                               std::to_string(limits.table_cells);
+        EXPECT_EQ(search.find(t).blocks, best_by_rank_tables(set.sizes, t)) << at;
+      }
+      // Work and memory grow with blocks times the length, never beyond:
+      // a few passes over that table and a few bytes a sum.
+      const std::int64_t longest = *std::max_element(set.targets.begin(), set.targets.end());
+      const auto cells = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(longest + 1);
+      EXPECT_LE(search.cost().cells, 8 * cells * set.targets.size()) << set.name;
+      EXPECT_LE(search.cost().words, cells * set.targets.size()) << set.name;
+      if (limits.table_cells == 0) {
+        EXPECT_LE(search.cost().peak_bytes, 16 * static_cast<std::size_t>(longest + 1) + 4096)
+            << set.name;
+      }
+    }
   }
 }
 
@@ -436,18 +590,20 @@ TEST(StackSearch, LongStacksOfALargeSet) {
   std::vector<std::int64_t> sizes(290, 1);
   for (const std::int64_t size : {7, 11, 13, 250, 500, 3, 3, 97, 1000, 2})
     sizes.push_back(size);
-  const StackSearch search(sizes);
   const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
   const std::vector<int> fewest = fewest_by_recurrence(sizes, total);
-  for (std::int64_t target = 1; target <= total; target += target < 600 ? 1 : 37) {
-    const auto found = search.find(target);
-    ASSERT_EQ(found.missing, NoStack::none) << target;
-    ASSERT_EQ(found.blocks.size(),
-              static_cast<std::size_t>(fewest[static_cast<std::size_t>(target)]))
-        << target;
-    expect_valid_stack(sizes, found.blocks, target, "large");
+  for (const StackSearch::Limits &limits : kEveryWay) {
+    const StackSearch search(sizes, limits);
+    for (std::int64_t target = 1; target <= total; target += target < 600 ? 1 : 37) {
+      const auto found = search.find(target);
+      ASSERT_EQ(found.missing, NoStack::none) << target;
+      ASSERT_EQ(found.blocks.size(),
+                static_cast<std::size_t>(fewest[static_cast<std::size_t>(target)]))
+          << target;
+      expect_valid_stack(sizes, found.blocks, target, "large");
+    }
+    EXPECT_EQ(search.find(total).blocks.size(), sizes.size());
   }
-  EXPECT_EQ(search.find(total).blocks.size(), sizes.size());
 }
 
 TEST(GaugeSets, SetFiles) {
