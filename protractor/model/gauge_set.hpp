@@ -108,6 +108,8 @@ public:
   explicit GaugeBlocks(GaugeSet set, std::string wear = "");
 
   const GaugeSet &set() const { return set_; }
+  // The search over the set's blocks in steps, with what it has cost.
+  const StackSearch &search() const { return search_; }
   bool has_wear() const { return wear_grid_ > 0; }
 
   // The length as printed, 4 decimals, is aimed at. Where stacks make it

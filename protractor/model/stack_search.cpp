@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <optional>
 
 namespace protractor {
 namespace {
@@ -24,12 +23,27 @@ std::uint8_t one_more(std::uint8_t count) {
   return static_cast<std::uint8_t>(count + (count < kMany ? 1 : 0));
 }
 
+// Thirty-two byte counts at once, written out: the compiler does not
+// vectorise these loops itself at the project's -O2. (The vectors stay
+// inside the loops: passed to a function they would change its ABI.)
+typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
+constexpr std::size_t kByteLanes = 32;
+
 // Block w taken into the counts for the sums from w to reach. These loops
-// are most of the time a set takes; where the processor has AVX2 they run
-// on twice as many sums at once.
+// are most of the time a set takes; from and to are different buffers.
 [[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
                                                          std::size_t w, std::size_t reach) {
-  for (std::size_t s = w; s <= reach; ++s)
+  std::size_t s = w;
+  for (; s + kByteLanes <= reach + 1; s += kByteLanes) {
+    Bytes32 with, without;
+    std::memcpy(&with, from + s - w, sizeof with);
+    std::memcpy(&without, from + s, sizeof without);
+    // one_more: a comparison's true is all ones, so subtracting it adds one.
+    with -= (Bytes32)(with < kMany);
+    without = with < without ? with : without;
+    std::memcpy(to + s, &without, sizeof without);
+  }
+  for (; s <= reach; ++s)
     to[s] = std::min(one_more(from[s - w]), from[s]);
 }
 
@@ -39,7 +53,19 @@ std::uint8_t one_more(std::uint8_t count) {
 [[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
                                                          std::uint8_t *largest, std::size_t w,
                                                          std::size_t reach, std::uint8_t place) {
-  for (std::size_t s = w; s <= reach; ++s) {
+  std::size_t s = w;
+  for (; s + kByteLanes <= reach + 1; s += kByteLanes) {
+    Bytes32 with, without, taken;
+    std::memcpy(&with, from + s - w, sizeof with);
+    std::memcpy(&without, from + s, sizeof without);
+    std::memcpy(&taken, largest + s, sizeof taken);
+    with -= (Bytes32)(with < kMany);
+    taken = with <= without ? place + Bytes32{} : taken;
+    without = with < without ? with : without;
+    std::memcpy(largest + s, &taken, sizeof taken);
+    std::memcpy(to + s, &without, sizeof without);
+  }
+  for (; s <= reach; ++s) {
     const std::uint8_t with = one_more(from[s - w]);
     largest[s] = with <= from[s] ? place : largest[s];
     to[s] = std::min(with, from[s]);
@@ -54,7 +80,7 @@ static_assert(StackSearch::kMaxBlocks < kFar);
 
 // Sixteen counts at once (the vectoriser cannot see that the in-place
 // loops below read only what they have not yet written).
-using Counts16 = Count [[gnu::vector_size(32)]];
+typedef Count Counts16 __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 16;
 
 // Block w taken into exact counts, in place: the sums from high down to w,
@@ -98,19 +124,58 @@ constexpr std::size_t kLanes = 16;
 
 } // namespace
 
-// A table of exact counts, its bytes counted in the search's cost while
-// it is held.
+// A table of exact counts, from the spare tables where one is large
+// enough (a fresh table costs a page fault every few thousand sums), and
+// given back to them at its end.
 struct StackSearch::Scratch {
-  Scratch(const StackSearch &search, std::size_t size, Count fill)
-      : search(search), counts(size, fill) {
-    search.track(counts.capacity() * sizeof(Count));
+  // size counts, as a spare table left them.
+  Scratch(const StackSearch &search, std::size_t size)
+      : search(search), counts(search.take_counts(size)) {}
+  Scratch(const StackSearch &search, std::size_t size, Count fill) : Scratch(search, size) {
+    std::fill(counts.begin(), counts.end(), fill);
   }
-  ~Scratch() { search.untrack(counts.capacity() * sizeof(Count)); }
+  ~Scratch() { give_back(); }
+  void give_back() {
+    if (counts.capacity() > 0)
+      search.spare_.push_back(std::move(counts));
+    counts = {};
+  }
+  // Another table of size counts, each fill, in place of this one.
+  void renew(std::size_t size, Count fill) {
+    give_back();
+    counts = search.take_counts(size);
+    std::fill(counts.begin(), counts.end(), fill);
+  }
   Scratch(const Scratch &) = delete;
   Scratch &operator=(const Scratch &) = delete;
   const StackSearch &search;
   std::vector<Count> counts;
 };
+
+std::vector<std::uint16_t> StackSearch::take_counts(std::size_t size) const {
+  auto fits = spare_.end();
+  for (auto spare = spare_.begin(); spare != spare_.end(); ++spare)
+    if (spare->capacity() >= size && (fits == spare_.end() || spare->capacity() < fits->capacity()))
+      fits = spare;
+  std::vector<Count> counts;
+  if (fits != spare_.end()) {
+    counts = std::move(*fits);
+    spare_.erase(fits);
+    counts.resize(size);
+    return counts;
+  }
+  // Every spare is too small: none is kept beside the new one.
+  release_spares();
+  counts.resize(size);
+  track(counts.capacity() * sizeof(Count));
+  return counts;
+}
+
+void StackSearch::release_spares() const {
+  for (const std::vector<Count> &spare : spare_)
+    untrack(spare.capacity() * sizeof(Count));
+  spare_.clear();
+}
 
 void StackSearch::track(std::size_t bytes) const {
   held_bytes_ += bytes;
@@ -259,18 +324,21 @@ bool StackSearch::descend_within_steps(std::int64_t sum, std::vector<std::size_t
   return false;
 }
 
-// Whether exactly count blocks make sum. The count largest blocks G make
-// sum + D; any other stack of count blocks swaps some blocks O of G for as
-// many others I, and sum(O) - sum(I) = D. With a size b between the
-// smallest of G and the largest of the rest, that is
+// Whether exactly count blocks of ranks [low, n) make sum. The count
+// largest of them G make sum + D; any other stack of count blocks swaps
+// some blocks O of G for as many others I, and sum(O) - sum(I) = D. With a
+// size b between the smallest of G and the largest of the rest, that is
 // sum over O of (o - b) + sum over I of (b - i) = D, every term at least
 // 0: so only blocks within D of b take part, and a bit set of the
 // differences made, one for each count of swaps, decides it. Unknown where
 // that would cost more than the words left, which it uses up.
-StackSearch::Swaps StackSearch::count_makes(unsigned count, std::int64_t sum,
+StackSearch::Swaps StackSearch::count_makes(std::size_t low, unsigned count, std::int64_t sum,
                                             std::uint64_t &words_left) const {
-  const std::size_t k = count, n = sizes_.size();
-  const std::int64_t excess = prefix_[k] - sum;
+  const std::size_t n = sizes_.size();
+  if (low + count > n)
+    return Swaps::none;
+  const std::size_t k = low + count; // G is ranks [low, k)
+  const std::int64_t excess = prefix_[k] - prefix_[low] - sum;
   if (excess < 0)
     return Swaps::none;
   if (excess == 0)
@@ -281,11 +349,12 @@ StackSearch::Swaps StackSearch::count_makes(unsigned count, std::int64_t sum,
   // near it.
   std::vector<std::int64_t> out, in; // the terms of G's blocks and the rest's
   std::size_t fewest_near = n + 1;
+  const auto from = sizes_.begin() + static_cast<std::ptrdiff_t>(low);
   for (const std::int64_t border : {sizes_[k - 1], sizes_[k]}) {
     // Ranks of G with o - border <= excess, and of the rest with
     // border - i <= excess: runs next to the border.
     const auto first_out = static_cast<std::size_t>(
-        std::partition_point(sizes_.begin(), sizes_.begin() + static_cast<std::ptrdiff_t>(k),
+        std::partition_point(from, sizes_.begin() + static_cast<std::ptrdiff_t>(k),
                              [&](std::int64_t o) { return o - border > excess; }) -
         sizes_.begin());
     const auto end_in = static_cast<std::size_t>(
@@ -358,7 +427,7 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
   // The proofs may cost about what one bit set of the sums would.
   std::uint64_t swap_words =
       std::min<std::uint64_t>(kSwapWords, n * static_cast<std::uint64_t>(sum + 1) / 64 + 4096);
-  while (least < n && count_makes(least, sum, swap_words) == Swaps::none)
+  while (least < n && count_makes(0, least, sum, swap_words) == Swaps::none)
     ++least;
   unsigned best = kFar;
   std::size_t best_p = 0;
@@ -366,7 +435,7 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
   std::int64_t width = -1;
   std::size_t low = n;
   std::int64_t reach = 0; // the sum of ranks [low, n)
-  std::optional<Scratch> table;
+  Scratch table(*this, 0);
   for (std::size_t p = top + 1; p-- > 0 && best > least;) {
     const std::int64_t rest = sum - prefix_[p];
     if (p == n) { // every block
@@ -381,11 +450,29 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
         prefix_.begin());
     if (bound > n || std::max<std::size_t>(p + (bound - p - 1), least) >= best)
       continue;
+    // The swap proofs first, count by count from the bound: where each
+    // count is decided, no table is needed for this p.
+    bool decided = true;
+    for (auto count =
+             static_cast<unsigned>(std::max<std::size_t>(bound - p - 1, least > p ? least - p : 0));
+         p + count < best; ++count) {
+      const Swaps makes = count_makes(p + 1, count, rest, swap_words);
+      if (makes == Swaps::unknown) {
+        decided = false;
+        break;
+      }
+      if (makes == Swaps::some) {
+        best = static_cast<unsigned>(p + count);
+        best_p = p;
+        break;
+      }
+    }
+    if (decided)
+      continue;
     if (rest > width) {
       width = std::min(sum, std::max({rest, 2 * width + 1, kFirstCover}));
-      table.reset();
-      table.emplace(*this, static_cast<std::size_t>(width) + 1, kFar);
-      table->counts[0] = 0;
+      table.renew(static_cast<std::size_t>(width) + 1, kFar);
+      table.counts[0] = 0;
       low = n;
       reach = 0;
     }
@@ -394,28 +481,71 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
       reach = std::min(reach + w, width);
       if (w > width)
         continue;
-      take_block(table->counts.data(), static_cast<std::size_t>(w),
-                 static_cast<std::size_t>(reach));
+      take_block(table.counts.data(), static_cast<std::size_t>(w), static_cast<std::size_t>(reach));
       cost_.cells += static_cast<std::uint64_t>(reach - w + 1);
     }
-    const Count rest_count = table->counts[static_cast<std::size_t>(rest)];
+    const Count rest_count = table.counts[static_cast<std::size_t>(rest)];
     if (rest_count != kFar && p + rest_count < best) {
       best = static_cast<unsigned>(p + rest_count);
       best_p = p;
     }
   }
-  table.reset();
+  table.give_back();
   last_sum_ = sum;
   last_ranks_.clear();
   if (best != kFar) {
     for (std::size_t r = 0; r < best_p; ++r)
       last_ranks_.push_back(r);
-    if (best_p < n)
+    if (best_p < n && !rest_by_swaps(best_p + 1, sum - prefix_[best_p],
+                                     best - static_cast<unsigned>(best_p), swap_words, last_ranks_))
       rest_stack(best_p + 1, sum - prefix_[best_p], best - static_cast<unsigned>(best_p),
                  last_ranks_);
   }
+  release_spares();
   ranks = last_ranks_;
   return best != kFar;
+}
+
+// The best stack of count blocks from ranks [low, n) for rest, where
+// count is the fewest that make it, by swap proofs alone: as for the
+// whole length, the stack that misses rank p first after low takes the
+// ranks low..p-1 and makes the rest with fewer blocks below p, and the
+// largest p whose rest some blocks below it make wins. False, with ranks
+// as they were, where a proof would cost more than the words left.
+bool StackSearch::rest_by_swaps(std::size_t low, std::int64_t rest, unsigned count,
+                                std::uint64_t &words_left, std::vector<std::size_t> &ranks) const {
+  const std::size_t before = ranks.size();
+  while (count > 0) {
+    // The most ranks from low that fit in rest, and no more than count.
+    std::size_t p = std::min<std::size_t>(
+        low + count, static_cast<std::size_t>(
+                         std::upper_bound(prefix_.begin() + static_cast<std::ptrdiff_t>(low),
+                                          prefix_.end(), prefix_[low] + rest) -
+                         prefix_.begin() - 1));
+    for (;; --p) {
+      const auto taken = static_cast<unsigned>(p - low);
+      const std::int64_t left = rest - (prefix_[p] - prefix_[low]);
+      const Swaps makes = taken == count ? (left == 0 ? Swaps::some : Swaps::none)
+                                         : count_makes(p + 1, count - taken, left, words_left);
+      if (makes == Swaps::unknown) {
+        ranks.resize(before);
+        return false;
+      }
+      if (makes == Swaps::some) {
+        for (std::size_t r = low; r < p; ++r)
+          ranks.push_back(r);
+        rest = left;
+        count -= taken;
+        low = p + 1;
+        break;
+      }
+      if (p == low) { // cannot be: count is the fewest that make rest
+        ranks.resize(before);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // The best stack of count blocks (the fewest there are) from ranks
@@ -432,7 +562,7 @@ void StackSearch::rest_stack(std::size_t low, std::int64_t rest, unsigned count,
     }
     const std::size_t mid = low + (n - low) / 2;
     const std::int64_t larger = std::min(rest, prefix_[mid] - prefix_[low]);
-    Scratch cost(*this, static_cast<std::size_t>(larger) + 1, kFar);
+    Scratch cost(*this, static_cast<std::size_t>(larger) + 1);
     {
       // The fewest of the smaller half for each sum up to rest; the
       // larger half's part s then costs that count at rest - s.
@@ -480,7 +610,7 @@ void StackSearch::part_stack(std::size_t low, std::size_t high, const Count *cos
   {
     // What the smaller half [mid, high) can add: the cost of each sum of
     // the larger half's part.
-    Scratch folded(*this, static_cast<std::size_t>(width) + 1, kFar);
+    Scratch folded(*this, static_cast<std::size_t>(width) + 1);
     std::copy(cost, cost + width + 1, folded.counts.begin());
     for (std::size_t k = mid; k < high; ++k) {
       const std::int64_t w = sizes_[k];

@@ -109,7 +109,8 @@ private:
   enum class Swaps { none, some, unknown };
   // The most words the swap proofs of one length may cost.
   static constexpr std::uint64_t kSwapWords = std::uint64_t{1} << 22;
-  Swaps count_makes(unsigned count, std::int64_t sum, std::uint64_t &words_left) const;
+  Swaps count_makes(std::size_t low, unsigned count, std::int64_t sum,
+                    std::uint64_t &words_left) const;
   bool use_table(std::int64_t sum) const;
   std::uint8_t fewest(std::int64_t sum) const;
   void cover(std::int64_t sum) const;
@@ -117,11 +118,15 @@ private:
                std::vector<std::size_t> &blocks) const;
   bool descend_within_steps(std::int64_t sum, std::vector<std::size_t> &blocks) const;
   bool one_length(std::int64_t sum, std::vector<std::size_t> &ranks) const;
+  bool rest_by_swaps(std::size_t low, std::int64_t rest, unsigned count, std::uint64_t &words_left,
+                     std::vector<std::size_t> &ranks) const;
   void rest_stack(std::size_t low, std::int64_t rest, unsigned count,
                   std::vector<std::size_t> &ranks) const;
   void part_stack(std::size_t low, std::size_t high, const std::uint16_t *cost, std::int64_t width,
                   unsigned count, std::vector<std::size_t> &ranks) const;
   std::int64_t reachable_below(std::int64_t high, std::int64_t low) const;
+  std::vector<std::uint16_t> take_counts(std::size_t size) const;
+  void release_spares() const;
   void track(std::size_t bytes) const;
   void untrack(std::size_t bytes) const;
 
@@ -144,6 +149,9 @@ private:
   // right after its reachability.
   mutable std::int64_t last_sum_ = -1;
   mutable std::vector<std::size_t> last_ranks_;
+  // Tables of counts given back, for the next that fits; emptied at the
+  // end of each one-length search.
+  mutable std::vector<std::vector<std::uint16_t>> spare_;
   mutable SearchCost cost_;
   mutable std::size_t held_bytes_ = 0;
 };
