@@ -23,6 +23,9 @@ std::uint8_t one_more(std::uint8_t count) {
   return static_cast<std::uint8_t>(count + (count < kMany ? 1 : 0));
 }
 
+// The most words of bit sets one swap proof holds (16 MB).
+constexpr std::size_t kSwapRowWords = std::size_t{1} << 21;
+
 // Thirty-two byte counts at once, written out: the compiler does not
 // vectorise these loops itself at the project's -O2. (The vectors stay
 // inside the loops: passed to a function they would change its ABI.)
@@ -120,6 +123,37 @@ constexpr std::size_t kLanes = 16;
     }
   for (; s + w <= width; ++s)
     cost[s] = std::min(cost[s], static_cast<Count>(cost[s + w] + 1));
+}
+
+// target |= source shifted up by shift bits, over words words (two
+// different rows of a bit set); four words at once where AVX2 is there.
+[[gnu::target_clones("avx2", "default")]] void or_shifted(std::uint64_t *target,
+                                                          const std::uint64_t *source,
+                                                          std::size_t words, std::size_t shift) {
+  const std::size_t shift_words = shift / 64, shift_bits = shift % 64;
+  if (shift_words >= words)
+    return;
+  std::size_t i = shift_words;
+  // The first word has no word below it to take bits from.
+  target[i] |= source[0] << shift_bits;
+  ++i;
+  if (shift_bits == 0) {
+    for (; i < words; ++i)
+      target[i] |= source[i - shift_words];
+    return;
+  }
+  typedef std::uint64_t Words4 __attribute__((vector_size(32)));
+  for (; i + 4 <= words; i += 4) {
+    Words4 high, low, into;
+    std::memcpy(&high, source + i - shift_words, sizeof high);
+    std::memcpy(&low, source + i - shift_words - 1, sizeof low);
+    std::memcpy(&into, target + i, sizeof into);
+    into |= high << shift_bits | low >> (64 - shift_bits);
+    std::memcpy(target + i, &into, sizeof into);
+  }
+  for (; i < words; ++i)
+    target[i] |=
+        source[i - shift_words] << shift_bits | source[i - shift_words - 1] >> (64 - shift_bits);
 }
 
 } // namespace
@@ -371,10 +405,18 @@ StackSearch::Swaps StackSearch::count_makes(std::size_t low, unsigned count, std
     for (std::size_t r = k; r < end_in; ++r)
       in.push_back(border - sizes_[r]);
   }
-  const std::size_t swaps = std::min(out.size(), in.size());
+  // No more swaps than the cheapest ones can pay for: the m smallest
+  // terms of each side (out's are last, in's first) within the excess.
+  std::size_t swaps = 0;
+  for (std::int64_t paid = 0; swaps < std::min(out.size(), in.size()); ++swaps) {
+    paid += out[out.size() - 1 - swaps] + in[swaps];
+    if (paid > excess)
+      break;
+  }
   const std::size_t words = static_cast<std::size_t>(excess) / 64 + 1;
-  const std::uint64_t needed = (out.size() + in.size()) * (swaps + 1) * words;
-  if (needed > words_left)
+  const std::uint64_t needed = (out.size() + in.size()) * std::max<std::size_t>(swaps, 1) * words;
+  // The rows held at once stay within kSwapRowWords too.
+  if (needed > words_left || (swaps + 1) * words > kSwapRowWords)
     return Swaps::unknown;
   words_left -= needed;
   // made[m]: the differences made with m more blocks out of G than in.
@@ -382,15 +424,7 @@ StackSearch::Swaps StackSearch::count_makes(std::size_t low, unsigned count, std
   std::vector<std::uint64_t> made((swaps + 1) * words, 0);
   made[0] = 1;
   const auto add = [&](std::size_t to, std::size_t from, std::int64_t term) {
-    const std::size_t shift_words = static_cast<std::size_t>(term) / 64, shift_bits = term % 64;
-    std::uint64_t *target = &made[to * words];
-    const std::uint64_t *source = &made[from * words];
-    for (std::size_t i = words; i-- > shift_words;) {
-      std::uint64_t moved = source[i - shift_words] << shift_bits;
-      if (shift_bits != 0 && i > shift_words)
-        moved |= source[i - shift_words - 1] >> (64 - shift_bits);
-      target[i] |= moved;
-    }
+    or_shifted(&made[to * words], &made[from * words], words, static_cast<std::size_t>(term));
     cost_.words += words;
   };
   std::size_t taken = 0;
@@ -399,9 +433,11 @@ StackSearch::Swaps StackSearch::count_makes(std::size_t low, unsigned count, std
     for (std::size_t m = taken; m > 0; --m)
       add(m, m - 1, term);
   }
-  for (const std::int64_t term : in)
-    for (std::size_t m = 1; m <= swaps; ++m)
-      add(m - 1, m, term);
+  // With j terms of the rest still to come, only m <= j can come back to
+  // no more out than in.
+  for (std::size_t i = 0; i < in.size(); ++i)
+    for (std::size_t m = 1; m <= std::min(swaps, in.size() - i); ++m)
+      add(m - 1, m, in[i]);
   // Bits beyond the excess are never read: a term only adds.
   const bool some = made[static_cast<std::size_t>(excess) / 64] >> (excess % 64) & 1;
   untrack((swaps + 1) * words * 8);
@@ -425,10 +461,19 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
   // least is found, no later p can beat or tie it.
   unsigned least = static_cast<unsigned>(top + (prefix_[top] < sum ? 1 : 0));
   // The proofs may cost about what one bit set of the sums would.
-  std::uint64_t swap_words =
-      std::min<std::uint64_t>(kSwapWords, n * static_cast<std::uint64_t>(sum + 1) / 64 + 4096);
-  while (least < n && count_makes(0, least, sum, swap_words) == Swaps::none)
+  std::uint64_t swap_words = std::min<std::uint64_t>(
+      limits_.swap_words, n * static_cast<std::uint64_t>(sum + 1) / 64 + 4096);
+  Swaps makes = Swaps::none;
+  while (least < n && (makes = count_makes(0, least, sum, swap_words)) == Swaps::none)
     ++least;
+  last_sum_ = sum;
+  last_ranks_.clear();
+  // The fewest count proven: its best stack by the proofs too, where they
+  // are cheap enough.
+  if (makes == Swaps::some && rest_by_swaps(0, sum, least, swap_words, last_ranks_)) {
+    ranks = last_ranks_;
+    return true;
+  }
   unsigned best = kFar;
   std::size_t best_p = 0;
   // Exact counts of ranks [low, n) for the sums 0..width.
@@ -507,43 +552,39 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
 }
 
 // The best stack of count blocks from ranks [low, n) for rest, where
-// count is the fewest that make it, by swap proofs alone: as for the
-// whole length, the stack that misses rank p first after low takes the
-// ranks low..p-1 and makes the rest with fewer blocks below p, and the
-// largest p whose rest some blocks below it make wins. False, with ranks
-// as they were, where a proof would cost more than the words left.
+// some such stack is there, by swap proofs alone. Whether some stack holds
+// the ranks low..p-1 as well falls from true to false as p grows, so the
+// last p where it holds is found by halving; no such stack holds rank p
+// then, and the rest below p is a stack of the same kind. False, with
+// ranks as they were, where a proof would cost more than the words left.
 bool StackSearch::rest_by_swaps(std::size_t low, std::int64_t rest, unsigned count,
                                 std::uint64_t &words_left, std::vector<std::size_t> &ranks) const {
   const std::size_t before = ranks.size();
   while (count > 0) {
     // The most ranks from low that fit in rest, and no more than count.
-    std::size_t p = std::min<std::size_t>(
+    const std::size_t most = std::min<std::size_t>(
         low + count, static_cast<std::size_t>(
                          std::upper_bound(prefix_.begin() + static_cast<std::ptrdiff_t>(low),
                                           prefix_.end(), prefix_[low] + rest) -
                          prefix_.begin() - 1));
-    for (;; --p) {
+    std::size_t holds = low, fails = most + 1;
+    while (fails - holds > 1) {
+      const std::size_t p = holds + (fails - holds) / 2;
       const auto taken = static_cast<unsigned>(p - low);
       const std::int64_t left = rest - (prefix_[p] - prefix_[low]);
       const Swaps makes = taken == count ? (left == 0 ? Swaps::some : Swaps::none)
-                                         : count_makes(p + 1, count - taken, left, words_left);
+                                         : count_makes(p, count - taken, left, words_left);
       if (makes == Swaps::unknown) {
         ranks.resize(before);
         return false;
       }
-      if (makes == Swaps::some) {
-        for (std::size_t r = low; r < p; ++r)
-          ranks.push_back(r);
-        rest = left;
-        count -= taken;
-        low = p + 1;
-        break;
-      }
-      if (p == low) { // cannot be: count is the fewest that make rest
-        ranks.resize(before);
-        return false;
-      }
+      (makes == Swaps::some ? holds : fails) = p;
     }
+    for (std::size_t r = low; r < holds; ++r)
+      ranks.push_back(r);
+    rest -= prefix_[holds] - prefix_[low];
+    count -= static_cast<unsigned>(holds - low);
+    low = holds + 1;
   }
   return true;
 }

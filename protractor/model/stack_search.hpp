@@ -66,12 +66,14 @@ public:
   static constexpr std::int64_t kMaxTotal = std::int64_t{1} << 24;
 
   // The kept table is built only while blocks times sums stays within
-  // table_cells; the search down it gives up after descent_steps steps.
-  // The defaults suit the program; the tests force either way with 0 or
-  // a large value.
+  // table_cells; the search down it gives up after descent_steps steps;
+  // the swap proofs of one length may cost swap_words words of bit sets.
+  // The defaults suit the program; the tests force each way with 0 or a
+  // large value.
   struct Limits {
     std::uint64_t table_cells = std::uint64_t{1} << 26;
     std::uint64_t descent_steps = std::uint64_t{1} << 16;
+    std::uint64_t swap_words = std::uint64_t{1} << 26;
   };
 
   // Whether the search takes these sizes: 1 to kMaxBlocks of them, each
@@ -107,8 +109,6 @@ public:
 private:
   struct Scratch;
   enum class Swaps { none, some, unknown };
-  // The most words the swap proofs of one length may cost.
-  static constexpr std::uint64_t kSwapWords = std::uint64_t{1} << 22;
   Swaps count_makes(std::size_t low, unsigned count, std::int64_t sum,
                     std::uint64_t &words_left) const;
   bool use_table(std::int64_t sum) const;

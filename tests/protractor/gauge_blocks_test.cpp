@@ -215,14 +215,20 @@ TEST(StackSearch, TieRuleMatchesEverySubsetOfASmallSetWithDuplicates) {
   }
 }
 
-// The three ways the search can take: the kept table with its descent,
-// the table with a descent given no steps (so the one-length search
-// answers every stack), and the one-length search alone.
+// The ways the search can take: the kept table with its descent; the
+// table with a descent given no steps, so that the one-length search
+// answers every stack; that search alone; that search with no swap
+// proofs, so that its tables answer; and with proofs that run out part
+// of the way.
 const StackSearch::Limits kEveryWay[] = {
-    {},
-    {std::uint64_t{1} << 40, 0},
-    {0, 0},
+    {}, {std::uint64_t{1} << 40, 0}, {0, 0}, {0, 0, 0}, {0, 0, 3000},
 };
+
+// The limits as a name for a failure's message.
+std::string way_name(const StackSearch::Limits &limits) {
+  return "limits " + std::to_string(limits.table_cells) + "/" +
+         std::to_string(limits.descent_steps) + "/" + std::to_string(limits.swap_words);
+}
 
 TEST(StackSearch, EveryWayMatchesEverySubsetOfRandomSets) {
   std::mt19937 random(2024);
@@ -254,7 +260,7 @@ TEST(StackSearch, EveryWayMatchesEverySubsetOfRandomSets) {
       for (std::size_t i = 0; i < targets.size(); ++i) {
         const std::int64_t t = targets[i];
         const std::string at = "round " + std::to_string(round) + " target " + std::to_string(t) +
-                               " limits " + std::to_string(limits.table_cells);
+                               " " + way_name(limits);
         const std::vector<std::size_t> &expected = best[i];
         const auto found = search.find(t);
         ASSERT_EQ(found.blocks, expected) << at;
@@ -349,8 +355,8 @@ TEST(StackSearch, SetsThatDefeatTheDescentAndTheBounds) {
     for (const StackSearch::Limits &limits : kEveryWay) {
       const StackSearch search(set.sizes, limits);
       for (const std::int64_t t : set.targets) {
-        const std::string at = std::string(set.name) + " " + std::to_string(t) + " limits " +
-                               std::to_string(limits.table_cells);
+        const std::string at =
+            std::string(set.name) + " " + std::to_string(t) + " " + way_name(limits);
         EXPECT_EQ(search.find(t).blocks, best_by_rank_tables(set.sizes, t)) << at;
       }
       // Work and memory grow with blocks times the length, never beyond:
