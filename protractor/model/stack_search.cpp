@@ -156,6 +156,33 @@ constexpr std::size_t kLanes = 16;
         source[i - shift_words] << shift_bits | source[i - shift_words - 1] >> (64 - shift_bits);
 }
 
+// bits |= bits shifted up by shift bits, over words words, in place:
+// from the top down, so that each word reads words not yet changed; four
+// words at once where AVX2 is there.
+[[gnu::target_clones("avx2", "default")]] void
+or_shifted_in_place(std::uint64_t *bits, std::size_t words, std::size_t shift) {
+  const std::size_t shift_words = shift / 64, shift_bits = shift % 64;
+  if (shift_words >= words)
+    return;
+  std::size_t end = words; // the words from shift_words to end - 1 are left
+  typedef std::uint64_t Words4 __attribute__((vector_size(32)));
+  if (shift_bits != 0)
+    for (; end >= shift_words + 5; end -= 4) {
+      Words4 high, low, into;
+      std::memcpy(&high, bits + end - 4 - shift_words, sizeof high);
+      std::memcpy(&low, bits + end - 5 - shift_words, sizeof low);
+      std::memcpy(&into, bits + end - 4, sizeof into);
+      into |= high << shift_bits | low >> (64 - shift_bits);
+      std::memcpy(bits + end - 4, &into, sizeof into);
+    }
+  for (std::size_t i = end; i-- > shift_words;) {
+    std::uint64_t moved = bits[i - shift_words] << shift_bits;
+    if (shift_bits != 0 && i > shift_words)
+      moved |= bits[i - shift_words - 1] >> (64 - shift_bits);
+    bits[i] |= moved;
+  }
+}
+
 } // namespace
 
 // A table of exact counts, from the spare tables where one is large
@@ -460,9 +487,10 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
   // search proves that count cannot make sum: once a stack of the proven
   // least is found, no later p can beat or tie it.
   unsigned least = static_cast<unsigned>(top + (prefix_[top] < sum ? 1 : 0));
-  // The proofs may cost about what one bit set of the sums would.
+  // The proofs may cost a word for eight cells of the tables they spare,
+  // and never more than the limit.
   std::uint64_t swap_words = std::min<std::uint64_t>(
-      limits_.swap_words, n * static_cast<std::uint64_t>(sum + 1) / 64 + 4096);
+      limits_.swap_words, n * static_cast<std::uint64_t>(sum + 1) / 8 + 4096);
   Swaps makes = Swaps::none;
   while (least < n && (makes = count_makes(0, least, sum, swap_words)) == Swaps::none)
     ++least;
@@ -554,7 +582,7 @@ bool StackSearch::one_length(std::int64_t sum, std::vector<std::size_t> &ranks) 
 // The best stack of count blocks from ranks [low, n) for rest, where
 // some such stack is there, by swap proofs alone. Whether some stack holds
 // the ranks low..p-1 as well falls from true to false as p grows, so the
-// last p where it holds is found by halving; no such stack holds rank p
+// last p where it holds is found by a search in steps; no such stack holds rank p
 // then, and the rest below p is a stack of the same kind. False, with
 // ranks as they were, where a proof would cost more than the words left.
 bool StackSearch::rest_by_swaps(std::size_t low, std::int64_t rest, unsigned count,
@@ -567,9 +595,12 @@ bool StackSearch::rest_by_swaps(std::size_t low, std::int64_t rest, unsigned cou
                          std::upper_bound(prefix_.begin() + static_cast<std::ptrdiff_t>(low),
                                           prefix_.end(), prefix_[low] + rest) -
                          prefix_.begin() - 1));
-    std::size_t holds = low, fails = most + 1;
+    // Down from the top in growing steps first: there the proofs have
+    // few blocks to swap, and the answer is mostly near it.
+    std::size_t holds = low, fails = most + 1, step = 1;
     while (fails - holds > 1) {
-      const std::size_t p = holds + (fails - holds) / 2;
+      const std::size_t p = fails - holds > 2 * step ? fails - step : holds + (fails - holds) / 2;
+      step *= 2;
       const auto taken = static_cast<unsigned>(p - low);
       const std::int64_t left = rest - (prefix_[p] - prefix_[low]);
       const Swaps makes = taken == count ? (left == 0 ? Swaps::some : Swaps::none)
@@ -671,9 +702,8 @@ void StackSearch::part_stack(std::size_t low, std::size_t high, const Count *cos
              count - static_cast<unsigned>(ranks.size() - before), ranks);
 }
 
-// The largest sum from high down to low that some blocks make, from a bit
-// set of the reachable sums 0..high.
-std::int64_t StackSearch::reachable_below(std::int64_t high, std::int64_t low) const {
+// The sums 0..high that some blocks make, a bit each.
+std::vector<std::uint64_t> StackSearch::reachable_bits(std::int64_t high) const {
   const std::size_t words = static_cast<std::size_t>(high) / 64 + 1;
   track(words * 8);
   std::vector<std::uint64_t> bits(words, 0);
@@ -683,24 +713,48 @@ std::int64_t StackSearch::reachable_below(std::int64_t high, std::int64_t low) c
     const auto w = static_cast<std::size_t>(sizes_[k]);
     if (sizes_[k] > high)
       continue;
-    const std::size_t shift_words = w / 64, shift_bits = w % 64;
-    reach = std::min(reach + shift_words + 1, words - 1);
-    for (std::size_t i = reach + 1; i-- > shift_words;) {
-      std::uint64_t moved = bits[i - shift_words] << shift_bits;
-      if (shift_bits != 0 && i > shift_words)
-        moved |= bits[i - shift_words - 1] >> (64 - shift_bits);
-      bits[i] |= moved;
-    }
-    cost_.words += reach + 1 - shift_words;
+    reach = std::min(reach + w / 64 + 1, words - 1);
+    or_shifted_in_place(bits.data(), reach + 1, w);
+    cost_.words += reach + 1 - w / 64;
   }
-  std::int64_t found = -1;
+  return bits;
+}
+
+// The largest sum from high down to low that some blocks make, or -1. A
+// stack's blocks left out make the rest of the set, so that is the set
+// less the smallest sum from the set less high up; and some sum lies
+// within a block of any sum up to the set (blocks added one by one pass
+// it in steps no longer than the largest). Of the two bit sets, the
+// shorter.
+std::int64_t StackSearch::reachable_below(std::int64_t high, std::int64_t low) const {
+  const std::int64_t up_from = total_ - high, up_to = std::min(total_, up_from + sizes_[0]);
+  if (up_to < high) {
+    const std::vector<std::uint64_t> bits = reachable_bits(up_to);
+    untrack(bits.size() * 8);
+    for (std::int64_t s = up_from; s <= up_to && total_ - s >= low; ++s)
+      if (bits[static_cast<std::size_t>(s) / 64] >> (s % 64) & 1)
+        return total_ - s;
+    return -1;
+  }
+  const std::vector<std::uint64_t> bits = reachable_bits(high);
+  untrack(bits.size() * 8);
   for (std::int64_t s = high; s >= low; --s)
-    if (bits[static_cast<std::size_t>(s) / 64] >> (s % 64) & 1) {
-      found = s;
-      break;
-    }
-  untrack(words * 8);
-  return found;
+    if (bits[static_cast<std::size_t>(s) / 64] >> (s % 64) & 1)
+      return s;
+  return -1;
+}
+
+// The smallest sum from low up that some blocks make (low is at most the
+// set), the same two ways.
+std::int64_t StackSearch::reachable_above(std::int64_t low) const {
+  const std::int64_t up_to = std::min(total_, low + sizes_[0]);
+  if (up_to > total_ - low)
+    return total_ - reachable_below(total_ - low, 0);
+  const std::vector<std::uint64_t> bits = reachable_bits(up_to);
+  untrack(bits.size() * 8);
+  for (std::int64_t s = low;; ++s) // ends by up_to
+    if (bits[static_cast<std::size_t>(s) / 64] >> (s % 64) & 1)
+      return s;
 }
 
 void StackSearch::find_reachable(std::int64_t sum, std::vector<std::size_t> &blocks) const {
@@ -759,12 +813,10 @@ std::int64_t StackSearch::reachable_at_least(std::int64_t low) const {
     if (fewest(s) != kNone)
       return s;
   }
-  // The blocks left out of a stack make the rest of the set: the nearest
-  // sum above low is the set less the nearest below the set less low.
   std::vector<std::size_t> ranks;
   if (one_length(low, ranks))
     return low;
-  return total_ - reachable_below(total_ - low, 0);
+  return reachable_above(low + 1);
 }
 
 StackResult StackSearch::find(std::int64_t target) const {

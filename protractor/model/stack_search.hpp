@@ -124,7 +124,9 @@ private:
                   std::vector<std::size_t> &ranks) const;
   void part_stack(std::size_t low, std::size_t high, const std::uint16_t *cost, std::int64_t width,
                   unsigned count, std::vector<std::size_t> &ranks) const;
+  std::vector<std::uint64_t> reachable_bits(std::int64_t high) const;
   std::int64_t reachable_below(std::int64_t high, std::int64_t low) const;
+  std::int64_t reachable_above(std::int64_t low) const;
   std::vector<std::uint16_t> take_counts(std::size_t size) const;
   void release_spares() const;
   void track(std::size_t bytes) const;
