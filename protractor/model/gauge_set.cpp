@@ -247,8 +247,8 @@ bool four_decimals_count(double value, std::int64_t &count) {
   return within;
 }
 
-GaugeBlocks::GaugeBlocks(GaugeSet set, std::string wear)
-    : set_(std::move(set)), search_(steps_of(set_)) {
+GaugeBlocks::GaugeBlocks(GaugeSet set, std::string wear, std::size_t max_blocks)
+    : set_(std::move(set)), max_blocks_(max_blocks), search_(steps_of(set_)) {
   std::int64_t wear_digits = 0;
   int wear_decimals = 0;
   if (!wear.empty() && read_block_size(wear, wear_digits, wear_decimals))
@@ -295,14 +295,15 @@ bool GaugeBlocks::stacks_for(double length, GaugeStack &stack, GaugeStack *other
   aim.within = four_decimals_count(length, printed);
   aim.grid = printed * kPowersOfTen[grid_decimals_ - 4];
   aim.rest = aim.grid - 2 * wear_grid_;
+  const std::size_t cap = max_blocks_ == 0 ? set_.sizes.size() : max_blocks_;
   const std::int64_t below =
-      search_.reachable_at_most(floor_div(aim.rest, grid_step_), aim.fewest_steps);
+      search_.reachable_at_most(floor_div(aim.rest, grid_step_), aim.fewest_steps, cap);
   if (aim.within && below >= 0 && below * grid_step_ == aim.rest) {
     nearest(aim, below, NoStack::none, stack);
     return true;
   }
   const std::int64_t above =
-      search_.reachable_at_least(std::max(ceil_div(aim.rest, grid_step_), aim.fewest_steps));
+      search_.reachable_at_least(std::max(ceil_div(aim.rest, grid_step_), aim.fewest_steps), cap);
   // Equally near: the one below; a side without a stack is never nearer.
   const bool below_nearer =
       below >= 0 && (above < 0 || aim.rest - below * grid_step_ <= above * grid_step_ - aim.rest);

@@ -104,10 +104,12 @@ class GaugeBlocks {
 public:
   // set: as builtin_gauge_set or read_gauge_set made it; wear: the wear
   // blocks' size as read_block_size takes it, in the set's unit, or empty
-  // for none.
-  explicit GaugeBlocks(GaugeSet set, std::string wear = "");
+  // for none; max_blocks: the most of the set's blocks in any stack (the
+  // wear blocks come on top), or 0 for no cap.
+  explicit GaugeBlocks(GaugeSet set, std::string wear = "", std::size_t max_blocks = 0);
 
   const GaugeSet &set() const { return set_; }
+  std::size_t max_blocks() const { return max_blocks_; }
   // The search over the set's blocks in steps, with what it has cost.
   const StackSearch &search() const { return search_; }
   bool has_wear() const { return wear_grid_ > 0; }
@@ -119,7 +121,10 @@ public:
   // (the one below when they are equally near) and other the second, or
   // missing where that side has none; each of them is the fewest blocks
   // for its length, by the same rule. The wear blocks, when there are any,
-  // are in every stack, and the set's blocks make the rest.
+  // are in every stack, and the set's blocks make the rest. With a cap,
+  // every stack keeps within it: exact where the fewest stack does, else
+  // the nearest that do (below_smallest or above_set then also says that
+  // no stack within the cap is on that side).
   // other may be null where only stack is wanted.
   bool stacks_for(double length, GaugeStack &stack, GaugeStack *other) const;
 
@@ -150,6 +155,7 @@ private:
   int grid_decimals_ = 4;       // the lengths below count 10^-grid_decimals_ of the unit
   std::int64_t grid_step_ = 1;  // the set's resolution, in that grid
   std::int64_t wear_grid_ = 0;  // one wear block, in that grid
+  std::size_t max_blocks_ = 0;  // 0: no cap
   std::vector<double> lengths_; // of each block, in the unit
   StackSearch search_;          // over each block's size in steps
 };

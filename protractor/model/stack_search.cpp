@@ -819,6 +819,85 @@ std::int64_t StackSearch::reachable_at_least(std::int64_t low) const {
   return reachable_above(low + 1);
 }
 
+// Exact counts for the sums 0..width into table, the smallest block first.
+void StackSearch::count_table(std::int64_t width, std::vector<std::uint16_t> &table) const {
+  std::fill(table.begin(), table.end(), kFar);
+  table[0] = 0;
+  std::int64_t reach = 0;
+  for (std::size_t k = sizes_.size(); k-- > 0;) {
+    const std::int64_t w = sizes_[k];
+    reach = std::min(reach + w, width);
+    if (w > width)
+      continue;
+    take_block(table.data(), static_cast<std::size_t>(w), static_cast<std::size_t>(reach));
+    cost_.cells += static_cast<std::uint64_t>(reach - w + 1);
+  }
+}
+
+std::int64_t StackSearch::reachable_at_most(std::int64_t high, std::int64_t low,
+                                            std::size_t max_blocks) const {
+  if (max_blocks >= sizes_.size())
+    return reachable_at_most(high, low);
+  // No more than the max_blocks largest blocks make.
+  high = std::min(high, prefix_[max_blocks]);
+  low = std::max(low, std::int64_t{0});
+  if (high < low)
+    return -1;
+  // The nearest of all, where few enough blocks make it; else the sums
+  // below it, counted.
+  const std::int64_t nearest = reachable_at_most(high, low);
+  if (nearest <= 0 || fewest_blocks(nearest) <= static_cast<int>(max_blocks))
+    return nearest;
+  if (use_table(nearest) && max_blocks < kMany) {
+    cover(nearest);
+    for (std::int64_t s = nearest - 1; s >= low; --s)
+      if (fewest(s) <= max_blocks)
+        return s;
+    return -1;
+  }
+  std::int64_t found = -1;
+  {
+    Scratch table(*this, static_cast<std::size_t>(nearest));
+    count_table(nearest - 1, table.counts);
+    for (std::int64_t s = nearest - 1; s >= low && found < 0; --s)
+      if (table.counts[static_cast<std::size_t>(s)] <= max_blocks)
+        found = s;
+  }
+  release_spares();
+  return found;
+}
+
+std::int64_t StackSearch::reachable_at_least(std::int64_t low, std::size_t max_blocks) const {
+  if (max_blocks >= sizes_.size())
+    return reachable_at_least(low);
+  low = std::max(low, std::int64_t{0});
+  const std::int64_t most = prefix_[max_blocks]; // the max_blocks largest blocks
+  if (low > most)
+    return -1;
+  const std::int64_t nearest = reachable_at_least(low);
+  if (nearest <= 0 || fewest_blocks(nearest) <= static_cast<int>(max_blocks))
+    return nearest;
+  // Up to the largest blocks' sum at most, which they make.
+  for (std::int64_t s = nearest + 1; s <= most && use_table(s) && max_blocks < kMany; ++s) {
+    cover(s);
+    if (fewest(s) <= max_blocks)
+      return s;
+  }
+  // Tables twice as long each time.
+  std::int64_t found = -1;
+  std::int64_t width = std::min(most, std::max(nearest + sizes_[0], kFirstCover));
+  for (std::int64_t from = nearest + 1; found < 0; width = std::min(most, 2 * width)) {
+    Scratch table(*this, static_cast<std::size_t>(width) + 1);
+    count_table(width, table.counts);
+    for (std::int64_t s = from; s <= width && found < 0; ++s)
+      if (table.counts[static_cast<std::size_t>(s)] <= max_blocks)
+        found = s;
+    from = width + 1;
+  }
+  release_spares();
+  return found;
+}
+
 StackResult StackSearch::find(std::int64_t target) const {
   StackResult result;
   if (target <= 0 || target < sizes_.back())

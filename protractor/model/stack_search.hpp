@@ -99,6 +99,14 @@ public:
   // The smallest sum from low up that some blocks make, or -1 above the set.
   std::int64_t reachable_at_least(std::int64_t low) const;
 
+  // The same within a cap: the largest sum from high down to low, or the
+  // smallest from low up, that at most max_blocks blocks make (0 counts,
+  // made of no block), or -1 where there is none. Its fewest stack, from
+  // find_reachable, then has max_blocks blocks at most. A cap of size()
+  // or more is none.
+  std::int64_t reachable_at_most(std::int64_t high, std::int64_t low, std::size_t max_blocks) const;
+  std::int64_t reachable_at_least(std::int64_t low, std::size_t max_blocks) const;
+
   // The fewest blocks that make sum, or -1 where none do.
   int fewest_blocks(std::int64_t sum) const;
 
@@ -125,6 +133,7 @@ private:
   void part_stack(std::size_t low, std::size_t high, const std::uint16_t *cost, std::int64_t width,
                   unsigned count, std::vector<std::size_t> &ranks) const;
   std::vector<std::uint64_t> reachable_bits(std::int64_t high) const;
+  void count_table(std::int64_t width, std::vector<std::uint16_t> &table) const;
   std::int64_t reachable_below(std::int64_t high, std::int64_t low) const;
   std::int64_t reachable_above(std::int64_t low) const;
   std::vector<std::uint16_t> take_counts(std::size_t size) const;

@@ -325,6 +325,56 @@ std::vector<std::size_t> best_by_rank_tables(const std::vector<std::int64_t> &si
   return stack;
 }
 
+TEST(StackSearch, CappedSumsMatchEverySubsetOfRandomSets) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 24; ++round) {
+    const std::size_t n = 2 + random() % 10;
+    const std::int64_t widest = round % 2 == 0 ? 12 : 300;
+    std::vector<std::int64_t> sizes;
+    for (std::size_t i = 0; i < n; ++i)
+      sizes.push_back(1 + static_cast<std::int64_t>(random() % widest));
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+    // fewest[s]: the fewest blocks of any subset that sums to s.
+    std::vector<int> fewest(static_cast<std::size_t>(total) + 1, kNever);
+    for (std::uint32_t subset = 0; subset < (1u << n); ++subset) {
+      std::int64_t sum = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        sum += subset & (1u << i) ? sizes[i] : 0;
+      int &f = fewest[static_cast<std::size_t>(sum)];
+      f = std::min(f, __builtin_popcount(subset));
+    }
+    const std::int64_t step = total > 300 ? total / 150 : 1;
+    for (const StackSearch::Limits &limits : kEveryWay) {
+      const StackSearch search(sizes, limits);
+      for (std::size_t cap = 0; cap <= n; ++cap) {
+        for (std::int64_t t = -1; t <= total + 1; t += step) {
+          std::int64_t below = -1, above = -1;
+          for (std::int64_t s = 0; s <= std::min(t, total); ++s)
+            if (fewest[static_cast<std::size_t>(s)] <= static_cast<int>(cap))
+              below = s;
+          for (std::int64_t s = total; s >= std::max<std::int64_t>(t, 0); --s)
+            if (fewest[static_cast<std::size_t>(s)] <= static_cast<int>(cap))
+              above = s;
+          const std::string at = "round " + std::to_string(round) + " cap " + std::to_string(cap) +
+                                 " target " + std::to_string(t) + " " + way_name(limits);
+          ASSERT_EQ(search.reachable_at_most(t, 0, cap), below) << at;
+          ASSERT_EQ(search.reachable_at_least(t, cap), above) << at;
+          EXPECT_EQ(search.reachable_at_most(t, t, cap), below == t ? t : -1) << at;
+          // The stack for a sum found keeps within the cap.
+          for (const std::int64_t sum : {below, above}) {
+            if (sum <= 0)
+              continue;
+            std::vector<std::size_t> blocks;
+            search.find_reachable(sum, blocks);
+            EXPECT_EQ(static_cast<int>(blocks.size()), fewest[static_cast<std::size_t>(sum)]) << at;
+            EXPECT_LE(blocks.size(), cap) << at;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(StackSearch, SetsThatDefeatTheDescentAndTheBounds) {
   // A close arithmetic run (0.1000 to 0.1237 in by 0.0003), where the
   // descent alone had taken minutes; sizes of one remainder apart from a
@@ -454,11 +504,14 @@ struct Expected {
   std::int64_t below_total = 0, above_total = 0;
 };
 
+// The nearest totals either side of target, the wear blocks included, of
+// the subsets of at most max_blocks blocks, and their best stacks.
 Expected by_every_subset(const std::vector<std::int64_t> &sizes, std::int64_t wear,
-                         std::int64_t target) {
+                         std::int64_t target, std::size_t max_blocks = 64) {
   Expected e;
   for (std::uint32_t subset = 0; subset < (1u << sizes.size()); ++subset) {
-    if (subset == 0 && wear == 0)
+    if ((subset == 0 && wear == 0) ||
+        static_cast<std::size_t>(__builtin_popcount(subset)) > max_blocks)
       continue;
     std::int64_t total = 2 * wear;
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -546,6 +599,55 @@ TEST(GaugeBlocks, NearestStacksMatchEverySubsetOfSmallSets) {
         if (wear > 0)
           lengths.push_back(static_cast<double>(wear) / 1e5);
         EXPECT_EQ(found->block_lengths, lengths) << at;
+      }
+    }
+  }
+}
+
+TEST(GaugeBlocks, CappedStacksMatchEverySubsetOfSmallSets) {
+  const struct {
+    const char *file;
+    const char *wear;
+  } sets[] = {
+      {"1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n", ""},
+      {"0.3\n0.7\n0.7\n1.1\n0.35\n2.05\n0.003\n", "0.1"},
+  };
+  for (const auto &s : sets) {
+    GaugeSet set;
+    ASSERT_EQ(protractor::read_gauge_set_text(s.file, Unit::inch, set).problem, SetProblem::none);
+    std::vector<std::int64_t> sizes; // in ten-thousandths
+    for (const std::int64_t size : set.sizes)
+      sizes.push_back(size * static_cast<std::int64_t>(std::pow(10, 4 - set.decimals)));
+    const std::int64_t wear = *s.wear != '\0' ? std::llround(std::stod(s.wear) * 1e4) : 0;
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), 2 * wear);
+    for (const std::size_t cap : {1, 2, 3}) {
+      const GaugeBlocks blocks(set, s.wear, cap);
+      EXPECT_EQ(blocks.max_blocks(), cap);
+      for (std::int64_t t = -100; t <= total + 300; t += 7) {
+        const Expected e = by_every_subset(sizes, wear, t, cap);
+        GaugeStack stack, other;
+        const bool exact = blocks.stacks_for(static_cast<double>(t) / 1e4, stack, &other);
+        const std::string at =
+            std::string(s.file) + " cap " + std::to_string(cap) + " at " + std::to_string(t);
+        ASSERT_EQ(exact, e.exact) << at;
+        if (exact) {
+          EXPECT_EQ(stack.blocks, e.below) << at;
+          continue;
+        }
+        const bool below_first =
+            e.below_found && (!e.above_found || t - e.below_total <= e.above_total - t);
+        const GaugeStack &below = below_first ? stack : other;
+        const GaugeStack &above = below_first ? other : stack;
+        ASSERT_EQ(below.missing == NoStack::none, e.below_found) << at;
+        ASSERT_EQ(above.missing == NoStack::none, e.above_found) << at;
+        if (e.below_found) {
+          EXPECT_EQ(below.blocks, e.below) << at;
+          EXPECT_NEAR(below.deviation, static_cast<double>(e.below_total - t) / 1e4, 1e-12) << at;
+        }
+        if (e.above_found) {
+          EXPECT_EQ(above.blocks, e.above) << at;
+          EXPECT_NEAR(above.deviation, static_cast<double>(e.above_total - t) / 1e4, 1e-12) << at;
+        }
       }
     }
   }
