@@ -100,6 +100,14 @@ struct GaugeStack {
   std::vector<double> block_lengths;
 };
 
+// Two stacks from one set, as stack_pair_for gives them.
+struct StackPair {
+  GaugeStack first, second;
+  bool first_exact = false, second_exact = false;
+  bool together = true; // made together; else the second from what the first leaves
+  std::size_t blocks() const { return first.blocks.size() + second.blocks.size(); }
+};
+
 class GaugeBlocks {
 public:
   // set: as builtin_gauge_set or read_gauge_set made it; wear: the wear
@@ -131,6 +139,16 @@ public:
   // The exact stack or the nearer, as stacks_for gives it.
   GaugeStack stack_for(double length) const;
 
+  // Two stacks from the one set at the same time (a compound sine plate's
+  // two): each length taken as stacks_for takes it (exact, or the nearer
+  // stack), and the two together using each block no more often than
+  // the set holds it, with the fewest blocks in all (find_stack_pair's
+  // rule). Where the set cannot make both lengths together, the first
+  // stays as stacks_for gives it and the second is the exact or nearer
+  // stack from the blocks it leaves, and together is false. True where
+  // both are exact.
+  bool stack_pair_for(double first_length, double second_length, StackPair &pair) const;
+
   // The decimals that write any stack's length exactly, and at least 4.
   int step_decimals() const;
 
@@ -147,7 +165,17 @@ public:
 
 private:
   struct Aim;
-  void nearest(const Aim &aim, std::int64_t steps, NoStack missing, GaugeStack &stack) const;
+  // A search over some of the set's blocks: blocks gives the set's index
+  // of each of its sizes, or is null where it is the whole set.
+  struct Searched {
+    const StackSearch &search;
+    const std::vector<std::size_t> *blocks;
+  };
+  bool stacks_in(const Searched &in, double length, GaugeStack &stack, GaugeStack *other) const;
+  void nearest(const Searched &in, const Aim &aim, std::int64_t steps, NoStack missing,
+               GaugeStack &stack) const;
+  void fill_block_lengths(GaugeStack &stack) const;
+  std::int64_t stack_steps(const GaugeStack &stack) const;
   double grid_length(std::int64_t count) const;
 
   GaugeSet set_;

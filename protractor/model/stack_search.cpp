@@ -900,7 +900,7 @@ std::int64_t StackSearch::reachable_at_least(std::int64_t low, std::size_t max_b
 
 StackResult StackSearch::find(std::int64_t target) const {
   StackResult result;
-  if (target <= 0 || target < sizes_.back())
+  if (target <= 0 || sizes_.empty() || target < sizes_.back())
     result.missing = NoStack::below_smallest;
   else if (target > total_)
     result.missing = NoStack::above_set;

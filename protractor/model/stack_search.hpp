@@ -80,7 +80,8 @@ public:
   // > 0, in all within kMaxTotal.
   static bool accepts(const std::vector<std::int64_t> &sizes);
 
-  // sizes: each block's length in steps, as accepts() takes them.
+  // sizes: each block's length in steps, as accepts() takes them, or none
+  // (then only the sum 0 is made, of no block).
   explicit StackSearch(const std::vector<std::int64_t> &sizes);
   StackSearch(const std::vector<std::int64_t> &sizes, Limits limits);
 
