@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "model/angle_blocks.hpp"
 #include "model/answers.hpp"
 #include "model/gauge_set.hpp"
 #include "model/uncertainty.hpp"
@@ -202,6 +203,43 @@ void BM_Random1000WorstLength(benchmark::State &state) {
   worst_length(state, random_sizes(1000, 30000, 2));
 }
 
+// Every whole second from 0 to 90° from the 16-piece angle-block set:
+// the time for all 324,001 and the most and mean blocks a stack takes.
+void BM_AngleBlocksEverySecondTo90(benchmark::State &state) {
+  std::vector<std::int64_t> sizes;
+  builtin_angle_block_set("16", sizes);
+  const AngleBlocks blocks(sizes);
+  std::size_t most = 0, all = 0, unmade = 0;
+  constexpr std::int64_t kTop = 90 * kDegree;
+  for (auto _ : state) {
+    most = all = unmade = 0;
+    for (std::int64_t angle = 0; angle <= kTop; ++angle) {
+      const AngleStack stack = blocks.stack_of(angle);
+      unmade += stack.found ? 0 : 1;
+      most = std::max(most, stack.blocks.size());
+      all += stack.blocks.size();
+    }
+  }
+  state.counters["most_blocks"] = static_cast<double>(most);
+  state.counters["mean_blocks"] = static_cast<double>(all) / static_cast<double>(kTop + 1);
+  state.counters["unmade"] = static_cast<double>(unmade);
+  state.counters["us_per_angle"] = benchmark::Counter(
+      static_cast<double>(kTop + 1),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Two stacks from the 81 set that contend for its blocks (both want the
+// 2 in and 0.5 in blocks), and a compound plate's pair that does not.
+void BM_StackPair81(benchmark::State &state) {
+  const GaugeBlocks blocks(builtin("81"));
+  const double first = state.range(0) / 10000.0, second = state.range(1) / 10000.0;
+  for (auto _ : state) {
+    StackPair pair;
+    blocks.stack_pair_for(first, second, pair);
+    benchmark::DoNotOptimize(pair.first.blocks.data());
+  }
+}
+
 BENCHMARK(BM_Table9001Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Table9001RowsWith81Set)->Unit(benchmark::kMillisecond);
@@ -213,6 +251,11 @@ BENCHMARK(BM_CloseRunOneLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseRunWorstLength)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Random300WorstLength)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Random1000WorstLength)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AngleBlocksEverySecondTo90)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StackPair81)
+    ->Args({25000, 15031})
+    ->Args({25000, 25000})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
