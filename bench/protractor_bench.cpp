@@ -6,7 +6,9 @@
 // and without the uncertainty of grade 0 blocks on every row; the M112
 // set's first stack (its table built as far as 44.504 mm, what
 // `--mm -b M112 -a 30` pays), and single targets; the worst of many
-// lengths for large and awkward sets. Output goes to /dev/null.
+// lengths for large and awkward sets; two stacks from the 81 set; and the
+// 16-piece angle-block set's every second to 90 deg. Output goes to
+// /dev/null.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

@@ -9,21 +9,34 @@
 // among those, the lowest ranks (the largest largest block, then the
 // largest next, ...).
 //
-// Two ways to a stack, both exact:
+// Three ways to a stack, all exact, each bounded:
 // - For sets whose table is small (blocks times sums), a table of the
 //   fewest blocks of the whole set for each sum, built once as far as
 //   asked and kept, with a search down from the largest block that the
 //   table bounds. That search is quick for nearly every length, but can
 //   take very long on some sets (sizes in a close arithmetic run): it is
-//   given a fixed number of steps, and past them the second way answers.
-// - For one length: a stack that misses rank p first holds the p largest
-//   blocks and makes the rest from ranks below p. The fewest count over p
-//   is found from the smallest rest up, and a p whose lower bound (the
-//   rest from the next largest blocks) cannot beat the best so far is
-//   passed over; so on most sets only the last few blocks of a stack need
-//   a table, as wide as their rest. The rest's own stack is then found by
+//   given a fixed number of steps, and past them the one-length search
+//   answers.
+// - For one length, swap proofs: the count largest blocks make the length
+//   plus an excess D, and any other stack of count blocks swaps some of
+//   them for as many others, so only blocks within D of the border take
+//   part; a bit set of the differences, one for each count of swaps,
+//   decides whether count blocks make the length. The fewest count is the
+//   first that does, and its best stack follows from more proofs: whether
+//   a stack of that count holds the p largest blocks falls from true to
+//   false as p grows, and the last p it holds for is found in steps. The
+//   proofs cost about n times the swaps times D/64 words, little where
+//   the largest blocks come near the length, and are given a budget.
+// - Past that budget, tables: a stack that misses rank p first holds the
+//   p largest blocks and makes the rest from ranks below p; the fewest
+//   count over p comes from a table of the rest's counts, and a p whose
+//   lower bound (the rest from the next largest blocks) cannot beat the
+//   best so far is passed over. The rest's own stack is then found by
 //   halving the blocks (the larger half's best part against what the
 //   smaller half can add to it), so memory stays linear in the length.
+// The nearest sums that the blocks make come from a bit set of the sums
+// reachable, from the shorter end: up to a block past the length, or the
+// set less it (a stack's blocks left out make the rest of the set).
 // Time is at most a few passes over blocks times sums of the length, and
 // memory a few bytes a sum, whatever the set.
 #pragma once
