@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
@@ -34,6 +34,11 @@ struct Dialogue {
   AngleStyle angles;
   const GaugeBlocks *blocks;
   const Tolerances *tolerances;
+  const IndicatorReading *indicator;
+
+  // The indicator check is offered where there are blocks to correct the
+  // stack with, or a reading was given; the plain menu stays as it is.
+  bool offers_check() const { return blocks != nullptr || indicator != nullptr; }
 };
 
 // Every value the dialogue asks for comes through here; a failed read or
@@ -70,50 +75,54 @@ Pass set_up(const Dialogue &d) {
   return p;
 }
 
-void show_menu(const Tool &tool) {
+void show_menu(const Tool &tool, bool check) {
   std::printf("\nA  find angle given %s\n", tool.words().length_lower);
   std::printf("D  find %s given angle\n", tool.words().length_lower);
+  if (check)
+    std::puts("C  correct the stack from an indicator reading");
   std::puts("Q  quit");
 }
 
-// The pass as an answer, with its stacks where blocks are given.
-Answer pass_answer(const Pass &p, const Dialogue &d) {
-  Answer answer;
-  answer.length = p.length;
-  answer.angle = p.angle;
-  if (d.blocks != nullptr)
-    find_stacks(*p.tool, *d.blocks, answer);
-  return answer;
+// C: a reading taken on the last pass's set-up (its stack, where there are
+// blocks), and how to correct that set-up. The pass's values stay as they
+// were: they are what the corrected set-up makes.
+void run_check(const Pass &p, const Dialogue &d) {
+  IndicatorReading reading =
+      d.indicator != nullptr ? *d.indicator : IndicatorReading{0, default_separation(d.unit_kind)};
+  ask("Indicator reading", reading.rise, reading.rise, d.unit);
+  ask("Over a travel of", reading.travel, reading.travel, d.unit);
+  if (!(reading.travel > 0)) {
+    std::puts("THE TRAVEL MUST BE ABOVE 0");
+    return;
+  }
+  Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, nullptr, true, &reading});
+  const Answer &answer = answers.for_setting(p.angle, p.length);
+  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
+  print_dialogue_correction(stdout, *answer.correction, {*p.tool, layout, d.blocks});
 }
 
-// The uncertainty of the length to be set: at the stack shown, where one is.
-void show_uncertainty(const Pass &p, const Dialogue &d, const Answer &answer) {
-  std::vector<double> lengths;
-  const Budget budget = budget_for_setting(*p.tool, p.length, d.blocks, answer.stack, d.unit_kind,
-                                           *d.tolerances, lengths);
-  std::printf("Uncertainty = +/-%.1f arcsec (k=2), worst case +/-%.1f arcsec\n", budget.expanded,
-              budget.worst);
-}
-
+// A pass: the value asked for, and the answer that the model makes of it
+// (as answer mode's, with stacks and uncertainty where they are asked for);
+// a wrong key shows the last answer again.
 void run_choice(Pass &p, const Dialogue &d, char key) {
   const ToolWords &words = p.tool->words();
+  Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, d.tolerances});
+  const Answer *answer = nullptr;
   if (key == 'a') {
     ask(words.length, p.length, d.default_length, d.unit);
-    p.angle = p.tool->angle_for(p.length);
+    answer = &answers.for_length(p.length);
   } else if (key == 'd') {
     ask_angle("Angle", p.angle, kDefaultAngle);
-    p.length = p.tool->length_for(p.angle);
+    answer = &answers.for_angle(p.angle);
   } else {
     tone(kAlertHz, kAlertMs);
     std::puts("NOT A VALID OPTION");
+    answer = &answers.for_setting(p.angle, p.length);
   }
-  std::printf("%s = %.4lf %s\n", words.length, p.length, d.unit);
-  std::printf("Angle = %s\n", angle_with_unit(p.angle, d.angles).c_str());
-  const Answer answer = pass_answer(p, d);
-  if (d.blocks != nullptr)
-    print_dialogue_stacks(stdout, answer, *d.blocks, d.unit_kind, d.angles);
-  if (d.tolerances != nullptr)
-    show_uncertainty(p, d, answer);
+  p.angle = answer->angle;
+  p.length = answer->length;
+  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
+  print_dialogue_answer(stdout, *answer, {*p.tool, layout, d.blocks});
 }
 
 void run(const DialogueSettings &settings) {
@@ -123,13 +132,14 @@ void run(const DialogueSettings &settings) {
                    default_separation(settings.unit),
                    settings.angles,
                    settings.blocks,
-                   settings.tolerances};
+                   settings.tolerances,
+                   settings.indicator};
   scrinit();
   std::printf("%s\n\n", d.tool.words().title);
   Pass p = set_up(d);
   for (;;) {
-    show_menu(*p.tool);
-    const int code = getkey("(A,D,Q) ? ");
+    show_menu(*p.tool, d.offers_check());
+    const int code = getkey(d.offers_check() ? "(A,D,C,Q) ? " : "(A,D,Q) ? ");
     // A stream that fails ends the run rather than going on unseen.
     platform::check_streams();
     // The end of input ends the run as Q does.
@@ -138,7 +148,10 @@ void run(const DialogueSettings &settings) {
     const char key = static_cast<char>(code);
     if (key == 'q')
       break;
-    run_choice(p, d, key);
+    if (key == 'c' && d.offers_check())
+      run_check(p, d);
+    else
+      run_choice(p, d, key);
   }
 }
 
