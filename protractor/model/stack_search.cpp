@@ -274,13 +274,18 @@ StackSearch::StackSearch(const std::vector<std::int64_t> &sizes, Limits limits)
   }
 }
 
-// The kept table for sums up to sum, where it is already there or its
-// cells stay within the limit.
+// The kept table for sums up to sum, where it is already there, or its
+// cells stay within the limit for a table built at once, or within the
+// limit for an earned table and the other ways have spent as much work on
+// this set already (so that many lengths pay for the table at most twice
+// over, and one length never pays for a table it does not need).
 bool StackSearch::use_table(std::int64_t sum) const {
   if (sum <= covered_)
     return true;
   const std::int64_t cover = std::min(total_, std::max({sum, 2 * covered_ + 1, kFirstCover}));
-  return static_cast<std::uint64_t>(cover + 1) * sizes_.size() <= limits_.table_cells;
+  const std::uint64_t cells = static_cast<std::uint64_t>(cover + 1) * sizes_.size();
+  const std::uint64_t spent = cost_.cells + 8 * cost_.words - table_cells_built_;
+  return cells <= limits_.table_cells || (cells <= limits_.earned_table_cells && spent >= cells);
 }
 
 // The 0/1 knapsack for the fewest blocks over the sums 0..covered_, the
@@ -307,6 +312,7 @@ void StackSearch::cover(std::int64_t sum) const {
       continue;
     reach = std::min(reach + w, width - 1);
     cost_.cells += reach + 1;
+    table_cells_built_ += reach + 1;
     const std::uint8_t *from = before.data();
     std::uint8_t *to = after.data();
     std::copy(from, from + w, to);

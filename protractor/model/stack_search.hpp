@@ -78,15 +78,17 @@ public:
   static constexpr std::size_t kMaxBlocks = 1000;
   static constexpr std::int64_t kMaxTotal = std::int64_t{1} << 24;
 
-  // The kept table is built only while blocks times sums stays within
-  // table_cells; the search down it gives up after descent_steps steps;
-  // the swap proofs of one length may cost swap_words words of bit sets.
-  // The defaults suit the program; the tests force each way with 0 or a
-  // large value.
+  // The kept table is built at once while blocks times sums stays within
+  // table_cells, and within earned_table_cells once the other ways have
+  // spent that much work (a cell or an eighth of a word each); the search
+  // down it gives up after descent_steps steps; the swap proofs of one
+  // length may cost swap_words words of bit sets. The defaults suit the
+  // program; the tests force each way with 0 or a large value.
   struct Limits {
     std::uint64_t table_cells = std::uint64_t{1} << 26;
     std::uint64_t descent_steps = std::uint64_t{1} << 16;
     std::uint64_t swap_words = std::uint64_t{1} << 26;
+    std::uint64_t earned_table_cells = std::uint64_t{1} << 28;
   };
 
   // Whether the search takes these sizes: 1 to kMaxBlocks of them, each
@@ -169,6 +171,7 @@ private:
   static constexpr std::size_t kMaxPlaces = 256;
   mutable std::vector<std::uint8_t> largest_;
   mutable std::int64_t covered_ = -1;
+  mutable std::uint64_t table_cells_built_ = 0; // of cost_.cells, the kept table's
   mutable std::uint64_t steps_left_ = 0;
   // The last length found the second way, kept for the stack asked for
   // right after its reachability.

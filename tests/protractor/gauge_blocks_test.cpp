@@ -220,16 +220,22 @@ TEST(StackSearch, TieRuleMatchesEverySubsetOfASmallSetWithDuplicates) {
 // The ways the search can take: the kept table with its descent; the
 // table with a descent given no steps, so that the one-length search
 // answers every stack; that search alone; that search with no swap
-// proofs, so that its tables answer; and with proofs that run out part
-// of the way.
+// proofs, so that its tables answer; with proofs that run out part of
+// the way; and the kept table only once the other ways have earned it.
 const StackSearch::Limits kEveryWay[] = {
-    {}, {std::uint64_t{1} << 40, 0}, {0, 0}, {0, 0, 0}, {0, 0, 3000},
+    {},
+    {std::uint64_t{1} << 40, 0},
+    {0, 0, std::uint64_t{1} << 26, 0},
+    {0, 0, 0, 0},
+    {0, 0, 3000, 0},
+    {0, std::uint64_t{1} << 16, std::uint64_t{1} << 26, std::uint64_t{1} << 40},
 };
 
 // The limits as a name for a failure's message.
 std::string way_name(const StackSearch::Limits &limits) {
   return "limits " + std::to_string(limits.table_cells) + "/" +
-         std::to_string(limits.descent_steps) + "/" + std::to_string(limits.swap_words);
+         std::to_string(limits.descent_steps) + "/" + std::to_string(limits.swap_words) + "/" +
+         std::to_string(limits.earned_table_cells);
 }
 
 TEST(StackSearch, EveryWayMatchesEverySubsetOfRandomSets) {
