@@ -18,11 +18,12 @@
 namespace protractor {
 namespace {
 
-std::unique_ptr<CompoundTool> set_up(const CompoundTool &tool, const char *unit) {
+std::unique_ptr<CompoundTool> set_up(platform::LineHistory &history, const CompoundTool &tool,
+                                     const char *unit) {
   const ToolParameters parameters = tool.parameters();
   std::array<double, kMaxToolParameters> values{};
   for (std::size_t i = 0; i < parameters.count; ++i)
-    ask(parameters.items[i].label, values[i], parameters.items[i].value, unit);
+    ask(history, parameters.items[i].label, values[i], parameters.items[i].value, unit);
   return tool.with_values({values.data(), parameters.count});
 }
 
@@ -37,9 +38,10 @@ void show_menu(const CompoundWords &words) {
 void run_compound_dialogue(const CompoundDialogueSettings &settings) {
   const char *unit = unit_symbol(settings.unit);
   const double default_length = default_separation(settings.unit);
+  platform::LineHistory history;
   scrinit();
   std::printf("%s\n\n", settings.tool.words().title);
-  const std::unique_ptr<CompoundTool> tool = set_up(settings.tool, unit);
+  const std::unique_ptr<CompoundTool> tool = set_up(history, settings.tool, unit);
   const CompoundWords &words = tool->words();
   const AnswerLayout layout{
       settings.unit, AnswerFormat::table, settings.angles, std::nullopt, false, {}};
@@ -55,12 +57,12 @@ void run_compound_dialogue(const CompoundDialogueSettings &settings) {
       break;
     if (code == 'a') {
       last.given = CompoundGiven::lengths;
-      ask(words.length_prompts[0], last.first, default_length, unit);
-      ask(words.length_prompts[1], last.second, default_length, unit);
+      ask(history, words.length_prompts[0], last.first, default_length, unit);
+      ask(history, words.length_prompts[1], last.second, default_length, unit);
     } else if (code == 'd') {
       last.given = CompoundGiven::face;
-      ask_angle(words.face[0], last.first, kDefaultAngle);
-      ask_angle(words.face[1], last.second, kDefaultAngle);
+      ask_angle(history, words.face[0], last.first, kDefaultAngle);
+      ask_angle(history, words.face[1], last.second, kDefaultAngle);
     } else {
       wrong_key();
     }

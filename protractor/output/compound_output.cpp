@@ -239,7 +239,8 @@ public:
     append_json_string(start_, tool.words().length_csv);
     append_key(start_, "parameters");
     char separator = '{';
-    for (const ToolParameter &p : tool.parameters().list()) {
+    const ToolParameters parameters = tool.parameters(); // alive while its list is read
+    for (const ToolParameter &p : parameters.list()) {
       start_ += separator;
       separator = ',';
       append_json_string(start_, p.symbol);

@@ -194,7 +194,9 @@ class Csv(unittest.TestCase):
             with open(os.path.join(folder, "small.set"), "w") as f:
                 f.write("\n".join(SMALL_SET) + "\n")
             args = []
-            for front, side in ((30, 20), (5.74, 1.15), (10, 0), (1.2, 3.4), (23.58, 13.89)):
+            # Faces whose two fewest stacks need no block twice: each is
+            # then the fewest for its own plate, however the two are sought.
+            for front, side in ((30, 20), (10, 0), (1.2, 3.4), (40, 2)):
                 args += [f"--front={front}", f"--side={side}"]
             _, rows = csv_table("--compound-plate=5", "-b", "small.set", *args, cwd=folder)
         for row in rows:
@@ -221,6 +223,8 @@ class Csv(unittest.TestCase):
                             below is not None and height - below <= above - height) else above
                         self.assertEqual((stack, len(blocks)), (nearer, fewest[nearer]))
                     total += len(blocks)
+                both = (row["lower_blocks"] + "+" + row["upper_blocks"]).strip("+").split("+")
+                self.assertEqual(len(both), len(set(both)))
                 self.assertEqual(row["blocks_total"], str(total))
 
     def test_the_true_angles_uncertainty(self):

@@ -176,15 +176,16 @@ TEST(CompoundAnswers, BothStacksEachTheFewestForItsLength) {
   const GaugeBlocks blocks = small_blocks();
   const auto plate = make_compound_plate(5, 5);
   CompoundAnswerer answers({*plate, {}, Unit::inch, &blocks});
-  // Heights each stacks make: 2.5 in (2 + 0.5) under both plates, the
-  // upper at the lower's angle in the side view too; and 1.35 = 1 + 0.25
-  // + 0.1 under the upper.
+  // Heights whose fewest stacks need no block twice, so that each is the
+  // fewest for its own plate however the two are sought: 2.5 in (2 + 0.5)
+  // and 1.35 (1 + 0.25 + 0.1), by the heights and by the face's angles;
+  // 3.1 (2 + 1 + 0.1) and 0.45 (0.25 + 0.2).
   const double upper_for_135 = deg(std::asin(1.35L / 5));
   const double side_for_135 = deg(std::atan(std::tan(rad(upper_for_135)) / std::cos(rad(30))));
   const CompoundQuestion questions[] = {
-      {CompoundGiven::lengths, 2.5, 2.5},
+      {CompoundGiven::lengths, 2.5, 1.35},
       {CompoundGiven::face, 30, side_for_135},
-      {CompoundGiven::lengths, 3.1, 0.35},
+      {CompoundGiven::lengths, 3.1, 0.45},
   };
   for (const CompoundQuestion &q : questions) {
     const CompoundAnswer &a = answers.answer(q);
@@ -212,11 +213,11 @@ TEST(CompoundAnswers, BothStacksEachTheFewestForItsLength) {
   EXPECT_EQ(ten_thousandths(near.axes[1].stack.stack.length), 1000);
 }
 
-TEST(TwoStacks, EachAsItsOwnSearchGivesIt) {
+TEST(TwoStacks, EachTheFewestWhereTheyNeedNoBlockTwice) {
   const GaugeBlocks blocks = small_blocks();
   std::array<FoundStacks, kAxes> found;
   for (const std::array<double, kAxes> lengths :
-       {std::array<double, kAxes>{2.5, 2.5}, {0.35, 1.35}, {0.3, 0.123}, {4.05, 0.1}}) {
+       {std::array<double, kAxes>{2.5, 1.35}, {0.35, 1.2}, {0.3, 0.123}, {3.8, 0.25}}) {
     two_stacks(blocks, lengths, found);
     for (std::size_t i = 0; i < kAxes; ++i) {
       const std::int64_t target = ten_thousandths(lengths[i]);
