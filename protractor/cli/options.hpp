@@ -23,6 +23,7 @@ namespace protractor {
 struct ListedSet {
   std::string name; // a built-in set's own name, or the file's path
   GaugeSet set;
+  std::vector<std::int64_t> angle_blocks; // an angle set's blocks in arcseconds, instead
 };
 
 struct CommandLine {
@@ -42,8 +43,9 @@ struct CommandLine {
   std::vector<Question> questions; // in the order given, in the tool's spans
   std::vector<CompoundQuestion> compound_questions;
   std::optional<GaugeBlocks> blocks;
-  std::vector<ListedSet> listed;          // for list_blocks
-  std::vector<RollsMeasurement> measured; // for rolls, in the order given
+  std::optional<AngleBlocks> angle_blocks; // layout.angle_blocks points here
+  std::vector<ListedSet> listed;           // for list_blocks
+  std::vector<RollsMeasurement> measured;  // for rolls, in the order given
 };
 
 // Reads argv. On a usage error returns false, with message set to its one

@@ -175,8 +175,8 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   }
   p.angle = answer->angle;
   p.length = answer->length;
-  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {},
-                            d.taper};
+  AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
+  layout.taper = d.taper;
   print_dialogue_answer(stdout, *answer, {*p.tool, layout, d.blocks});
 }
 

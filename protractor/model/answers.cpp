@@ -124,6 +124,15 @@ double sensitivity_at(const Tool &tool, double length, Unit unit) {
   return make_budget(tool, length, {}, unit, Tolerances{}).sensitivity;
 }
 
+void build_angle(const AnswerRequest &r, double angle, AngleBlockAnswer &b) {
+  b.aim = std::llround(std::fabs(angle) * kArcsecondsPerDegree);
+  b.exact = r.angle_blocks->stacks_for(b.aim, b.stack, &b.other);
+  if (r.angle_block_tolerance > 0 && b.stack.found)
+    b.uncertainty = angle_stack_uncertainty(b.stack.blocks.size(), r.angle_block_tolerance);
+  else
+    b.uncertainty.reset();
+}
+
 } // namespace
 
 std::size_t table_rows(const TableSteps &t) {
@@ -179,6 +188,13 @@ const Answer &Answerer::complete(Given given, double angle, double length, Found
     if (!a.correction)
       a.correction.emplace();
     correct(r, a.setting_length(length), *a.correction);
+  }
+  if (r.angle_blocks == nullptr) {
+    a.angle_blocks.reset();
+  } else {
+    if (!a.angle_blocks)
+      a.angle_blocks.emplace();
+    build_angle(r, angle, *a.angle_blocks);
   }
   if (r.tolerances == nullptr) {
     a.budget.reset();

@@ -18,6 +18,12 @@
 //            "error_arcsec", "set_length", "corrected_length", "correction",
 //            and with blocks the corrected length's "stack" (and "below"
 //            and "above") and "rise_after"};
+//   with angle blocks, "angle_blocks": {"aim_arcsec", "exact", "stack"
+//            (and where not exact "below" and "above"), each {"blocks":
+//            [{"arcsec", "subtracted"}], "text", "angle_arcsec",
+//            "deviation_arcsec"} or null, and with a tolerance
+//            "uncertainty": {"combined_arcsec", "expanded_arcsec", "k",
+//            "worst_arcsec"}}.
 //   with --taper, "taper_per_foot" (inch) or "taper_ratio" (mm) after
 //            "length"; with uncertainty above 60 deg on a sine bar,
 //            "complement": {"angle_deg", "angle_dms", "sensitivity_arcsec"}.
@@ -50,6 +56,8 @@ private:
   void append_uncertainty(std::string &line, const Answer &answer) const;
   void append_stacks(std::string &line, const StackChoice &choice) const;
   void append_correction(std::string &line, const IndicatorCorrection &correction) const;
+  void append_angle_blocks(std::string &line, const AngleBlockAnswer &blocks) const;
+  void append_angle_stack(std::string &line, const char *key, const AngleStack *stack) const;
 
   const AnswerFace &face_;
   std::string start_; // what every object begins with: the tool and the unit
