@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
 #include <getopt.h>
 #include <strings.h>
 
@@ -456,14 +455,20 @@ std::string builtin_names() {
   return names;
 }
 
+// Read through stdio, which every C library has (file streams are not in
+// every C++ library, such as WebAssembly's).
 bool read_set_file(int id, const char *path, Unit unit, GaugeSet &set, std::string &message) {
-  std::ifstream in(path);
+  std::FILE *in = std::fopen(path, "r");
   const SetReading reading =
-      in ? read_gauge_set([&] { return in.get(); }, unit, set) : SetReading{};
-  if (!in.is_open() || in.bad()) {
+      in != nullptr ? read_gauge_set([&] { return std::getc(in); }, unit, set) : SetReading{};
+  const bool failed = in == nullptr || std::ferror(in) != 0;
+  const int reason = errno;
+  if (in != nullptr)
+    std::fclose(in);
+  if (failed) {
     message = value_error(id, path,
                           printed("no built-in set (%s) and cannot read: %s",
-                                  builtin_names().c_str(), std::strerror(errno)));
+                                  builtin_names().c_str(), std::strerror(reason)));
     return false;
   }
   if (reading.problem == SetProblem::none)

@@ -24,9 +24,14 @@ std::uint8_t one_more(std::uint8_t count) {
 
 // Block w taken into the counts for the sums from w to reach. These loops
 // are most of the time a set takes; where the processor has AVX2 they run
-// on twice as many sums at once.
-[[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
-                                                         std::size_t w, std::size_t reach) {
+// on twice as many sums at once (a choice that only x86-64 offers).
+#if defined(__x86_64__)
+#define WITH_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
+#else
+#define WITH_AVX2_CLONE
+#endif
+WITH_AVX2_CLONE void add_block(const std::uint8_t *from, std::uint8_t *to, std::size_t w,
+                               std::size_t reach) {
   for (std::size_t s = w; s <= reach; ++s)
     to[s] = std::min(one_more(from[s - w]), from[s]);
 }
@@ -34,9 +39,8 @@ std::uint8_t one_more(std::uint8_t count) {
 // The same, and the block at place is the largest in a fewest stack for
 // the sums where some fewest stack takes it; where no stack is found yet,
 // what is set here is overwritten later.
-[[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
-                                                         std::uint8_t *largest, std::size_t w,
-                                                         std::size_t reach, std::uint8_t place) {
+WITH_AVX2_CLONE void add_block(const std::uint8_t *from, std::uint8_t *to, std::uint8_t *largest,
+                               std::size_t w, std::size_t reach, std::uint8_t place) {
   for (std::size_t s = w; s <= reach; ++s) {
     const std::uint8_t with = one_more(from[s - w]);
     largest[s] = with <= from[s] ? place : largest[s];
