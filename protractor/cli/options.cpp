@@ -31,6 +31,7 @@ constexpr int kUncertainty = 267;
 constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
+constexpr int kSvg = 271;
 // The long options that the tools' descriptions bring are numbered from
 // here, unless they have a short form.
 constexpr int kDescribedOptions = 1024;
@@ -72,6 +73,7 @@ public:
     add(kBudget, "budget", no_argument);
     add(kWear, "wear", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
+    add(kSvg, "svg", required_argument);
     add('h', "help", no_argument);
     add('V', "version", no_argument);
     options_.push_back({nullptr, 0, nullptr, 0});
@@ -151,6 +153,7 @@ struct Collected {
   const char *wear = nullptr; // the wear blocks' size
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
+  const char *svg = nullptr;        // the picture's file
   struct Asked {
     int id; // 'a', 'p' or 't'
     const char *text;
@@ -251,6 +254,7 @@ void collect_one(int id, Collected &c) {
   case kGrade: c.grade = optarg; break;
   case kBlockTolerance: c.block_tolerance = optarg; break;
   case kWear: c.wear = optarg; break;
+  case kSvg: c.svg = optarg; break;
   case kListBlocks:
     c.list_blocks = true;
     c.listed_set = optarg;
@@ -711,6 +715,8 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                stack (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --svg=FILE               a picture of the set-up of the one -a or -p,
+                               drawn to scale, into FILE as SVG
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -922,6 +928,11 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
+  if (c.svg != nullptr && (c.asked.size() != 1 || c.asked.front().id == 't')) {
+    message = "option '--svg' needs exactly one answer: --angle or --separation";
+    return false;
+  }
+  line.svg = c.svg != nullptr ? c.svg : "";
   return read_uncertainty(c, line, message);
 }
 

@@ -30,6 +30,7 @@ struct CommandLine {
   std::vector<Question> questions; // in the order given, in the tool's spans
   std::optional<GaugeBlocks> blocks;
   std::vector<ListedSet> listed; // for list_blocks
+  std::string svg;               // the file for the picture of the one answer, or empty
 };
 
 // Reads argv. On a usage error returns false, with message set to its one
