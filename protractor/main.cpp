@@ -25,16 +25,14 @@ using protractor::CommandLine;
 // The picture of the one answer, into the file that --svg names.
 void write_picture(const CommandLine &line) {
   const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  const protractor::AnswerRequest request =
+      protractor::answer_request(*line.tool, line.questions, line.layout, blocks);
+  protractor::AnswerStream answers(request);
+  const protractor::Answer *answer = answers.next(); // the one that parse allows
   std::FILE *out = std::fopen(line.svg.c_str(), "w");
   bool written = out != nullptr;
   if (out != nullptr) {
-    protractor::for_each_answer(
-        *line.tool, line.questions, blocks, [&](const protractor::Answer &answer) {
-          written = protractor::write_setup_svg(
-              out, protractor::answer_picture(*line.tool, answer, blocks, line.layout.unit,
-                                              line.layout.angles));
-          return false;
-        });
+    written = protractor::write_setup_svg(out, *answer, {*line.tool, line.layout, blocks});
     written = std::fclose(out) == 0 && written;
   }
   if (!written)
@@ -57,6 +55,11 @@ void run_answers(const CommandLine &line) {
   std::fprintf(stderr, "protractor: %s\n", why);
   platform::finish(1);
 }
+
+// A failed allocation ends the run here rather than as an exception: a
+// throw needs memory of its own, and where even the runtime's reserve for
+// it could not be had at start, it would end in std::terminate.
+[[noreturn]] void out_of_memory() { fail("out of memory"); }
 
 void run(int argc, char **argv) {
   CommandLine line;
@@ -83,6 +86,7 @@ void run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   platform::start();
+  std::set_new_handler(out_of_memory);
   try {
     run(argc, argv);
   } catch (const std::bad_alloc &) {

@@ -31,7 +31,8 @@ constexpr int kUncertainty = 267;
 constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
-constexpr int kSvg = 271;
+constexpr int kJson = 271;
+constexpr int kSvg = 272;
 // The long options that the tools' descriptions bring are numbered from
 // here, unless they have a short form.
 constexpr int kDescribedOptions = 1024;
@@ -58,6 +59,7 @@ public:
     add('p', "separation", required_argument);
     add('t', "table", required_argument);
     add(kCsv, "csv", no_argument);
+    add(kJson, "json", no_argument);
     add('b', "blocks", required_argument);
     for (const ToolDescription *tool : tool_descriptions())
       if (tool->option != nullptr)
@@ -135,7 +137,7 @@ const OptionTable &options() {
 
 // What getopt_long collected, before any value is read.
 struct Collected {
-  bool help = false, version = false, csv = false, millimetres = false, dms = false;
+  bool help = false, version = false, csv = false, json = false, millimetres = false, dms = false;
   const char *blocks = nullptr;
   // The tool of the last tool option given, its value and the option; or
   // none, for the default tool.
@@ -248,6 +250,7 @@ void collect_one(int id, Collected &c) {
   case 'V': c.version = true; break;
   case kMillimetres: c.millimetres = true; break;
   case kCsv: c.csv = true; break;
+  case kJson: c.json = true; break;
   case kDms: c.dms = true; break;
   case kUncertainty: c.uncertainty = true; break;
   case kBudget: c.budget = true; break;
@@ -336,15 +339,13 @@ enum class Accepted { above, below };
 // accepted, so that the limit as printed is itself accepted (171.01446
 // shows as 171.0144, not 171.0145), and never "-0.0000".
 std::string limit_text(double limit, Accepted accepted) {
-  constexpr int kLimitDecimals = 4;
-  constexpr double kLastDigit = 1e-4;
   double shown = limit;
-  valueio_scan_number(printed("%.*f", kLimitDecimals, limit).c_str(), &shown);
+  valueio_scan_number(printed("%.*f", kPrintedDecimals, limit).c_str(), &shown);
   if (accepted == Accepted::below && shown > limit)
-    shown -= kLastDigit;
+    shown -= kPrintedDigit;
   else if (accepted == Accepted::above && shown < limit)
-    shown += kLastDigit;
-  return printed("%.*f", kLimitDecimals, shown + 0.0); // -0 + 0 is +0
+    shown += kPrintedDigit;
+  return printed("%.*f", kPrintedDecimals, shown + 0.0); // -0 + 0 is +0
 }
 
 // "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong
@@ -707,6 +708,7 @@ constexpr const char *kHelpAnswers = R"(Answers:
   -t, --table=FROM:TO:STEP     the separation for each opening from FROM to
                                TO (at most 100000 rows)
       --csv                    comma-separated values instead of a table
+      --json                   JSON Lines instead: one object per answer
       --dms                    angles in degrees, minutes and seconds
   -b, --blocks=SET             the fewest gauge blocks for each separation:
                                81 (inch), M87, M103, M112 (mm), in any
@@ -909,19 +911,30 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     line.action = c.help ? CommandLine::help : CommandLine::version;
     return true;
   }
+  if (c.list_blocks && !c.asked.empty()) {
+    message = conflict(kListBlocks, c.asked.front().id); // it would answer nothing asked
+    return false;
+  }
   if (c.list_blocks) {
     line.action = CommandLine::list_blocks;
     return list_sets(c, line.listed, message);
   }
   const Unit unit = c.millimetres ? Unit::millimetre : Unit::inch;
   line.layout.unit = unit;
-  line.layout.format = c.csv ? AnswerFormat::csv : AnswerFormat::table;
+  line.layout.format = c.csv    ? AnswerFormat::csv
+                       : c.json ? AnswerFormat::json
+                                : AnswerFormat::table;
   line.layout.angles = {c.dms ? AngleNotation::dms : AngleNotation::decimal, locale_is_utf8()};
   line.action = c.asked.empty() ? CommandLine::dialogue : CommandLine::answers;
   if (!make_tool(c, unit, line.tool, message))
     return false;
-  if (c.csv && c.asked.empty()) {
-    message = "option '--csv' needs an answer: --angle, --separation or --table";
+  if (c.csv && c.json) {
+    message = conflict(kJson, kCsv);
+    return false;
+  }
+  if ((c.csv || c.json) && c.asked.empty()) {
+    message = printed("option '--%s' needs an answer: --angle, --separation or --table",
+                      c.csv ? "csv" : "json");
     return false;
   }
   if (!read_questions(c, *line.tool, unit, line.questions, message))

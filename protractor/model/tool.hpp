@@ -23,19 +23,17 @@
 #include <memory>
 #include <span>
 
+#include "decimals.hpp"
 #include "units.hpp"
 
 namespace protractor {
-
-// Answers print 4 decimals (with --dms, 0.1", which is finer), so a value
-// typed back as printed may lie up to half a last digit beyond a span's end.
-constexpr double kPrintedHalfDigit = 0.5e-4;
 
 // A closed range of values, low <= high.
 struct Span {
   double low, high;
 
-  // Within the span, or within half a printed digit of an end.
+  // Within the span, or within half a printed digit of an end
+  // (kPrintedHalfDigit): a value typed back as an answer printed it.
   bool accepts(double value) const;
   // The value brought into the span: an end for a value beyond it.
   double clamped(double value) const;

@@ -157,6 +157,19 @@ private:
   std::string body_;
 };
 
+// What the picture is drawn from: one answer of a tool.
+struct SetUpPicture {
+  const Tool &tool;
+  Unit unit;
+  AngleStyle angles;
+  double angle;  // the answer's, deg
+  double length; // across the tool, as answered
+  // The stack to set and the angle it sets, or null for none.
+  const GaugeBlocks *blocks = nullptr;
+  const GaugeStack *stack = nullptr;
+  double stack_angle = 0;
+};
+
 // One block of the stack, in wringing order.
 struct Block {
   std::string text; // as the set writes it, "0.050w" for a wear block
@@ -354,18 +367,14 @@ std::string description(const SetUpPicture &p) {
 
 } // namespace
 
-SetUpPicture answer_picture(const Tool &tool, const Answer &answer, const GaugeBlocks *blocks,
-                            Unit unit, AngleStyle angles) {
-  SetUpPicture p{tool, unit, angles, answer.angle, answer.length};
-  if (blocks != nullptr) {
-    p.blocks = blocks;
-    p.stack = &answer.stack;
-    p.stack_angle = answer.stack_angle;
+std::string setup_svg(const Answer &answer, const AnswerFace &face) {
+  SetUpPicture p{face.tool, face.layout.unit, face.layout.angles, answer.angle, answer.length};
+  if (face.blocks != nullptr &&
+      (answer.fit == StackFit::exact || answer.fit == StackFit::nearest)) {
+    p.blocks = face.blocks;
+    p.stack = &answer.stack.stack;
+    p.stack_angle = answer.stack.angle;
   }
-  return p;
-}
-
-std::string setup_svg(const SetUpPicture &p) {
   const ToolPicture kind = p.tool.description().picture;
   const double size = p.tool.parameters().list()[0].value; // L, or R
   Drawing d(kFontOfSize * size);
@@ -418,8 +427,8 @@ std::string setup_svg(const SetUpPicture &p) {
   return svg;
 }
 
-bool write_setup_svg(std::FILE *out, const SetUpPicture &picture) {
-  const std::string svg = setup_svg(picture);
+bool write_setup_svg(std::FILE *out, const Answer &answer, const AnswerFace &face) {
+  const std::string svg = setup_svg(answer, face);
   return std::fwrite(svg.data(), 1, svg.size(), out) == svg.size() && std::fflush(out) == 0;
 }
 

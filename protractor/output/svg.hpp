@@ -22,36 +22,15 @@
 #include <cstdio>
 #include <string>
 
-#include "model/answers.hpp"
-#include "model/gauge_set.hpp"
-#include "model/tool.hpp"
-#include "model/units.hpp"
-#include "text/angle_text.hpp"
+#include "answer_output.hpp"
 
 namespace protractor {
 
-// What the picture is drawn from: one answer of a tool.
-struct SetUpPicture {
-  const Tool &tool;
-  Unit unit;
-  AngleStyle angles;
-  double angle;  // the answer's, deg
-  double length; // across the tool, as answered
-  // The stack to set and the angle it sets, or null for none.
-  const GaugeBlocks *blocks = nullptr;
-  const GaugeStack *stack = nullptr;
-  double stack_angle = 0;
-};
-
-// The picture of an answer as the model gives it, with its stack where
-// blocks is not null; the answer must outlive it.
-SetUpPicture answer_picture(const Tool &tool, const Answer &answer, const GaugeBlocks *blocks,
-                            Unit unit, AngleStyle angles);
-
-// The whole SVG document.
-std::string setup_svg(const SetUpPicture &picture);
+// The whole SVG document of one answer: with its stack where the answer
+// has one (the exact stack, or the nearer of the nearest two).
+std::string setup_svg(const Answer &answer, const AnswerFace &face);
 
 // Writes it; false where the writing failed.
-bool write_setup_svg(std::FILE *out, const SetUpPicture &picture);
+bool write_setup_svg(std::FILE *out, const Answer &answer, const AnswerFace &face);
 
 } // namespace protractor
