@@ -220,7 +220,7 @@ std::vector<double> spread(const std::vector<double> &wanted, double spacing) {
 }
 
 void draw_rolls_on_plate(const SetUpPicture &p, Drawing &d) {
-  const double bar = p.tool.parameters().list()[0].value;
+  const double bar = p.tool.parameters().items[0].value;
   const double r = kRollRadius * bar, f = d.font();
   const double angle = drawn_angle(p), height = drawn_length(p);
   const double c = std::cos(angle * kRadiansPerDegree), s = std::sin(angle * kRadiansPerDegree);
@@ -281,8 +281,8 @@ void draw_rolls_on_plate(const SetUpPicture &p, Drawing &d) {
 }
 
 void draw_pins_on_arms(const SetUpPicture &p, Drawing &d) {
-  const auto values = p.tool.parameters().list();
-  const double radius = values[0].value, diameter = values[1].value;
+  const ToolParameters values = p.tool.parameters();
+  const double radius = values.items[0].value, diameter = values.items[1].value;
   const double f = d.font();
   const double opening = drawn_angle(p), gap = drawn_length(p);
   const double closed = p.tool.closed_angle();
@@ -344,8 +344,8 @@ void draw_pins_on_arms(const SetUpPicture &p, Drawing &d) {
   d.text("dimension-text gap", {gap_left + gap / 2, gap_y + f}, length_text(gap, p.unit), "middle");
   const double closed_arm = left_arm + closed;
   d.line("extension closed", hinge, Drawing::on_circle(hinge, reach, closed_arm),
-         " stroke-dasharray=\"4 3\"");
-  const double arc = kArcOfSize * radius * 1.6;
+         (" stroke-dasharray=\"" + n(radius / 25) + " " + n(radius / 40) + "\"").c_str());
+  const double arc = kArcOfSize * radius * 1.1;
   d.arc("dimension angle", hinge, arc, closed_arm, right_arm);
   const Point label = Drawing::on_circle(hinge, arc + f, (closed_arm + right_arm) / 2);
   d.text("dimension-text angle", label, angle_with_unit(opening, p.angles).c_str(), "start");
@@ -376,7 +376,7 @@ std::string setup_svg(const Answer &answer, const AnswerFace &face) {
     p.stack_angle = answer.stack.angle;
   }
   const ToolPicture kind = p.tool.description().picture;
-  const double size = p.tool.parameters().list()[0].value; // L, or R
+  const double size = p.tool.parameters().items[0].value; // L, or R
   Drawing d(kFontOfSize * size);
   if (kind == ToolPicture::rolls_on_plate)
     draw_rolls_on_plate(p, d);

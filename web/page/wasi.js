@@ -198,9 +198,11 @@ class MemoryWasi {
   }
 }
 
-// The module from its base64 text, instantiated and started; run(args,
-// files) runs one command line (the program's name is added) and gives
-// back {status, message, json, table, listing}.
+// The module from its base64 text, instantiated and started:
+//   run(args, files) runs one command line (the program's name is added),
+//     with files put in the module's folder "/" first, and gives back
+//     {status, message, json, table, listing, svg};
+//   describe() gives the tools and options as the module lists them.
 async function loadProtractor(base64) {
   const binary = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
   const module = await WebAssembly.compile(binary);
@@ -209,7 +211,9 @@ async function loadProtractor(base64) {
   const exports = instance.exports;
   wasi.memory = exports.memory;
   exports._initialize();
+  const session = exports.protractor_open();
   const encoder = new TextEncoder(), decoder = new TextDecoder();
+  const bytes = (at, length) => new Uint8Array(exports.memory.buffer, at, length);
 
   const run = (args, files = {}) => {
     for (const [path, text] of Object.entries(files)) wasi.setFile(path, text);
@@ -220,17 +224,26 @@ async function loadProtractor(base64) {
     let at = block + 4 * (all.length + 1);
     all.forEach((a, i) => {
       v.setUint32(block + 4 * i, at, true);
-      new Uint8Array(exports.memory.buffer, at, a.length).set(a);
+      bytes(at, a.length).set(a);
       at += a.length;
     });
     v.setUint32(block + 4 * all.length, 0, true);
-    const result = exports.protractor_run(all.length, block);
-    const words = new Uint32Array(exports.memory.buffer, result, 9);
-    const text = (i) => words[i] ? decoder.decode(new Uint8Array(exports.memory.buffer, words[i], words[i + 1])) : "";
-    const answer = {status: words[0], message: text(1), json: text(3), table: text(5), listing: text(7)};
+    const result = exports.protractor_run(session, all.length, block);
+    // PageRun: the status, then each text as its address and its size.
+    const words = new Uint32Array(exports.memory.buffer, result, 11);
+    const text = (i) => (words[i] ? decoder.decode(bytes(words[i], words[i + 1])) : "");
+    const answer = {status: words[0], message: text(1), json: text(3), table: text(5),
+                    listing: text(7), svg: text(9)};
     exports.protractor_free_run(result);
     exports.protractor_free(block);
     return answer;
   };
-  return {run};
+  const describe = () => {
+    const at = exports.protractor_describe();
+    const memory = new Uint8Array(exports.memory.buffer);
+    const text = decoder.decode(memory.subarray(at, memory.indexOf(0, at)));
+    exports.protractor_free(at);
+    return JSON.parse(text);
+  };
+  return {run, describe};
 }
