@@ -11,7 +11,7 @@
 //   [SCREENSHOTS=folder] [CASES=200] [SEED=1] node --test page_test.mjs
 import {after, before, test} from "node:test";
 import assert from "node:assert/strict";
-import {spawnSync} from "node:child_process";
+import {execFile, spawnSync} from "node:child_process";
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {createRequire} from "node:module";
 import {tmpdir} from "node:os";
@@ -100,6 +100,15 @@ function native(args) {
   return {status: run.status, stdout: run.stdout, message};
 }
 
+// The same, without waiting: the native runs go on while the page is typed into.
+function nativeLater(args) {
+  return new Promise((done) => {
+    execFile(PROTRACTOR, args, {encoding: "utf8", env: {...process.env, LANG: "C.UTF-8", LC_ALL: "C.UTF-8"}},
+             (error, stdout, stderr) => done({status: error ? error.code : 0, stdout,
+                                             message: stderr.split("\n")[0].replace(/^protractor: /, "")}));
+  });
+}
+
 const lines = (text) => text.split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
 
 // The page's answers and the native program's: the same keys, texts and
@@ -126,9 +135,9 @@ const PASTED = {
 };
 
 // One random request: the fields to set and the command line they mean.
-async function randomCase(r, tools, scratch) {
+function randomCase(r, tools, scratch) {
   const tool = Math.floor(r.next() * tools.length);
-  const fields = await fieldsOfTool(tool);
+  const fields = tools[tool];
   const mm = r.chance(0.5);
   const scale = mm ? 25.4 : 1;
   const set = {}; // field id -> value
@@ -194,28 +203,46 @@ async function randomCase(r, tools, scratch) {
           pasted: PASTED[mm ? "mm" : "in"], file, args};
 }
 
-// Types a case into the page, field by field.
+// Puts a case into the page, field by field in the order a person would,
+// each change with the event that typing or choosing fires, so that the
+// page answers after each as it does for a person. (One call for the
+// whole case: a round trip per field would make the run slow; the
+// keyboard itself is used in the tests after this.)
 async function typeCase(c) {
-  await page.selectOption("#tool", String(c.tool));
-  await page.check(c.mm ? "#unit-mm" : "#unit-in");
-  for (const [id, value] of Object.entries(c.set)) await page.fill(`#${id}`, value);
-  await page.selectOption("#question", c.question);
-  if (c.question === "table") {
-    await page.fill("#table-from", c.asked.table[0]);
-    await page.fill("#table-to", c.asked.table[1]);
-    await page.fill("#table-step", c.asked.table[2]);
-  } else {
-    await page.fill(`#opt-${c.question}`, c.asked[c.question]);
-  }
-  await page.setChecked("#opt-dms", c.dms);
-  await page.selectOption("#opt-blocks", c.blocks);
-  if (c.blocks === "/pasted-set") await page.fill("#custom-set", c.pasted);
-  await page.fill("#opt-wear", c.wear);
-  await page.selectOption("#opt-grade", c.grade);
-  await page.fill("#opt-block-tolerance", "");
-  for (const [id, value] of Object.entries(c.tolerances)) await page.fill(`#${id}`, value);
-  await page.setChecked("#opt-uncertainty", c.uncertainty);
-  await page.setChecked("#opt-budget", c.budget);
+  const steps = [["#tool", String(c.tool)], [c.mm ? "#unit-mm" : "#unit-in", true]];
+  for (const [id, value] of Object.entries(c.set)) steps.push([`#${id}`, value]);
+  steps.push(["#question", c.question]);
+  if (c.question === "table")
+    c.asked.table.forEach((v, i) => steps.push([["#table-from", "#table-to", "#table-step"][i], v]));
+  else
+    steps.push([`#opt-${c.question}`, c.asked[c.question]]);
+  steps.push(["#opt-dms", c.dms], ["#opt-blocks", c.blocks]);
+  if (c.blocks === "/pasted-set") steps.push(["#custom-set", c.pasted]);
+  steps.push(["#opt-wear", c.wear], ["#opt-grade", c.grade], ["#opt-block-tolerance", ""]);
+  for (const [id, value] of Object.entries(c.tolerances)) steps.push([`#${id}`, value]);
+  steps.push(["#opt-uncertainty", c.uncertainty], ["#opt-budget", c.budget]);
+  await page.evaluate((steps) => {
+    for (const [selector, value] of steps) {
+      const e = document.querySelector(selector);
+      if (!e) throw new Error(`no ${selector}`);
+      if (e.type === "checkbox" || e.type === "radio") {
+        if (e.checked === value) continue;
+        e.checked = value;
+        e.dispatchEvent(new Event("input", {bubbles: true}));
+        e.dispatchEvent(new Event("change", {bubbles: true}));
+      } else if (e.tagName === "SELECT") {
+        if (![...e.options].some((o) => o.value === value)) throw new Error(`${selector} has no ${value}`);
+        if (e.value === value) continue;
+        e.value = value;
+        e.dispatchEvent(new Event("input", {bubbles: true}));
+        e.dispatchEvent(new Event("change", {bubbles: true}));
+      } else {
+        if (e.value === value) continue;
+        e.value = value;
+        e.dispatchEvent(new Event("input", {bubbles: true}));
+      }
+    }
+  }, steps);
 }
 
 // The first tool with its defaults, in inches, for an angle, with no
@@ -309,22 +336,24 @@ test(`${CASES} random inputs give what the command line gives`, async () => {
   const seed = Number(process.env.SEED ?? Date.now() % 100000);
   console.log(`# seed ${seed}`);
   const r = random(seed);
-  const tools = await page.$$eval("#tool option", (o) => o.map((e) => e.value));
+  const tools = [];
+  for (let i = 0; i < (await page.$$eval("#tool option", (o) => o.length)); ++i)
+    tools.push(await fieldsOfTool(i));
   const scratch = mkdtempSync(join(tmpdir(), "page-test-"));
   let answered = 0, refusedCases = 0;
   try {
     for (let i = 0; i < CASES; ++i) {
-      const c = await randomCase(r, tools, scratch);
-      await typeCase(c);
+      const c = randomCase(r, tools, scratch);
+      const [expected, table] = await Promise.all([nativeLater([...c.args, "--json"]),
+                                                   nativeLater(c.args), typeCase(c)]);
       const got = await shown();
-      const expected = native([...c.args, "--json"]);
       const label = `case ${i} (seed ${seed}): protractor ${c.args.join(" ")}`;
       if (expected.status === 0) {
         ++answered;
         assert.equal(got.state, "answered", `${label}: ${got.errors}`);
         sameAnswers(lines(got.json), lines(expected.stdout), label);
         for (const answer of lines(got.json)) checkAgainstFormulas(answer, label);
-        assert.equal(got.table, native(c.args).stdout, label);
+        assert.equal(got.table, table.stdout, label);
         assert.equal(got.picture, c.question !== "table", label);
       } else {
         ++refusedCases;
