@@ -64,7 +64,8 @@ before(async () => {
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
   });
-  context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  context = await browser.newContext({viewport: {width: 1280, height: 900},
+                                      permissions: ["clipboard-read", "clipboard-write"]});
   await context.route("**/*", (route) => {
     const url = route.request().url();
     if (url.startsWith("file:") || url.startsWith("data:") || url.startsWith("blob:"))
@@ -248,10 +249,13 @@ async function typeCase(c) {
 // The first tool with its defaults, in inches, for an angle, with no
 // blocks and no tolerances.
 async function reset() {
-  await page.selectOption("#tool", "0");
+  const tools = await page.$$eval("#tool option", (o) => o.length);
+  for (let tool = tools - 1; tool >= 0; --tool) {
+    await page.selectOption("#tool", String(tool));
+    for (const id of await page.$$eval("#parameters input, #tolerances input", (all) => all.map((i) => i.id)))
+      await page.fill(`#${id}`, "");
+  }
   await page.check("#unit-in");
-  for (const id of await page.$$eval("#parameters input, #tolerances input", (all) => all.map((i) => i.id)))
-    await page.fill(`#${id}`, "");
   await page.selectOption("#question", "angle");
   await page.setChecked("#opt-dms", false);
   await page.selectOption("#opt-blocks", "");
@@ -507,4 +511,69 @@ test("answers take little time, M112 included (figures only: timing is the bench
   const nativeMs = Number(process.hrtime.bigint() - started) / 1e6 / 20;
   console.log(`# M112: ${ms.median.toFixed(1)} ms a change in the page (worst ${ms.worst.toFixed(1)}), ` +
               `${nativeMs.toFixed(1)} ms a native run with its start (ratio ${(ms.median / nativeMs).toFixed(2)})`);
+});
+
+test("a set read from a file answers as the same file does natively", async () => {
+  await reset();
+  await page.selectOption("#opt-blocks", "/pasted-set");
+  const text = "# shop set\n2.000\n1.000\n0.500\n0.250\n0.125\n0.0625\n";
+  await page.setInputFiles("#set-file", {name: "shop.txt", mimeType: "text/plain", buffer: Buffer.from(text)});
+  await page.waitForFunction((t) => document.getElementById("custom-set").value === t, text);
+  await page.fill("#opt-angle", "20");
+  const scratch = mkdtempSync(join(tmpdir(), "page-test-"));
+  try {
+    const file = join(scratch, "shop.txt");
+    writeFileSync(file, text);
+    const expected = native(["--blocks=" + file, "--angle=20", "--json"]);
+    assert.equal(expected.status, 0, expected.message);
+    sameAnswers(lines((await shown()).json), lines(expected.stdout), "a set from a file");
+  } finally {
+    rmSync(scratch, {recursive: true, force: true});
+  }
+});
+
+test("the inputs are kept for the next visit", async () => {
+  await reset();
+  await page.check("#unit-mm");
+  await page.selectOption("#opt-blocks", "M112");
+  await page.fill("#opt-angle", "12.5");
+  const before = await shown();
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.state !== "loading");
+  assert.equal(await page.inputValue("#opt-angle"), "12.5");
+  assert.equal(await page.isChecked("#unit-mm"), true);
+  assert.equal(await page.inputValue("#opt-blocks"), "M112");
+  assert.deepEqual(await shown(), before);
+});
+
+test("the set-up sheet prints on one page of A4 and of Letter, and copies as text", async () => {
+  await reset();
+  await page.selectOption("#tool", await page.$eval("#tool option[data-kind=sine-bar]", (o) => o.value));
+  await page.fill("#opt-sine-bar", "5");
+  await page.selectOption("#opt-blocks", "81");
+  await page.fill("#opt-wear", "0.050");
+  await page.selectOption("#opt-grade", "0");
+  await page.check("#opt-budget");
+  await page.fill("#opt-angle", "37.5");
+  const got = await shown();
+  assert.equal(got.state, "answered", got.errors.join());
+  const expected = native(["--sine-bar=5", "--angle=37.5", "--blocks=81", "--wear=0.050", "--grade=0", "--budget"]);
+  assert.equal(got.table, expected.stdout);
+  // Both notations of the angle are on the sheet.
+  assert.equal(await page.textContent("#other-notation"),
+               native(["--sine-bar=5", "--angle=37.5", "--blocks=81", "--wear=0.050", "--dms"]).stdout);
+  for (const format of ["A4", "Letter"]) {
+    const pdf = (await page.pdf({format})).toString("latin1");
+    const pages = pdf.match(/\/Type\s*\/Page[^s]/g) ?? [];
+    assert.equal(pages.length, 1, `${format}: ${pages.length} pages`);
+  }
+  if (SCREENSHOTS) {
+    await page.emulateMedia({media: "print"});
+    await page.screenshot({path: join(SCREENSHOTS, "sheet.png"), fullPage: true});
+    await page.emulateMedia({media: "screen"});
+  }
+  await page.click("#copy-text");
+  await page.waitForFunction(() => document.getElementById("copy-status").textContent !== "");
+  assert.equal(await page.textContent("#copy-status"), "Copied.");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), expected.stdout);
 });

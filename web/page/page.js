@@ -217,11 +217,19 @@ class Page {
     $("status").textContent = status;
     $("answer-json").textContent = answered ? result.json : "";
     $("answer-table").textContent = answered ? result.table : "";
-    // For the sheet, the same answers with the angles the other way too.
-    const other = answered ? this.protractor.run(toggleDms(args), files) : null;
+    // For the sheet, the angles and stacks again in the other notation,
+    // without the uncertainty that the answer above already gives.
+    const other = answered ? this.protractor.run(this.withoutUncertainty(toggleDms(args)), files) : null;
     $("other-notation").textContent = other && other.status === 0 ? other.table : "";
     this.showPicture(answered ? result.svg : "");
     this.lastText = answered ? result.table : "";
+  }
+
+  withoutUncertainty(args) {
+    const options = new Set(["uncertainty", "budget", "grade", "block-tolerance"]);
+    for (const tool of this.tools)
+      for (const p of tool.parameters) if (p.tolerance_option) options.add(p.tolerance_option);
+    return args.filter((a) => !options.has(a.replace(/^--/, "").replace(/=.*/, "")));
   }
 
   showPicture(svg) {
