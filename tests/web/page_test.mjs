@@ -114,15 +114,26 @@ const lines = (text) => text.split("\n").filter((l) => l !== "").map((l) => JSON
 
 // The page's answers and the native program's: the same keys, texts and
 // flags, and the same numbers but for the last bits, where the two C
-// libraries' sine and arc sine may round differently.
-function sameAnswers(got, expected, label, path = "") {
+// libraries' sine and arc sine may round differently. Some numbers (a
+// correction, what the indicator reads after it) are differences of
+// nearly equal lengths, so the last bits are those of the answer's
+// largest magnitude.
+function largest(value) {
+  if (typeof value === "number") return Math.abs(value);
+  if (value === null || typeof value !== "object") return 0;
+  return Math.max(0, ...Object.values(value).map(largest));
+}
+
+function sameAnswers(got, expected, label, path = "", scale = null) {
+  if (scale === null && !Array.isArray(expected)) scale = largest(expected);
   if (typeof expected === "number" && typeof got === "number") {
-    const close = Math.abs(got - expected) <= 8 * Number.EPSILON * Math.max(Math.abs(expected), 1e-300);
+    const close = Math.abs(got - expected) <= 8 * Number.EPSILON * Math.max(scale, Math.abs(expected));
     assert.ok(got === expected || close, `${label}: ${path} is ${got}, natively ${expected}`);
   } else if (expected !== null && typeof expected === "object") {
     assert.equal(typeof got, "object", `${label}: ${path}`);
     assert.deepEqual(Object.keys(got ?? {}), Object.keys(expected), `${label}: ${path}`);
-    for (const key of Object.keys(expected)) sameAnswers(got[key], expected[key], label, `${path}.${key}`);
+    for (const key of Object.keys(expected))
+      sameAnswers(got[key], expected[key], label, `${path}.${key}`, scale);
   } else {
     assert.equal(got, expected, `${label}: ${path}`);
   }
@@ -198,9 +209,12 @@ function randomCase(r, tools, scratch) {
   }
   const uncertainty = r.chance(0.2);
   if (uncertainty) args.push("--uncertainty");
+  const indicator = r.chance(0.15)
+    ? `${r.between(-0.002 * scale, 0.002 * scale, 4)}/${r.pick(mm ? ["100", "50"] : ["4", "2", "1-1/2"])}` : "";
+  if (indicator !== "") args.push(`--indicator=${indicator}`);
   const budget = question !== "table" && r.chance(0.1);
   if (budget) args.push("--budget");
-  return {tool, set, mm, question, asked, dms, blocks, wear, grade, tolerances, uncertainty, budget,
+  return {tool, set, mm, question, asked, dms, blocks, wear, grade, tolerances, uncertainty, indicator, budget,
           pasted: PASTED[mm ? "mm" : "in"], file, args};
 }
 
@@ -221,7 +235,7 @@ async function typeCase(c) {
   if (c.blocks === "/pasted-set") steps.push(["#custom-set", c.pasted]);
   steps.push(["#opt-wear", c.wear], ["#opt-grade", c.grade], ["#opt-block-tolerance", ""]);
   for (const [id, value] of Object.entries(c.tolerances)) steps.push([`#${id}`, value]);
-  steps.push(["#opt-uncertainty", c.uncertainty], ["#opt-budget", c.budget]);
+  steps.push(["#opt-uncertainty", c.uncertainty], ["#opt-indicator", c.indicator], ["#opt-budget", c.budget]);
   await page.evaluate((steps) => {
     for (const [selector, value] of steps) {
       const e = document.querySelector(selector);
@@ -263,6 +277,7 @@ async function reset() {
   await page.selectOption("#opt-grade", "");
   await page.fill("#opt-block-tolerance", "");
   await page.setChecked("#opt-uncertainty", false);
+  await page.fill("#opt-indicator", "");
   await page.setChecked("#opt-budget", false);
 }
 

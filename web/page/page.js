@@ -167,7 +167,7 @@ class Page {
       args.push(`--blocks=${blocks}`);
       if (blocks === PASTED_SET) files[PASTED_SET] = $("custom-set").value;
     }
-    for (const option of ["wear", "block-tolerance"])
+    for (const option of ["wear", "block-tolerance", "indicator"])
       if (value(`opt-${option}`) !== "") args.push(`--${option}=${value(`opt-${option}`)}`);
     if ($("opt-grade").value !== "") args.push(`--grade=${$("opt-grade").value}`);
     for (const input of document.querySelectorAll("#tolerances input"))
@@ -218,15 +218,16 @@ class Page {
     $("answer-json").textContent = answered ? result.json : "";
     $("answer-table").textContent = answered ? result.table : "";
     // For the sheet, the angles and stacks again in the other notation,
-    // without the uncertainty that the answer above already gives.
-    const other = answered ? this.protractor.run(this.withoutUncertainty(toggleDms(args)), files) : null;
+    // without the uncertainty and the correction that the answer above
+    // already gives.
+    const other = answered ? this.protractor.run(this.shortened(toggleDms(args)), files) : null;
     $("other-notation").textContent = other && other.status === 0 ? other.table : "";
     this.showPicture(answered ? result.svg : "");
     this.lastText = answered ? result.table : "";
   }
 
-  withoutUncertainty(args) {
-    const options = new Set(["uncertainty", "budget", "grade", "block-tolerance"]);
+  shortened(args) {
+    const options = new Set(["uncertainty", "budget", "grade", "block-tolerance", "indicator"]);
     for (const tool of this.tools)
       for (const p of tool.parameters) if (p.tolerance_option) options.add(p.tolerance_option);
     return args.filter((a) => !options.has(a.replace(/^--/, "").replace(/=.*/, "")));
