@@ -62,6 +62,7 @@ struct Misfit {
 // How the set-up picture shows a tool, and which of its parameters it
 // draws from.
 enum class ToolPicture {
+  words_only,     // no drawing of its own yet: the answer in words
   pins_on_arms,   // two arms on a hinge, a pin on each at R, D across, S0 apart closed;
                   // the stack lies between the pins
   rolls_on_plate, // a bar on two rolls L apart, one roll on the surface plate and the

@@ -378,10 +378,11 @@ std::string setup_svg(const Answer &answer, const AnswerFace &face) {
   const ToolPicture kind = p.tool.description().picture;
   const double size = p.tool.parameters().items[0].value; // L, or R
   Drawing d(kFontOfSize * size);
-  if (kind == ToolPicture::rolls_on_plate)
-    draw_rolls_on_plate(p, d);
-  else
-    draw_pins_on_arms(p, d);
+  switch (kind) {
+  case ToolPicture::rolls_on_plate: draw_rolls_on_plate(p, d); break;
+  case ToolPicture::pins_on_arms: draw_pins_on_arms(p, d); break;
+  case ToolPicture::words_only: d.text("label", {0, 0}, description(p), "start"); break;
+  }
   const double margin = 2 * d.font();
   Bounds box = d.bounds();
   box.left -= margin;

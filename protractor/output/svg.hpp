@@ -9,6 +9,8 @@
 //   pins on arms: the tool lying on the plate seen from above, the two arms
 //     from the hinge with a pin on each at R, the stack between the pins,
 //     the opening from the closed position and the gap dimensioned.
+//   words only (a tool whose description has no drawing yet): the
+//     answer in words, as the title gives it.
 // The stack's blocks are drawn in wringing order, from the plate up or
 // from the left pin, each with its size as the set writes it; wear blocks
 // are hatched and marked "w". The tool stands at the angle the stack sets
