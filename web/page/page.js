@@ -215,6 +215,8 @@ class Page {
     else status = this.showMessage(result.message || "the answer could not be written");
     document.body.dataset.state = !asked ? "idle" : answered ? "answered" : "error";
     $("status").textContent = status;
+    $("answer-note").textContent = !asked ? status
+      : answered ? "" : "No answer while a value is wrong: its field says why.";
     $("answer-json").textContent = answered ? result.json : "";
     $("answer-table").textContent = answered ? result.table : "";
     // For the sheet, the angles and stacks again in the other notation,
