@@ -113,6 +113,7 @@ side, \-180 to 180\(de.
     2,
     always_fits,
     nullptr,
+    ToolPicture::words_only,
     &kAxesDescription,
 };
 

@@ -56,6 +56,7 @@ or
     1,
     always_fits,
     make_bar,
+    ToolPicture::rolls_on_plate,
     nullptr,
 };
 
@@ -71,6 +72,7 @@ const ToolDescription kSinePlate{
     1,
     always_fits,
     make_plate,
+    ToolPicture::rolls_on_plate,
     nullptr,
 };
 

@@ -39,6 +39,8 @@ included angle, and the stack sets half of it (see
     1,
     always_fits,
     make_centres,
+    // The bar stands at half the angle answered: not drawn as a sine bar's.
+    ToolPicture::words_only,
     nullptr,
 };
 

@@ -60,6 +60,16 @@ struct Misfit {
   long double left_value = 0, right_value = 0;
 };
 
+// How the set-up picture shows a tool, and which of its parameters it
+// draws from.
+enum class ToolPicture {
+  words_only,     // no drawing of its own yet: the answer in words
+  pins_on_arms,   // two arms on a hinge, a pin on each at R, D across, S0 apart closed;
+                  // the stack lies between the pins
+  rolls_on_plate, // a bar on two rolls L apart, one roll on the surface plate and the
+                  // stack under the other
+};
+
 // An option that asks a tool of two axes for a setting, one of a pair
 // given together (--front with --side): its check, and what a usage error
 // says of a value it refuses.
@@ -103,6 +113,7 @@ struct ToolDescription {
   // The tool on these values, which pass every check; null for a tool of
   // two axes, which axes->make makes.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
+  ToolPicture picture;
   // A tool of two axes: the rest of its description; null for one axis.
   // The parameters that its option gives (those without an option of
   // their own) are then given together, split by commas, each one left
