@@ -2,7 +2,9 @@
 #include "tool.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geometry.hpp"
@@ -21,8 +23,22 @@ constexpr double kFullOpening = 180.0;
 constexpr double kRightAngle = 90.0;
 constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
 
-// d asin(q) / dq.
-double asin_slope(double q) { return 1 / std::sqrt(1 - q * q); }
+// How far past 1 an arc sine's argument may come by rounding alone (the
+// pins' D + S summed, then halved and divided by R), and still stand for
+// the end of the span rather than a set-up that cannot be made.
+constexpr double kArgumentSlack = 4 * DBL_EPSILON;
+
+// d asin(q) / dq: infinite at the span's end, also where rounding leaves q
+// a few ulps short of 1 or beyond it.
+double asin_slope(double q) {
+  if (1 - std::fabs(q) <= kArgumentSlack)
+    return std::numeric_limits<double>::infinity();
+  return 1 / std::sqrt(1 - q * q);
+}
+
+bool settable(double q) { return std::fabs(q) <= 1 + kArgumentSlack; }
+
+std::size_t index(FormError error) { return static_cast<std::size_t>(error); }
 
 class Protractor final : public Tool {
 public:
@@ -79,6 +95,36 @@ public:
     return a;
   }
 
+  bool has_form_error(FormError error, double separation) const override {
+    return error == FormError::plate_flatness ||
+           (error == FormError::pin_roundness && separation != d_.closed_separation);
+  }
+
+  // The stack lies on the plate between the pins: an uneven plate tilts it
+  // and it spans sqrt(S^2 - f^2); the pins' roundness adds to D + S.
+  std::optional<double> angle_set(double separation, std::span<const double> v,
+                                  const FormErrors &e) const override {
+    const double radius = v[0], diameter = v[1], closed_separation = v[2];
+    double s = separation;
+    if (const double f = e[index(FormError::plate_flatness)]; f != 0) {
+      if (std::fabs(f) > std::fabs(s))
+        return std::nullopt;
+      s = std::copysign(std::sqrt(s * s - f * f), s);
+    }
+    s += e[index(FormError::pin_roundness)];
+    if (!settable(((diameter + s) * 0.5) / radius))
+      return std::nullopt;
+    return angle_from_separation(radius, diameter,
+                                 ::closed_angle(radius, diameter, closed_separation), s);
+  }
+
+  FormErrors per_form_error(double separation) const override {
+    FormErrors per{};
+    if (has_form_error(FormError::pin_roundness, separation))
+      per[index(FormError::pin_roundness)] = derivatives(separation).per_length;
+    return per;
+  }
+
 private:
   Dimensions d_;
   double closed_; // deg
@@ -116,6 +162,37 @@ public:
     a.per_length = kDegreesPerRadian * asin_slope(q) / length_;
     a.per_parameter[0] = -q * a.per_length;
     return a;
+  }
+
+  bool has_form_error(FormError error, double) const override {
+    return error != FormError::pin_roundness;
+  }
+
+  // The lifted roll's axis stands H + Δd/2 + the plate's rise above the
+  // other's; the face tilts from the axes by its parallelism and half its
+  // flatness over L.
+  std::optional<double> angle_set(double height, std::span<const double> v,
+                                  const FormErrors &e) const override {
+    const double length = v[0];
+    const double lifted = height + e[index(FormError::roll_difference)] * 0.5 +
+                          e[index(FormError::plate_flatness)];
+    if (!settable(lifted / length))
+      return std::nullopt;
+    double angle = sine_bar_angle(length, lifted);
+    const double tilt = e[index(FormError::parallelism)] + e[index(FormError::flatness)] * 0.5;
+    if (tilt != 0)
+      angle += kDegreesPerRadian * tilt / length;
+    return angle;
+  }
+
+  FormErrors per_form_error(double height) const override {
+    const double per_height = derivatives(height).per_length;
+    FormErrors per{};
+    per[index(FormError::roll_difference)] = per_height / 2;
+    per[index(FormError::plate_flatness)] = per_height;
+    per[index(FormError::parallelism)] = kDegreesPerRadian / length_;
+    per[index(FormError::flatness)] = kDegreesPerRadian / (2 * length_);
+    return per;
   }
 
 private:

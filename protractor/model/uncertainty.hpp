@@ -1,84 +1,248 @@
 // SPDX-License-Identifier: MIT
 // How well an angle is set: its sensitivity to the length across the tool,
-// and an uncertainty budget in the manner of the GUM from the gauge blocks'
-// tolerances and the tool's own. Each tolerance is a ± half-width of a
-// rectangular distribution, so its standard uncertainty is t / √3; the
-// stack's is the root sum of squares over its blocks. Contributions are
-// |c|·u with c the partial derivative of the angle at the point evaluated;
-// u_c is their root sum of squares, U = 2·u_c, and the worst case is
-// W = Σ |c|·t. Angles in the budget are in arcseconds, lengths in the run's
-// unit. What is not in it: temperature, wringing films, the surface plate.
+// and an uncertainty budget in the manner of the GUM (JCGM 100). The angle
+// is a function of its input quantities (the setting model): the gauge
+// blocks' lengths, the tool's values, the temperatures and expansion
+// coefficients of blocks and tool, and the tool's own form errors. Each
+// input known to a ± half-width t has a rectangular distribution, u =
+// t / √3; a certified block's deviation is normal with u = U / 2; the
+// pins' roundness, the sum of two rectangles, is triangular. The blocks of
+// one stack combine with a correlation r: u² = Σ u_j² + 2r Σ_{i<j} u_i u_j.
+// Contributions are |c|·u with c the partial derivative of the angle at
+// the estimate; u_c is their root sum of squares, U = 2·u_c, and the worst
+// case W = Σ |c|·t (a certified stack counts its U there).
+//
+// The linear budget holds where each input, moved to either end of its ±t,
+// moves the angle by c·t within 10 %; where it does not, or an end cannot
+// be set at all (a sine bar past 90°), the budget says so and the interval
+// from the formulas, every input at the end that lowers or raises the
+// angle, stands instead. Angles in the budget are in arcseconds, lengths
+// in the run's unit, temperatures in K and coefficients per K. Nothing is
+// ever not a number: a slope at a span's end is infinite.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "certificate.hpp"
 #include "gauge_set.hpp"
+#include "thermal.hpp"
 #include "tool.hpp"
 #include "units.hpp"
 
 namespace protractor {
 
+// ISO 3650:1998's grades K, 0, 1 and 2 and DIN 861-1's grade 00.
 enum class BlockGrade { k, g00, g0, g1, g2 };
 
 // "K", "00", "0", "1" or "2"; lower-case "k" too.
 bool read_grade(std::string_view text, BlockGrade &grade);
 
-// The grade table's longest nominal length, in mm.
-constexpr double kLongestGradedBlock = 500;
+// The grade table's nominal lengths, in mm: ISO 3650 grades blocks from
+// 0.5 mm to 1000 mm, and a block outside them has no grade.
+constexpr double kShortestGradedBlock = 0.5;
+constexpr double kLongestGradedBlock = 1000;
+
+enum class GradeReach { within, below_shortest, beyond_longest };
+GradeReach grade_reach(double nominal_mm);
 
 // A block's limit deviation te in µm (±) for its nominal length in mm;
-// nothing beyond kLongestGradedBlock.
+// nothing outside the table.
 std::optional<double> grade_deviation(BlockGrade grade, double nominal_mm);
 
 struct Tolerances {
-  enum class Blocks { none, grade, each } blocks = Blocks::none;
+  enum class Blocks { none, grade, each, certificate } blocks = Blocks::none;
   BlockGrade grade = BlockGrade::g0;
   double each = 0; // one ± for every block, in the run's unit
   // A ± for each of the tool's parameters, in the order of parameters().
   std::array<double, kMaxToolParameters> parameters{};
+  // For Blocks::certificate: each block's deviation and u, for the set
+  // that the stacks are built of.
+  std::shared_ptr<const BlockCertificate> certificate;
+  double correlation = 0; // r between the blocks of one stack, 0 to 1
+  // Temperatures and expansions; none: temperature is not in the budget.
+  std::optional<Thermal> thermal;
+  // The ± of each of the tool's own errors, in the run's unit (the pins'
+  // roundness is each pin's); none: that error is not in the budget.
+  std::array<std::optional<double>, kFormErrors> form{};
 };
 
-// A block's ± in the run's unit, from its nominal length in that unit; 0
-// without block tolerances.
+// A block's ± in the run's unit, from its nominal length in that unit, by
+// its grade or the one tolerance; 0 otherwise (certified blocks have theirs
+// by their place in the set).
 double block_tolerance(const Tolerances &tolerances, double nominal, Unit unit);
 
 // The length resolution a sensitivity is given for: 0.0001 in or 0.001 mm.
 double resolution_step(Unit unit);
 
+enum class Quantity { length, temperature, expansion };
+enum class Distribution { rectangular, normal, triangular };
+
+// What moves one component's input: the stack (or the bare length), a
+// parameter of the tool, a temperature, an expansion, an own error.
+enum class InputKind {
+  blocks,
+  length,
+  parameter,
+  block_temperature,
+  tool_temperature,
+  block_expansion,
+  tool_expansion,
+  form_error
+};
+
 struct BudgetComponent {
-  const char *name;    // "Gauge blocks", a parameter's symbol, or the tool's length
-  double tolerance;    // t, in the unit (for the stack the plain sum over its blocks)
-  double standard;     // u, in the unit (for the stack the root sum of squares)
-  double coefficient;  // c, in arcseconds per unit
+  const char *name;    // "Gauge blocks", a parameter's symbol, "Block temperature", ...
+  double tolerance;    // t, in the quantity's unit (the stack: the plain sum over its blocks)
+  double standard;     // u, in the quantity's unit (the stack: with the correlation)
+  double coefficient;  // c, arcseconds per unit of the quantity; ±infinity at a span's end
   double contribution; // |c|·u, in arcseconds
+  Quantity quantity = Quantity::length;
+  Distribution distribution = Distribution::rectangular;
+  InputKind kind = InputKind::length;
+  std::size_t index = 0; // the parameter or FormError, for those kinds
+  // The angle's move in arcseconds with the input at -t and at +t, from the
+  // formulas; nothing where that end cannot be set.
+  std::optional<double> at_minus, at_plus;
+  bool linear = true; // both ends within 10 % of ∓c·t
+};
+
+constexpr std::size_t kMaxBudgetComponents = 1 + kMaxToolParameters + 4 + kFormErrors;
+
+// The angle's move from the estimate in arcseconds at one end of an
+// interval; nothing where that end cannot be set.
+struct IntervalEnd {
+  bool settable = true;
+  double arcseconds = 0;
+};
+
+struct FormulaInterval {
+  IntervalEnd low, high;
+};
+
+struct ThermalShift {
+  bool settable = true; // false: at these temperatures the set-up cannot be made
+  double arcseconds = 0;
 };
 
 struct Budget {
-  double length;      // where it is evaluated, in the unit
-  double sensitivity; // arcseconds per resolution step, |c| of the length
-  std::array<BudgetComponent, 1 + kMaxToolParameters> items{};
+  double length;      // where it is evaluated: the stack, corrected by its certificate, in the unit
+  double sensitivity; // arcseconds per resolution step, |c| of the length; infinite at an end
+  std::array<BudgetComponent, kMaxBudgetComponents> items{};
   std::size_t count = 0;
   double combined = 0; // u_c
   double expanded = 0; // U, k = 2
   double worst = 0;    // W
 
+  // Whether any tolerance is given at all; without one the faces say
+  // "not stated: no tolerance given" rather than ±0.
+  bool stated = false;
+  double correlation = 0; // r as used for the stack
+  // The angle set, in degrees: at the certified stack and with the thermal
+  // shift; the tool's angle for the length where neither applies.
+  double angle = 0;
+  std::optional<ThermalShift> thermal; // with temperatures: the shift included in angle
+  bool linear = true;                  // the linear budget holds
+  FormulaInterval limits;              // from the formulas, for where it does not
+
   std::span<const BudgetComponent> components() const { return {items.data(), count}; }
 };
 
+// One block of a stack as the setting model takes it.
+struct StackBlock {
+  double nominal = 0;   // in the unit
+  double deviation = 0; // the estimate's, from a certificate
+  double tolerance = 0; // ±t, or U for a certified block
+  double standard = 0;  // u
+  Distribution distribution = Distribution::rectangular;
+};
+
+// Each input's deviation from its estimate, as the setting model takes
+// them: the stack's (its blocks' sum), the tool's parameters, the
+// temperatures (K), expansions (per K) and own errors.
+struct InputDeviations {
+  double length = 0;
+  std::array<double, kMaxToolParameters> parameters{};
+  double block_temperature = 0, tool_temperature = 0;
+  double block_expansion = 0, tool_expansion = 0;
+  FormErrors form{};
+};
+
+// The angle a setting gives as a function of its inputs. The budget
+// linearises it; its limits and the Monte Carlo evaluation take it as it
+// is. It keeps a reference to the tool, which must outlive it.
+class SettingModel {
+public:
+  // At a length across the tool; stack holds the blocks of the stack set
+  // there (empty where none is, when the length itself has no tolerance).
+  SettingModel(const Tool &tool, double length, std::vector<StackBlock> stack, Unit unit,
+               const Tolerances &tolerances);
+
+  const Tool &tool() const { return tool_; }
+  Unit unit() const { return unit_; }
+  const Tolerances &tolerances() const { return tolerances_; }
+  std::span<const StackBlock> stack() const { return stack_; }
+  // The length across the tool: the stack corrected by its certificate.
+  double length() const { return length_; }
+
+  // The angle in degrees with the inputs moved from their estimates;
+  // nothing where that set-up cannot be made.
+  std::optional<double> angle(const InputDeviations &deviations) const;
+  // At the estimate: the angle set, whether it can be set, and the angle
+  // without the thermal shift.
+  double estimate() const { return estimate_; }
+  bool settable() const { return settable_; }
+  double at_reference_temperature() const { return untempered_; }
+
+  // The components' inputs in the budget's order, with t, u and c; the
+  // formulas' ends and the sums are make_budget's.
+  std::span<const BudgetComponent> inputs() const { return {inputs_.data(), count_}; }
+  // Sets the deviation of a component's input to x.
+  static void move(InputDeviations &deviations, const BudgetComponent &input, double x);
+
+private:
+  void add(const BudgetComponent &input) { inputs_[count_++] = input; }
+
+  const Tool &tool_;
+  Unit unit_;
+  Tolerances tolerances_;
+  std::vector<StackBlock> stack_;
+  double length_;
+  double estimate_ = 0, untempered_ = 0;
+  bool settable_ = true;
+  std::array<BudgetComponent, kMaxBudgetComponents> inputs_{};
+  std::size_t count_ = 0;
+};
+
+// The stack's blocks for a setting: each block's nominal length, wear
+// blocks included, in the stack's order, with its tolerance by the
+// tolerances' kind (a certified block's deviation and u by its place in
+// the set). Nothing for a missing stack or where blocks is null.
+std::vector<StackBlock> stack_blocks(const GaugeStack &stack, const GaugeBlocks *blocks, Unit unit,
+                                     const Tolerances &tolerances);
+
+// The model of a length to be set: at the length of its stack where
+// blocks are given and a stack makes it, else at the length itself.
+SettingModel setting_for(const Tool &tool, double length, const GaugeBlocks *blocks,
+                         const GaugeStack &stack, Unit unit, const Tolerances &tolerances);
+
+// The budget of a setting.
+Budget make_budget(const SettingModel &model);
+
 // The budget at a length across the tool. stack_blocks holds the nominal
 // length of each block of the stack set there; empty where none is, when
-// the length itself is taken as having no tolerance.
+// the length itself is taken as having no tolerance. Blocks by nominal
+// length only: a grade or one tolerance, not a certificate.
 Budget make_budget(const Tool &tool, double length, std::span<const double> stack_blocks, Unit unit,
                    const Tolerances &tolerances);
 
-// The budget of a length to be set: at the length of its stack where
-// blocks are given and a stack makes it, else at the length itself.
-// lengths: room for the stack's block lengths, reused from call to call.
+// The budget of a length to be set, as setting_for takes it.
+// lengths: the stack's block lengths, as stack_block_lengths gives them.
 Budget budget_for_setting(const Tool &tool, double length, const GaugeBlocks *blocks,
                           const GaugeStack &stack, Unit unit, const Tolerances &tolerances,
                           std::vector<double> &lengths);
@@ -89,11 +253,12 @@ Budget budget_for_setting(const Tool &tool, double length, const GaugeBlocks *bl
 // answer). Nothing for a missing stack.
 void stack_block_lengths(const GaugeStack &stack, std::vector<double> &lengths);
 
-// The first block of the set that the grade table does not reach, if any;
-// the set's count of blocks stands for a wear block beyond it.
+// The first block of the set that the grade table does not take (shorter
+// than 0.5 mm or longer than 1000 mm), if any; the set's count of blocks
+// stands for a wear block outside it.
 std::optional<std::size_t> block_beyond_grades(const GaugeBlocks &blocks);
 
-// Whether the wear blocks, where there are any, lie beyond the grade table.
+// Whether the wear blocks, where there are any, lie outside the grade table.
 bool wear_beyond_grades(const GaugeBlocks &blocks);
 
 } // namespace protractor

@@ -245,9 +245,9 @@ class UsageErrors(unittest.TestCase):
         (["--grade", "0", "--block-tolerance", "1e-5"],
          "option '--block-tolerance' needs gauge blocks: --blocks"),
         (["--mm", "-b", "big.set", "--grade", "K", "-a", "1"],
-         "--grade 'K': block 600 of the set is longer than 500 mm"),
+         "--grade 'K': block 1100 of the set is longer than 1000 mm"),
         (["-b", "big_inch.set", "--grade", "00"],
-         "--grade '00': block 19.6851 of the set is longer than 500 mm"),
+         "--grade '00': block 39.3701 of the set is longer than 1000 mm"),
         (["-b", "81", "--block-tolerance", "-1e-6"],
          "--block-tolerance '-1e-6': must not be below 0"),
         (["-b", "81", "--block-tolerance", "x"], "--block-tolerance 'x': not a number"),
@@ -271,7 +271,7 @@ class UsageErrors(unittest.TestCase):
         (["--uncertainty=1"], "option '--uncertainty' doesn't allow an argument"),
         (["--budget=yes"], "option '--budget' doesn't allow an argument"),
         (["-b", "81", "--wear", "600", "--grade", "0", "-a", "1"],
-         "--grade '0': the wear block 600w is longer than 500 mm"),
+         "--grade '0': the wear block 600w is longer than 1000 mm"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -293,9 +293,9 @@ class UsageErrors(unittest.TestCase):
             with open(os.path.join(folder, "fine.set"), "w") as f:
                 f.write("999999\n0.000001\n")
             with open(os.path.join(folder, "big.set"), "w") as f:
-                f.write("500\n600\n1\n")
+                f.write("1000\n1100\n1\n")
             with open(os.path.join(folder, "big_inch.set"), "w") as f:
-                f.write("19.685\n19.6851\n")  # 499.999 and 500.0015 mm
+                f.write("39.37\n39.3701\n")  # 999.998 and 1000.0005 mm
             for args, line in self.CASES:
                 with self.subTest(args=args):
                     result = run(*args, cwd=folder)

@@ -167,7 +167,7 @@ TEST(Budget, AtTheEndOfTheSpanNothingIsNotANumber) {
 }
 
 // The published limit deviations te (µm) by nominal length (mm), as the
-// test's own copy: 00, 0, 1 and K, 2.
+// test's own copy: 00 (DIN 861-1), 0, 1 and K, 2 (ISO 3650), 0.5 to 1000 mm.
 struct Row {
   double up_to, g00, g0, g1, g2;
 };
@@ -175,7 +175,9 @@ constexpr Row kTable[] = {
     {10, 0.06, 0.12, 0.20, 0.45},  {25, 0.07, 0.14, 0.30, 0.60},  {50, 0.10, 0.20, 0.40, 0.80},
     {75, 0.12, 0.25, 0.50, 1.00},  {100, 0.14, 0.30, 0.60, 1.20}, {150, 0.20, 0.40, 0.80, 1.60},
     {200, 0.25, 0.50, 1.00, 2.00}, {250, 0.30, 0.60, 1.20, 2.40}, {300, 0.35, 0.70, 1.40, 2.80},
-    {400, 0.45, 0.90, 1.80, 3.60}, {500, 0.50, 1.10, 2.20, 4.40},
+    {400, 0.45, 0.90, 1.80, 3.60}, {500, 0.50, 1.10, 2.20, 4.40}, {600, 0.60, 1.30, 2.60, 5.00},
+    {700, 0.70, 1.50, 3.00, 6.00}, {800, 0.80, 1.70, 3.40, 6.50}, {900, 0.90, 1.90, 3.80, 7.50},
+    {1000, 1.00, 2.00, 4.20, 8.00},
 };
 
 struct GradeColumn {
@@ -223,6 +225,20 @@ TEST(GradeTable, AtEachBoundaryMetricAndInch) {
   EXPECT_EQ(grade_deviation(BlockGrade::g0, 0.5), 0.12); // the smallest blocks too
 }
 
+TEST(GradeTable, BlocksUnderHalfAMillimetreAreOutsideTheStandard) {
+  for (const GradeColumn &g : kColumns) {
+    EXPECT_EQ(grade_deviation(g.grade, std::nextafter(0.5, 0.0)), std::nullopt);
+    EXPECT_EQ(grade_deviation(g.grade, 0.0), std::nullopt);
+    EXPECT_EQ(grade_deviation(g.grade, std::nan("")), std::nullopt);
+    // Outside the table a block has no tolerance to give, not the nearest band's.
+    EXPECT_EQ(block_tolerance(graded(g.grade), 0.0196, Unit::inch), 0.0); // 0.498 mm
+  }
+  EXPECT_EQ(grade_reach(0.4999), GradeReach::below_shortest);
+  EXPECT_EQ(grade_reach(0.5), GradeReach::within);
+  EXPECT_EQ(grade_reach(1000), GradeReach::within);
+  EXPECT_EQ(grade_reach(1000.0005), GradeReach::beyond_longest);
+}
+
 TEST(GradeTable, GradeNames) {
   const std::pair<const char *, BlockGrade> good[] = {
       {"K", BlockGrade::k},  {"k", BlockGrade::k},  {"00", BlockGrade::g00},
@@ -247,13 +263,19 @@ GaugeBlocks blocks_of(const char *sizes, Unit unit) {
 }
 
 TEST(GradeTable, SetsBeyondIt) {
-  EXPECT_EQ(block_beyond_grades(blocks_of("1\n500\n", Unit::millimetre)), std::nullopt);
-  EXPECT_EQ(block_beyond_grades(blocks_of("1\n600\n500.0005\n", Unit::millimetre)), 1u);
-  EXPECT_EQ(block_beyond_grades(blocks_of("19.685\n", Unit::inch)), std::nullopt); // 499.999 mm
-  EXPECT_EQ(block_beyond_grades(blocks_of("0.5\n19.6851\n", Unit::inch)), 1u);     // 500.0015
+  EXPECT_EQ(block_beyond_grades(blocks_of("0.5\n1000\n", Unit::millimetre)), std::nullopt);
+  EXPECT_EQ(block_beyond_grades(blocks_of("1\n1100\n1000.0005\n", Unit::millimetre)), 1u);
+  EXPECT_EQ(block_beyond_grades(blocks_of("1\n0.4\n", Unit::millimetre)), 1u);
+  EXPECT_EQ(block_beyond_grades(blocks_of("39.37\n", Unit::inch)), std::nullopt); // 999.998 mm
+  EXPECT_EQ(block_beyond_grades(blocks_of("0.5\n39.3701\n", Unit::inch)), 1u);   // 1000.0005
+  EXPECT_EQ(block_beyond_grades(blocks_of("0.0196\n0.5\n", Unit::inch)), 0u);    // 0.498 mm
   GaugeSet set;
   ASSERT_TRUE(builtin_gauge_set("M112", set));
   EXPECT_EQ(block_beyond_grades(GaugeBlocks(std::move(set))), std::nullopt);
+  ASSERT_TRUE(builtin_gauge_set("81", set));
+  EXPECT_FALSE(wear_beyond_grades(GaugeBlocks(set, "0.050")));
+  EXPECT_TRUE(wear_beyond_grades(GaugeBlocks(set, "0.010"))); // 0.254 mm
+  EXPECT_TRUE(wear_beyond_grades(GaugeBlocks(set, "40")));    // 1016 mm
 }
 
 TEST(WorkedExample, FiveInchSineBarAt30DegreesGrade0) {
