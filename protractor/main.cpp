@@ -32,6 +32,11 @@ void run_answers(const CommandLine &line) {
   platform::finish(1);
 }
 
+// A failed allocation ends the run here rather than as an exception: a
+// throw needs memory of its own, and where even the runtime's reserve for
+// it could not be had at start, it would end in std::terminate.
+[[noreturn]] void out_of_memory() { fail("out of memory"); }
+
 void run(int argc, char **argv) {
   CommandLine line;
   std::string message;
@@ -57,6 +62,7 @@ void run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   platform::start();
+  std::set_new_handler(out_of_memory);
   try {
     run(argc, argv);
   } catch (const std::bad_alloc &) {

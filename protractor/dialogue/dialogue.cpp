@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
@@ -76,44 +76,28 @@ void show_menu(const Tool &tool) {
   std::puts("Q  quit");
 }
 
-// The pass as an answer, with its stacks where blocks are given.
-Answer pass_answer(const Pass &p, const Dialogue &d) {
-  Answer answer;
-  answer.length = p.length;
-  answer.angle = p.angle;
-  if (d.blocks != nullptr)
-    find_stacks(*p.tool, *d.blocks, answer);
-  return answer;
-}
-
-// The uncertainty of the length to be set: at the stack shown, where one is.
-void show_uncertainty(const Pass &p, const Dialogue &d, const Answer &answer) {
-  std::vector<double> lengths;
-  const Budget budget = budget_for_setting(*p.tool, p.length, d.blocks, answer.stack, d.unit_kind,
-                                           *d.tolerances, lengths);
-  std::printf("Uncertainty = +/-%.1f arcsec (k=2), worst case +/-%.1f arcsec\n", budget.expanded,
-              budget.worst);
-}
-
+// A pass: the value asked for, and the answer that the model makes of it
+// (as answer mode's, with stacks and uncertainty where they are asked for);
+// a wrong key shows the last answer again.
 void run_choice(Pass &p, const Dialogue &d, char key) {
   const ToolWords &words = p.tool->words();
+  Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, d.tolerances});
+  const Answer *answer = nullptr;
   if (key == 'a') {
     ask(words.length, p.length, d.default_length, d.unit);
-    p.angle = p.tool->angle_for(p.length);
+    answer = &answers.for_length(p.length);
   } else if (key == 'd') {
     ask_angle("Angle", p.angle, kDefaultAngle);
-    p.length = p.tool->length_for(p.angle);
+    answer = &answers.for_angle(p.angle);
   } else {
     tone(kAlertHz, kAlertMs);
     std::puts("NOT A VALID OPTION");
+    answer = &answers.for_setting(p.angle, p.length);
   }
-  std::printf("%s = %.4lf %s\n", words.length, p.length, d.unit);
-  std::printf("Angle = %s\n", angle_with_unit(p.angle, d.angles).c_str());
-  const Answer answer = pass_answer(p, d);
-  if (d.blocks != nullptr)
-    print_dialogue_stacks(stdout, answer, *d.blocks, d.unit_kind, d.angles);
-  if (d.tolerances != nullptr)
-    show_uncertainty(p, d, answer);
+  p.angle = answer->angle;
+  p.length = answer->length;
+  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false};
+  print_dialogue_answer(stdout, *answer, {*p.tool, layout, d.blocks});
 }
 
 void run(const DialogueSettings &settings) {

@@ -7,29 +7,6 @@
 namespace protractor {
 namespace {
 
-// The visitor and the one answer that every answer is made in, so that a
-// long run allocates nothing after its first stacks.
-struct Visit {
-  const Tool &tool;
-  const GaugeBlocks *blocks;
-  const AnswerVisit &visit;
-  bool both;
-  Answer answer;
-};
-
-bool visit_one(Visit &v, double angle, double length) {
-  Answer &a = v.answer;
-  a.angle = angle;
-  a.length = length;
-  if (v.blocks != nullptr)
-    find_stacks(v.tool, *v.blocks, a, v.both);
-  return v.visit(a);
-}
-
-bool for_angle(Visit &v, double angle) { return visit_one(v, angle, v.tool.length_for(angle)); }
-
-bool for_length(Visit &v, double length) { return visit_one(v, v.tool.angle_for(length), length); }
-
 // From `from` each time rather than step by step, so that no error adds up.
 double row_angle(const TableSteps &t, std::size_t row) {
   return t.from + static_cast<double>(row) * t.step;
@@ -39,58 +16,60 @@ bool lands_on_to(const TableSteps &t, std::size_t row) {
   return std::fabs(row_angle(t, row) - t.to) <= kTableLanding;
 }
 
-bool visit_table(Visit &v, const TableSteps &steps) {
-  const std::size_t rows = table_rows(steps);
-  for (std::size_t row = 0; row < rows; ++row)
-    if (!for_angle(v, table_angle(steps, row, rows)))
-      return false;
-  return true;
-}
-
-bool visit_question(Visit &v, const Question &q) {
-  switch (q.kind) {
-  case Question::length_for_angle: return for_angle(v, q.value);
-  case Question::angle_for_length: return for_length(v, q.value);
-  default: return visit_table(v, q.steps);
-  }
-}
+bool found(const GaugeStack &stack) { return stack.missing == NoStack::none; }
 
 // A stack that the tool cannot take (a wear pair wider than the pins can
 // open, a block longer than the sine bar) is no stack for it.
 bool drop_beyond(const Tool &tool, GaugeStack &stack) {
-  if (stack.missing != NoStack::none || tool.length_span().accepts(stack.length))
+  if (!found(stack) || tool.length_span().accepts(stack.length))
     return false;
   stack.missing = NoStack::beyond_tool;
   return true;
 }
 
-} // namespace
-
-void find_stacks(const Tool &tool, const GaugeBlocks &blocks, Answer &a, bool both) {
-  a.exact = false;
-  a.other.missing = NoStack::above_set; // none, unless the search finds one
+// The stacks for the answer's length, each with the angle it sets, and
+// which of them is set.
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer &a) {
+  GaugeStack &stack = a.stack.stack;
+  GaugeStack &other = a.other.stack;
+  other.missing = NoStack::above_set; // none, unless the search finds one
+  a.stack_above = false;
   if (!tool.angle_span().accepts(a.angle)) {
     // The dialogue takes any angle; a stack would set another one.
-    a.stack.missing = NoStack::beyond_tool;
+    stack.missing = NoStack::beyond_tool;
+    a.fit = StackFit::none;
     return;
   }
-  const bool exact = blocks.stacks_for(a.length, a.stack, both ? &a.other : nullptr);
-  if (!drop_beyond(tool, a.stack)) {
-    a.exact = exact;
-  } else if (!exact) {
+  const bool made = blocks.stacks_for(a.length, stack, both ? &other : nullptr);
+  bool exact = false;
+  if (!drop_beyond(tool, stack)) {
+    exact = made;
+  } else if (!made) {
     // The nearer stack does not fit; the other side may, and is then set.
     if (!both)
-      blocks.stacks_for(a.length, a.stack, &a.other);
-    std::swap(a.stack, a.other);
-    a.other.missing = NoStack::beyond_tool;
-    drop_beyond(tool, a.stack);
+      blocks.stacks_for(a.length, stack, &other);
+    std::swap(stack, other);
+    other.missing = NoStack::beyond_tool;
+    drop_beyond(tool, stack);
   }
-  drop_beyond(tool, a.other);
-  if (a.stack.missing == NoStack::none)
-    a.stack_angle = tool.angle_for(a.stack.length);
-  if (!a.exact && a.other.missing == NoStack::none)
-    a.other_angle = tool.angle_for(a.other.length);
+  drop_beyond(tool, other);
+  if (!found(stack)) {
+    a.fit = StackFit::none;
+    return;
+  }
+  a.fit = exact ? StackFit::exact : StackFit::nearest;
+  a.stack.angle = tool.angle_for(stack.length);
+  a.stack.length = stack.length;
+  if (exact)
+    return;
+  a.stack_above = stack.deviation > 0;
+  if (found(other)) {
+    a.other.angle = tool.angle_for(other.length);
+    a.other.length = other.length;
+  }
 }
+
+} // namespace
 
 std::size_t table_rows(const TableSteps &t) {
   const double steps = std::floor((t.to - t.from) / t.step);
@@ -110,12 +89,94 @@ double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
   return row_angle(t, row);
 }
 
-void for_each_answer(const Tool &tool, const std::vector<Question> &questions,
-                     const GaugeBlocks *blocks, const AnswerVisit &visit, bool both) {
-  Visit v{tool, blocks, visit, both, {}};
-  for (const Question &q : questions)
-    if (!visit_question(v, q))
-      return;
+const Answer &Answerer::for_angle(double angle) {
+  return complete(Given::angle, angle, request_.tool.length_for(angle));
+}
+
+const Answer &Answerer::for_length(double length) {
+  return complete(Given::length, request_.tool.angle_for(length), length);
+}
+
+const Answer &Answerer::for_setting(double angle, double length) {
+  return complete(Given::setting, angle, length);
+}
+
+// A stack's length as set: corrected by its certificate, where there is one.
+void set_length(AnswerStack &s, const Tolerances *t) {
+  s.length = t != nullptr ? certified_length(s.stack, *t) : s.stack.length;
+}
+
+// The angle at the temperatures of the tolerances: the formulas' at a
+// length stretched by the blocks' expansion against the tool's.
+double tempered_angle(const Tool &tool, double length, const Tolerances *t) {
+  if (t == nullptr || !t->thermal || expand_alike(*t->thermal))
+    return tool.angle_for(length);
+  const Thermal &thermal = *t->thermal;
+  const double ratio = expansion_factor(thermal.block_expansion, thermal.block_temperature) /
+                       expansion_factor(thermal.tool_expansion, thermal.tool_temperature);
+  return tool.angle_for(length * ratio);
+}
+
+const Answer &Answerer::complete(Given given, double angle, double length) {
+  const AnswerRequest &r = request_;
+  Answer &a = answer_;
+  a.given = given;
+  a.angle = angle;
+  a.length = length;
+  a.fit = StackFit::not_asked;
+  if (r.blocks != nullptr)
+    find_stacks(r.tool, *r.blocks, r.both_nearest, a);
+  a.monte_carlo.reset();
+  if (r.tolerances == nullptr) {
+    a.budget.reset();
+    return a;
+  }
+  const Tolerances &t = *r.tolerances;
+  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
+  if (set) {
+    // The stacks as certified and at the temperatures: what they set.
+    set_length(a.stack, &t);
+    a.stack.angle = tempered_angle(r.tool, a.stack.length, &t);
+    if (a.other.stack.missing == NoStack::none) {
+      set_length(a.other, &t);
+      a.other.angle = tempered_angle(r.tool, a.other.length, &t);
+    }
+  }
+  if (given == Given::length)
+    a.angle = tempered_angle(r.tool, length, &t);
+  // At the stack shown, where one is set; its blocks then carry the
+  // length's tolerance.
+  stack_blocks(a.stack.stack, r.blocks, r.unit, t, stack_blocks_);
+  const double at = stack_blocks_.empty() ? length : a.stack.stack.length;
+  const SettingModel model(r.tool, at, stack_blocks_, r.unit, t);
+  a.budget = make_budget(model);
+  a.budget_angle = a.budget->angle;
+  if (r.monte_carlo_trials > 0)
+    a.monte_carlo = protractor::monte_carlo(model, r.monte_carlo_trials, kDefaultSeed, trials_);
+  return a;
+}
+
+const Answer *AnswerStream::next() {
+  const std::span<const Question> questions = answerer_.request().questions;
+  while (question_ < questions.size()) {
+    const Question &q = questions[question_];
+    switch (q.kind) {
+    case Question::length_for_angle: ++question_; return &answerer_.for_angle(q.value);
+    case Question::angle_for_length: ++question_; return &answerer_.for_length(q.value);
+    case Question::table:
+      if (row_ == 0)
+        rows_ = table_rows(q.steps);
+      if (row_ < rows_) {
+        const double angle = table_angle(q.steps, row_, rows_);
+        ++row_;
+        return &answerer_.for_angle(angle);
+      }
+      row_ = 0;
+      ++question_;
+      break;
+    }
+  }
+  return nullptr;
 }
 
 } // namespace protractor

@@ -1,15 +1,30 @@
 // SPDX-License-Identifier: MIT
-// Answer mode: the questions of the command line and their answers, as
-// numbers, one at a time so that no count of questions fills the memory;
-// printing them is answer_output's business.
+// The answer pipeline. The model answers a request (a tool, the questions,
+// the gauge blocks or none, the tolerances or none) with one answer at a
+// time, and each answer carries all that a face writes: the angle and the
+// length, the stack to set or the nearest stacks, already chosen, with the
+// angle each sets, and the budget. The faces (the table, CSV, JSON, the
+// dialogue's lines) are sinks that write what they are given and work out
+// nothing of it.
+//
+// One axis: a Question asks for one length across the tool for one angle,
+// or the other way round, and an Answer is that one angle and that one
+// length on a one-axis Tool. A tool of two axes, such as a compound sine
+// plate, is made of two one-axis tools, and its answer of two Answers, one
+// an axis. So an Answer stays a plain value that refers to nothing outside
+// itself (no request, no other answer) and may be copied and held.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "gauge_set.hpp"
+#include "monte_carlo.hpp"
 #include "tool.hpp"
+#include "uncertainty.hpp"
+#include "units.hpp"
 
 namespace protractor {
 
@@ -25,35 +40,123 @@ constexpr double kTableLanding = 1e-9;
 std::size_t table_rows(const TableSteps &table);
 double table_angle(const TableSteps &table, std::size_t row, std::size_t rows);
 
+// One question of the command line: the length for an angle, the angle for
+// a length, or the length for each angle of a table.
 struct Question {
   enum Kind { length_for_angle, angle_for_length, table } kind;
   double value;     // the angle or length given
   TableSteps steps; // for a table
 };
 
-struct Answer {
-  double angle = 0;
-  double length = 0;      // across the tool: the pin separation or stack height
-  GaugeStack stack;       // when asked for blocks: the stack to set, as stacks_for gives it
-  double stack_angle = 0; // the angle that a found stack gives
-  bool exact = false;     // stack makes the length as printed
-  GaugeStack other;       // not exact: the second of the nearest two, or missing
-  double other_angle = 0; // the angle that a found other stack gives
+// What a request asks the model for. The tool, the blocks and the
+// tolerances must outlive every answer made from it.
+struct AnswerRequest {
+  const Tool &tool;
+  std::span<const Question> questions = {}; // what AnswerStream answers, in order
+  Unit unit = Unit::inch;                   // of the lengths, the tool's and the blocks'
+  const GaugeBlocks *blocks = nullptr;      // the stacks for each length (wear blocks included)
+  const Tolerances *tolerances = nullptr;   // the budget of each answer
+  // Where no stack is exact: the nearest on both sides, not only the nearer.
+  bool both_nearest = true;
+  // With tolerances, a Monte Carlo evaluation of each answer's budget with
+  // this many trials; none for 0.
+  std::size_t monte_carlo_trials = 0;
 };
 
-// The stacks of an answer for its length, each with the angle it sets;
-// other too when both is true.
-void find_stacks(const Tool &tool, const GaugeBlocks &blocks, Answer &answer, bool both = true);
+// Which of the pair an answer was given.
+enum class Given {
+  angle,   // the length is worked out from it (a -a, a table row, the dialogue's D)
+  length,  // the angle is worked out (-p, the dialogue's A)
+  setting, // both, as the dialogue holds them (its tool at rest before any pass)
+};
 
-// Takes each answer in turn; returns false to stop there.
-using AnswerVisit = std::function<bool(const Answer &)>;
+// How the gauge blocks answer the length as printed.
+enum class StackFit {
+  not_asked, // the request has no blocks
+  exact,     // stack makes the length as printed
+  nearest,   // none does: stack is the nearer of the nearest two (the one below when
+             // equally near), other the second
+  none,      // no stack that the tool can take
+};
 
-// One answer per angle or length and one per table row, in order, each
-// made and handed to visit before the next, in one Answer that each
-// overwrites; the stacks only when blocks is not null, and the second of
-// the nearest two only when both is true. The values given lie in the
-// tool's spans.
-void for_each_answer(const Tool &tool, const std::vector<Question> &questions,
-                     const GaugeBlocks *blocks, const AnswerVisit &visit, bool both = true);
+// One stack of an answer and the angle it sets.
+struct AnswerStack {
+  GaugeStack stack; // stack.missing says why there is none
+  double angle = 0; // deg, where there is a stack: its certified length's, with the thermal shift
+  // With a certificate: the stack's length corrected by its blocks'
+  // deviations, which angle is set by; else stack.length.
+  double length = 0;
+};
+
+struct Answer {
+  Given given = Given::angle;
+  double angle = 0;  // deg
+  double length = 0; // across the tool: the pin separation or the stack height, in the unit
+  StackFit fit = StackFit::not_asked;
+  AnswerStack stack;        // exact or nearest: the stack to set
+  AnswerStack other;        // nearest, where both_nearest: the other side's, or missing
+  bool stack_above = false; // nearest: stack lies above the length, other below it
+  // With tolerances: the budget of the length to set, at the stack's length
+  // where one is set, else at the answer's length; and the angle there.
+  // Where temperatures shift it, the angle of a given length (and each
+  // stack's) is the angle at those temperatures.
+  std::optional<Budget> budget;
+  double budget_angle = 0;
+  std::optional<MonteCarloResult> monte_carlo; // where the request asks for one
+
+  // nearest: the nearest stack below the length and the nearest above,
+  // null where that side has none, or where it was not looked for.
+  const AnswerStack *below() const { return side(false); }
+  const AnswerStack *above() const { return side(true); }
+
+private:
+  const AnswerStack *side(bool upper) const {
+    const AnswerStack &s = stack_above == upper ? stack : other;
+    return fit == StackFit::nearest && s.stack.missing == NoStack::none ? &s : nullptr;
+  }
+};
+
+// Makes answers for a request, each in the one Answer that every answer
+// overwrites, so that a long run allocates nothing after its first stacks.
+// An answer stays as it is until the next is asked for.
+class Answerer {
+public:
+  explicit Answerer(const AnswerRequest &request) : request_(request) {}
+
+  const AnswerRequest &request() const { return request_; }
+
+  // The length across the tool that sets the angle. Angles and lengths
+  // beyond the tool's spans are answered by the dialogue's rules (see
+  // Tool), with no stack.
+  const Answer &for_angle(double angle);
+  // The angle that the length sets.
+  const Answer &for_length(double length);
+  // An angle and a length that belong together, as the dialogue holds them.
+  const Answer &for_setting(double angle, double length);
+
+private:
+  const Answer &complete(Given given, double angle, double length);
+
+  AnswerRequest request_;
+  Answer answer_;
+  std::vector<StackBlock> stack_blocks_; // room for a stack's blocks, for the budget
+  std::vector<double> trials_;           // room for the Monte Carlo's trials
+};
+
+// The answers to the request's questions in order, one per angle or length
+// and one per table row, each made when asked for: any count of questions
+// streams in the memory of one answer.
+class AnswerStream {
+public:
+  explicit AnswerStream(const AnswerRequest &request) : answerer_(request) {}
+
+  // The next answer, or null after the last.
+  const Answer *next();
+
+private:
+  Answerer answerer_;
+  std::size_t question_ = 0;
+  std::size_t row_ = 0, rows_ = 0; // of the table being answered
+};
 
 } // namespace protractor

@@ -11,17 +11,11 @@ constexpr double kMillimetresPerInch = 25.4;
 constexpr int kMaxNumberDigits = 15; // exact in a 64-bit count and in a double
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_separator(char c) { return is_blank(c) || c == ','; }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
+// A set file's blanks, with the CR of a line written on Windows.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 // The line's fields: runs of anything but blanks and commas.
 std::vector<std::string_view> fields_of(std::string_view line) {
@@ -112,13 +106,6 @@ std::optional<double> read_length(const std::vector<std::string_view> &fields, s
   return *number * *per;
 }
 
-std::int64_t power_of_ten(int exponent) {
-  std::int64_t p = 1;
-  for (int i = 0; i < exponent; ++i)
-    p *= 10;
-  return p;
-}
-
 // Whether a line's size is a set's block of digits at decimals.
 bool same_size(const CertificateLine &line, std::int64_t digits, int decimals) {
   const int finest = std::max(line.decimals, decimals);
@@ -141,7 +128,7 @@ CertificateReading read_certificate_text(std::string_view text, Unit unit,
     text.remove_prefix(std::min(end + 1, text.size()));
     if (whole.size() > kMaxSetLine)
       return {CertificateProblem::long_line, number, std::string(whole.substr(0, kMaxSetLine))};
-    const std::string_view line = trim(whole.substr(0, whole.find('#')));
+    const std::string_view line = trim(whole.substr(0, whole.find('#')), kLineBlanks);
     if (line.empty())
       continue;
     const std::vector<std::string_view> fields = fields_of(line);

@@ -107,11 +107,12 @@ std::size_t covered(std::size_t trials) {
 
 } // namespace
 
-MonteCarloResult monte_carlo(const SettingModel &model, std::size_t trials, std::uint64_t seed) {
+MonteCarloResult monte_carlo(const SettingModel &model, std::size_t trials, std::uint64_t seed,
+                             std::vector<double> &moves) {
   MonteCarloResult result;
   result.trials = trials;
   Generator g(seed);
-  std::vector<double> moves;
+  moves.clear();
   moves.reserve(trials);
   const std::span<const BudgetComponent> inputs = model.inputs();
   const double correlation = model.tolerances().correlation;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "uncertainty.hpp"
 
@@ -34,9 +35,9 @@ struct MonteCarloResult {
   double minimum = 0, maximum = 0;
 };
 
-// trials draws from a generator seeded with seed. Memory: one double a
-// trial.
-MonteCarloResult monte_carlo(const SettingModel &model, std::size_t trials = kDefaultTrials,
-                             std::uint64_t seed = kDefaultSeed);
+// trials draws from a generator seeded with seed. moves: room for one
+// double a trial, reused from call to call.
+MonteCarloResult monte_carlo(const SettingModel &model, std::size_t trials, std::uint64_t seed,
+                             std::vector<double> &moves);
 
 } // namespace protractor

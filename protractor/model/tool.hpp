@@ -5,6 +5,17 @@
 // a Tool and ask it for its formulas, its spans and the names of its
 // quantities, never which tool it is. Lengths are in the run's unit,
 // angles in degrees.
+//
+// A Tool has one axis: one length across it sets one angle. A tool that
+// sets two angles at once (a compound sine plate: a lower plate tilted in
+// one view and an upper one riding on it in the view at right angles) is
+// composed of two single-axis Tools, one per axis, each with its own
+// length, stack and budget, and a composed answer holds one answer of each.
+//
+// Each kind of tool is described once (tool_description.hpp): its option,
+// its parameters, their defaults, checks and tolerance options, and its
+// words. The command line, its help, the manual's tool section and shell
+// completion are all made from those descriptions.
 #pragma once
 
 #include <array>
@@ -13,23 +24,23 @@
 #include <optional>
 #include <span>
 
+#include "decimals.hpp"
 #include "units.hpp"
 
 namespace protractor {
-
-// Answers print 4 decimals (with --dms, 0.1", which is finer), so a value
-// typed back as printed may lie up to half a last digit beyond a span's end.
-constexpr double kPrintedHalfDigit = 0.5e-4;
 
 // A closed range of values, low <= high.
 struct Span {
   double low, high;
 
-  // Within the span, or within half a printed digit of an end.
+  // Within the span, or within half a printed digit of an end
+  // (kPrintedHalfDigit): a value typed back as an answer printed it.
   bool accepts(double value) const;
   // The value brought into the span: an end for a value beyond it.
   double clamped(double value) const;
 };
+
+struct ToolDescription;
 
 // What the program calls a tool's quantities.
 struct ToolWords {
@@ -93,7 +104,11 @@ class Tool {
 public:
   virtual ~Tool() = default;
 
-  virtual const ToolWords &words() const = 0;
+  // The description this tool was made from, and its words.
+  virtual const ToolDescription &description() const = 0;
+  const ToolWords &words() const;
+  // The tool's values with their symbols and labels, in the order of the
+  // description's parameters.
   virtual ToolParameters parameters() const = 0;
   // The same kind of tool with other values, given in the order of
   // parameters(); nothing is checked, as the dialogue takes what is typed.
@@ -116,28 +131,30 @@ public:
   // At a span's end, where the arc sine turns, the slope is infinite.
   virtual AngleDerivatives derivatives(double length) const = 0;
 
-  // Whether this own error moves the angle set at a length across the tool.
-  virtual bool has_form_error(FormError error, double length) const = 0;
-
   // The geometry with every value free, for budgets that move each: the
   // angle that a length across the tool sets with the tool's values (in
   // the order of parameters()) and its own errors at these deviations.
   // Nothing where the set-up cannot be made (the arc sine's argument beyond
   // 1, past rounding). With the tool's own values and no errors it is
-  // angle_for(length), to the last bit.
+  // angle_for(length), to the last bit. A tool that says nothing more of
+  // itself takes no own error, and a tool of those values within its span.
   virtual std::optional<double> angle_set(double length, std::span<const double> values,
-                                          const FormErrors &errors) const = 0;
+                                          const FormErrors &errors) const;
+
+  // Whether this own error moves the angle set at a length across the
+  // tool; none, unless the tool says so.
+  virtual bool has_form_error(FormError error, double length) const;
 
   // d angle / d error for each own error, at no error, in degrees per unit
-  // of length; 0 for errors the tool has not (and for the protractor's
-  // plate, whose effect has no first-order part).
-  virtual FormErrors per_form_error(double length) const = 0;
+  // of length; 0 for errors the tool has not (and for those whose effect
+  // has no first-order part).
+  virtual FormErrors per_form_error(double length) const;
 };
 
 // The protractor on these dimensions.
 std::unique_ptr<Tool> make_protractor(const Dimensions &dimensions);
 
-// A sine bar or sine plate whose rolls stand length apart.
+// A sine bar whose rolls stand length apart.
 std::unique_ptr<Tool> make_sine_bar(double length);
 
 } // namespace protractor

@@ -14,9 +14,9 @@
 //
 // The linear budget holds where each input, moved to either end of its ±t,
 // moves the angle by c·t within 10 %; where it does not, or an end cannot
-// be set at all (a sine bar past 90°), the budget says so and the interval
-// from the formulas, every input at the end that lowers or raises the
-// angle, stands instead. Angles in the budget are in arcseconds, lengths
+// be set at all (a sine bar past 90°), the budget says so, and the interval
+// from the formulas (every input at the end that lowers or raises the
+// angle) stands instead. Angles in the budget are in arcseconds, lengths
 // in the run's unit, temperatures in K and coefficients per K. Nothing is
 // ever not a number: a slope at a span's end is infinite.
 #pragma once
@@ -37,27 +37,48 @@
 
 namespace protractor {
 
+// The coverage factor k of the expanded uncertainty U = k·u_c: about 95 %.
+constexpr double kCoverageFactor = 2;
+
 // ISO 3650:1998's grades K, 0, 1 and 2 and DIN 861-1's grade 00.
 enum class BlockGrade { k, g00, g0, g1, g2 };
 
 // "K", "00", "0", "1" or "2"; lower-case "k" too.
 bool read_grade(std::string_view text, BlockGrade &grade);
 
-// The grade table's nominal lengths, in mm: ISO 3650 grades blocks from
-// 0.5 mm to 1000 mm, and a block outside them has no grade.
-constexpr double kShortestGradedBlock = 0.5;
-constexpr double kLongestGradedBlock = 1000;
+// ASME B89.1.9's grades for inch blocks.
+enum class AsmeGrade { g00, g0, as1, as2 };
+
+// "00", "0", "AS-1" or "AS-2"; lower-case "as-1" too.
+bool read_asme_grade(std::string_view text, AsmeGrade &grade);
+
+// The nominal lengths a grade table takes: ISO 3650 grades blocks from
+// 0.5 mm to 1000 mm, DIN 861-1's grade 00 to 500 mm; ASME B89.1.9 inch
+// blocks from 0.010 in to 40 in, grade 00 to 20 in. A block outside them
+// has no grade.
+constexpr double kShortestGradedBlock = 0.5; // mm
+constexpr double kLongestGradedBlock = 1000; // mm
+constexpr double kShortestAsmeBlock = 0.010; // in
+constexpr double kLongestAsmeBlock = 40;     // in
+double longest_graded(BlockGrade grade);     // mm
+double longest_graded(AsmeGrade grade);      // in
 
 enum class GradeReach { within, below_shortest, beyond_longest };
-GradeReach grade_reach(double nominal_mm);
+GradeReach grade_reach(BlockGrade grade, double nominal_mm);
+GradeReach grade_reach(AsmeGrade grade, double nominal_inches);
 
 // A block's limit deviation te in µm (±) for its nominal length in mm;
 // nothing outside the table.
 std::optional<double> grade_deviation(BlockGrade grade, double nominal_mm);
 
+// An inch block's limit deviation te in µin (±) for its nominal length in
+// inches; nothing outside the table.
+std::optional<double> asme_deviation(AsmeGrade grade, double nominal_inches);
+
 struct Tolerances {
-  enum class Blocks { none, grade, each, certificate } blocks = Blocks::none;
+  enum class Blocks { none, grade, asme_grade, each, certificate } blocks = Blocks::none;
   BlockGrade grade = BlockGrade::g0;
+  AsmeGrade asme_grade = AsmeGrade::g0;
   double each = 0; // one ± for every block, in the run's unit
   // A ± for each of the tool's parameters, in the order of parameters().
   std::array<double, kMaxToolParameters> parameters{};
@@ -74,12 +95,14 @@ struct Tolerances {
 
 // A block's ± in the run's unit, from its nominal length in that unit, by
 // its grade or the one tolerance; 0 otherwise (certified blocks have theirs
-// by their place in the set).
+// by their place in the set, and a block outside its grade's table none).
 double block_tolerance(const Tolerances &tolerances, double nominal, Unit unit);
 
 // The length resolution a sensitivity is given for: 0.0001 in or 0.001 mm.
 double resolution_step(Unit unit);
 
+// What a component's tolerance and u are measured in: the run's unit, K,
+// or per K.
 enum class Quantity { length, temperature, expansion };
 enum class Distribution { rectangular, normal, triangular };
 
@@ -97,11 +120,11 @@ enum class InputKind {
 };
 
 struct BudgetComponent {
-  const char *name;    // "Gauge blocks", a parameter's symbol, "Block temperature", ...
-  double tolerance;    // t, in the quantity's unit (the stack: the plain sum over its blocks)
-  double standard;     // u, in the quantity's unit (the stack: with the correlation)
-  double coefficient;  // c, arcseconds per unit of the quantity; ±infinity at a span's end
-  double contribution; // |c|·u, in arcseconds
+  const char *name = "";   // "Gauge blocks", a parameter's symbol, "Block temperature", ...
+  double tolerance = 0;    // t, in the quantity's unit (the stack: the plain sum over its blocks)
+  double standard = 0;     // u, in the quantity's unit (the stack: with the correlation)
+  double coefficient = 0;  // c, arcseconds per unit of the quantity; ±infinity at a span's end
+  double contribution = 0; // |c|·u, in arcseconds
   Quantity quantity = Quantity::length;
   Distribution distribution = Distribution::rectangular;
   InputKind kind = InputKind::length;
@@ -112,10 +135,10 @@ struct BudgetComponent {
   bool linear = true; // both ends within 10 % of ∓c·t
 };
 
-constexpr std::size_t kMaxBudgetComponents = 1 + kMaxToolParameters + 4 + kFormErrors;
+constexpr std::size_t kMaxBudgetComponents = 1 + kMaxToolParameters + kFormErrors + 4;
 
 // The angle's move from the estimate in arcseconds at one end of an
-// interval; nothing where that end cannot be set.
+// interval; settable false where that end cannot be set.
 struct IntervalEnd {
   bool settable = true;
   double arcseconds = 0;
@@ -125,31 +148,43 @@ struct FormulaInterval {
   IntervalEnd low, high;
 };
 
+// The temperatures and expansions of a budget, and the shift they put on
+// the angle where blocks and tool expand apart.
 struct ThermalShift {
-  bool settable = true; // false: at these temperatures the set-up cannot be made
-  double arcseconds = 0;
+  bool shifted = false;  // blocks and tool stretch apart: the angle moves
+  bool settable = true;  // false: at these temperatures the set-up cannot be made
+  double arcseconds = 0; // the angle set less the angle at 20 °C
+  double block_temperature = kReferenceTemperature, tool_temperature = kReferenceTemperature;
+  double block_expansion = 0, tool_expansion = 0; // per K
+};
+
+// Why a budget has no uncertainty to state.
+enum class Unstated {
+  none,         // it has one
+  no_tolerance, // nothing given has a tolerance
+  no_stack,     // the blocks carry the tolerance, and no stack is set
 };
 
 struct Budget {
-  double length;      // where it is evaluated: the stack, corrected by its certificate, in the unit
-  double sensitivity; // arcseconds per resolution step, |c| of the length; infinite at an end
+  double length = 0;      // where it is evaluated: the stack, corrected by its certificate
+  double sensitivity = 0; // arcseconds per resolution step, |c| of the length; infinite at an end
   std::array<BudgetComponent, kMaxBudgetComponents> items{};
   std::size_t count = 0;
   double combined = 0; // u_c
   double expanded = 0; // U, k = 2
   double worst = 0;    // W
 
-  // Whether any tolerance is given at all; without one the faces say
-  // "not stated: no tolerance given" rather than ±0.
-  bool stated = false;
-  double correlation = 0; // r as used for the stack
+  Unstated unstated = Unstated::none;
+  bool certified = false; // the stack's blocks are corrected by a certificate
+  double correlation = 0; // r as used for the stack, 0 without one
   // The angle set, in degrees: at the certified stack and with the thermal
   // shift; the tool's angle for the length where neither applies.
   double angle = 0;
-  std::optional<ThermalShift> thermal; // with temperatures: the shift included in angle
+  std::optional<ThermalShift> thermal; // with temperatures
   bool linear = true;                  // the linear budget holds
   FormulaInterval limits;              // from the formulas, for where it does not
 
+  bool stated() const { return unstated == Unstated::none; }
   std::span<const BudgetComponent> components() const { return {items.data(), count}; }
 };
 
@@ -175,12 +210,13 @@ struct InputDeviations {
 
 // The angle a setting gives as a function of its inputs. The budget
 // linearises it; its limits and the Monte Carlo evaluation take it as it
-// is. It keeps a reference to the tool, which must outlive it.
+// is. It refers to the tool, the stack's blocks and the tolerances, which
+// must outlive it.
 class SettingModel {
 public:
   // At a length across the tool; stack holds the blocks of the stack set
   // there (empty where none is, when the length itself has no tolerance).
-  SettingModel(const Tool &tool, double length, std::vector<StackBlock> stack, Unit unit,
+  SettingModel(const Tool &tool, double length, std::span<const StackBlock> stack, Unit unit,
                const Tolerances &tolerances);
 
   const Tool &tool() const { return tool_; }
@@ -193,8 +229,8 @@ public:
   // The angle in degrees with the inputs moved from their estimates;
   // nothing where that set-up cannot be made.
   std::optional<double> angle(const InputDeviations &deviations) const;
-  // At the estimate: the angle set, whether it can be set, and the angle
-  // without the thermal shift.
+  // At the estimate: the angle set (with the thermal shift), whether it
+  // can be set, and the angle at 20 °C.
   double estimate() const { return estimate_; }
   bool settable() const { return settable_; }
   double at_reference_temperature() const { return untempered_; }
@@ -210,8 +246,8 @@ private:
 
   const Tool &tool_;
   Unit unit_;
-  Tolerances tolerances_;
-  std::vector<StackBlock> stack_;
+  const Tolerances &tolerances_;
+  std::span<const StackBlock> stack_;
   double length_;
   double estimate_ = 0, untempered_ = 0;
   bool settable_ = true;
@@ -219,46 +255,46 @@ private:
   std::size_t count_ = 0;
 };
 
-// The stack's blocks for a setting: each block's nominal length, wear
-// blocks included, in the stack's order, with its tolerance by the
-// tolerances' kind (a certified block's deviation and u by its place in
-// the set). Nothing for a missing stack or where blocks is null.
-std::vector<StackBlock> stack_blocks(const GaugeStack &stack, const GaugeBlocks *blocks, Unit unit,
-                                     const Tolerances &tolerances);
-
-// The model of a length to be set: at the length of its stack where
-// blocks are given and a stack makes it, else at the length itself.
-SettingModel setting_for(const Tool &tool, double length, const GaugeBlocks *blocks,
-                         const GaugeStack &stack, Unit unit, const Tolerances &tolerances);
+// The stack's blocks for a setting, into blocks (cleared first, so that one
+// vector serves every answer): each block's nominal length, wear blocks
+// included, in the stack's order, with its tolerance by the tolerances'
+// kind (a certified block's deviation and u by its place in the set).
+// Nothing for a missing stack or where gauge_blocks is null.
+void stack_blocks(const GaugeStack &stack, const GaugeBlocks *gauge_blocks, Unit unit,
+                  const Tolerances &tolerances, std::vector<StackBlock> &blocks);
 
 // The budget of a setting.
 Budget make_budget(const SettingModel &model);
 
-// The budget at a length across the tool. stack_blocks holds the nominal
+// The budget at a length across the tool. stack_lengths holds the nominal
 // length of each block of the stack set there; empty where none is, when
 // the length itself is taken as having no tolerance. Blocks by nominal
 // length only: a grade or one tolerance, not a certificate.
-Budget make_budget(const Tool &tool, double length, std::span<const double> stack_blocks, Unit unit,
-                   const Tolerances &tolerances);
+Budget make_budget(const Tool &tool, double length, std::span<const double> stack_lengths,
+                   Unit unit, const Tolerances &tolerances);
 
-// The budget of a length to be set, as setting_for takes it.
-// lengths: the stack's block lengths, as stack_block_lengths gives them.
-Budget budget_for_setting(const Tool &tool, double length, const GaugeBlocks *blocks,
+// The budget of a length to be set: at the length of its stack where
+// gauge_blocks are given and a stack makes it, else at the length itself.
+// blocks: room for the stack's blocks, as stack_blocks fills it.
+Budget budget_for_setting(const Tool &tool, double length, const GaugeBlocks *gauge_blocks,
                           const GaugeStack &stack, Unit unit, const Tolerances &tolerances,
-                          std::vector<double> &lengths);
+                          std::vector<StackBlock> &blocks);
 
-// The one place where a stack's blocks become lengths: each block's
-// nominal length in the set's unit, wear blocks included, in the stack's
-// order, into lengths (cleared first, so that one vector serves every
-// answer). Nothing for a missing stack.
-void stack_block_lengths(const GaugeStack &stack, std::vector<double> &lengths);
+// A stack's length corrected by its blocks' certified deviations: its
+// nominal length where the tolerances have no certificate.
+double certified_length(const GaugeStack &stack, const Tolerances &tolerances);
 
-// The first block of the set that the grade table does not take (shorter
-// than 0.5 mm or longer than 1000 mm), if any; the set's count of blocks
-// stands for a wear block outside it.
-std::optional<std::size_t> block_beyond_grades(const GaugeBlocks &blocks);
+// A block of a set that its grade's table does not take, and why.
+struct OutsideGrade {
+  bool wear = false;     // a wear block, rather than the set's block
+  std::size_t block = 0; // the set's block
+  GradeReach reach = GradeReach::within;
+  double limit = 0; // the table's end passed, in mm (ISO) or in (ASME)
+};
 
-// Whether the wear blocks, where there are any, lie outside the grade table.
-bool wear_beyond_grades(const GaugeBlocks &blocks);
+// The first block of the set (then the wear block) outside the table of
+// the tolerances' grade, if any; nothing for other tolerances.
+std::optional<OutsideGrade> block_outside_grade(const GaugeBlocks &blocks,
+                                                const Tolerances &tolerances);
 
 } // namespace protractor

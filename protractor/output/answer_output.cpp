@@ -12,69 +12,20 @@
 #include <string_view>
 #include <utility>
 
+#include "json_output.hpp"
+#include "text/number_text.hpp"
+
 namespace protractor {
 namespace {
 
-constexpr int kDecimals = 4;
 constexpr const char *kColumnGap = "  ";
 constexpr const char *kStackIndent = "  ";
-
-int printed_width(double value) { return std::snprintf(nullptr, 0, "%.*f", kDecimals, value); }
 
 bool dms(const AnswerLayout &layout) { return layout.angles.notation == AngleNotation::dms; }
 
 // Stack lengths and deviations keep every decimal of the set's step.
 int stack_decimals(const GaugeBlocks &blocks) {
-  return std::max(kDecimals, blocks.step_decimals());
-}
-
-// A whole count of the last of decimals, written with them: 17521, 4 ->
-// "1.7521"; sign, when not 0, before it.
-void append_count(std::string &text, std::uint64_t count, int decimals, char sign) {
-  char digits[32];
-  char *p = digits + sizeof digits;
-  const char *end = p;
-  for (int i = 0; i < decimals; ++i, count /= 10)
-    *--p = static_cast<char>('0' + count % 10);
-  if (decimals > 0)
-    *--p = '.';
-  do
-    *--p = static_cast<char>('0' + count % 10);
-  while ((count /= 10) != 0);
-  if (sign != 0)
-    *--p = sign;
-  text.append(p, static_cast<std::size_t>(end - p));
-}
-
-// What printf("%.*f") writes, for values no count holds.
-void append_printed(std::string &text, const char *format, int decimals, double value) {
-  char printed[400]; // the longest double with 6 decimals, and more
-  std::snprintf(printed, sizeof printed, format, decimals, value);
-  text += printed;
-}
-
-// A value with 4 decimals, as "%.4f" writes it, from its count of
-// ten-thousandths: the stack columns of a long table come quicker so.
-void append_four(std::string &text, double value) {
-  std::int64_t count = 0;
-  if (!four_decimals_count(value, count))
-    return append_printed(text, "%.*f", kDecimals, value);
-  append_count(text, static_cast<std::uint64_t>(count < 0 ? -count : count), kDecimals,
-               std::signbit(value) ? '-' : 0);
-}
-
-// A stack's length or deviation, which has at most decimals decimals: its
-// count is then exact. plus: "+" before a value above 0.
-void append_exact(std::string &text, double value, int decimals, bool plus = false) {
-  constexpr double kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  constexpr double kCountLimit = 1e15;
-  const double scaled = std::fabs(value) * kPowers[decimals];
-  if (!(scaled < kCountLimit))
-    return append_printed(text, plus ? "%+.*f" : "%.*f", decimals, value);
-  append_count(text, static_cast<std::uint64_t>(std::llround(scaled)), decimals,
-               value < 0           ? '-'
-               : plus && value > 0 ? '+'
-                                   : 0);
+  return std::max(kPrintedDecimals, blocks.step_decimals());
 }
 
 // "1.000 + 0.550 = 1.5500 in (2 blocks)"
@@ -89,49 +40,38 @@ void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack
   text += " (" + std::to_string(count) + (count == 1 ? " block)" : " blocks)");
 }
 
-// A not exact answer's nearest stacks, the one below first, each with the
-// angle it sets; a side without a stack has none.
-struct Nearest {
-  const GaugeStack *stack = nullptr;
-  double angle = 0;
-};
-std::array<Nearest, 2> nearest_in_order(const Answer &a) {
-  std::array<Nearest, 2> sides{};
-  for (const Nearest n : {Nearest{&a.stack, a.stack_angle}, Nearest{&a.other, a.other_angle}})
-    if (n.stack->missing == NoStack::none)
-      sides[n.stack->deviation > 0 ? 1 : 0] = n;
-  return sides;
-}
-
 void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layout,
                        const GaugeBlocks &blocks) {
   const char *unit = unit_symbol(layout.unit);
   std::string text = kStackIndent;
-  if (a.exact) {
+  switch (a.fit) {
+  case StackFit::exact:
     text += "Gauge blocks ";
-    append_stack(text, blocks, a.stack, layout.unit);
+    append_stack(text, blocks, a.stack.stack, layout.unit);
     std::fprintf(out, "%s\n%sStack angle  %s\n", text.c_str(), kStackIndent,
-                 angle_with_unit(a.stack_angle, layout.angles).c_str());
+                 angle_with_unit(a.stack.angle, layout.angles).c_str());
     return;
-  }
-  if (a.stack.missing != NoStack::none) {
+  case StackFit::nearest: break;
+  default:
     std::fprintf(out, "%sGauge blocks none for %.*f %s that the tool can take\n", kStackIndent,
-                 kDecimals, a.length, unit);
+                 kPrintedDecimals, a.length, unit);
     return;
   }
-  std::fprintf(out, "%sGauge blocks no exact stack for %.*f %s\n", kStackIndent, kDecimals,
+  std::fprintf(out, "%sGauge blocks no exact stack for %.*f %s\n", kStackIndent, kPrintedDecimals,
                a.length, unit);
-  const std::array<Nearest, 2> nearest = nearest_in_order(a);
-  const char *sides[] = {"Below        ", "Above        "};
-  for (std::size_t i = 0; i < nearest.size(); ++i) {
-    if (nearest[i].stack == nullptr)
+  const struct {
+    const AnswerStack *stack;
+    const char *label;
+  } sides[] = {{a.below(), "Below        "}, {a.above(), "Above        "}};
+  for (const auto &side : sides) {
+    if (side.stack == nullptr)
       continue;
-    text = std::string(kStackIndent) + sides[i];
-    append_stack(text, blocks, *nearest[i].stack, layout.unit);
+    text = std::string(kStackIndent) + side.label;
+    append_stack(text, blocks, side.stack->stack, layout.unit);
     text += ", ";
-    append_exact(text, nearest[i].stack->deviation, stack_decimals(blocks), true);
+    append_exact(text, side.stack->stack.deviation, stack_decimals(blocks), true);
     std::fprintf(out, "%s %s, angle %s\n", text.c_str(), unit,
-                 angle_with_unit(nearest[i].angle, layout.angles).c_str());
+                 angle_with_unit(side.stack->angle, layout.angles).c_str());
   }
 }
 
@@ -187,13 +127,13 @@ std::string step_text(Unit unit) {
 // The budget table: a row per component with its tolerance t and standard
 // uncertainty u in the unit, its coefficient c in arcseconds per unit and
 // its contribution |c|·u in arcseconds, then u_c, U and W; 76 columns.
-void print_budget(std::FILE *out, const Tool &tool, const Budget &budget,
-                  const AnswerLayout &layout) {
+void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
+  const Budget &budget = *a.budget;
   const char *unit = unit_symbol(layout.unit);
   const int decimals = layout.unit == Unit::inch ? 8 : 6; // 0.01 µin, 1 nm
   const char *pm = plus_minus(layout);
   std::fprintf(out, "%sBudget at %s\n", kStackIndent,
-               angle_with_unit(tool.angle_for(budget.length), layout.angles).c_str());
+               angle_with_unit(a.budget_angle, layout.angles).c_str());
   std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, "Component",
                (std::string("Tolerance (") + unit + ")").c_str(),
                (std::string("u (") + unit + ")").c_str(),
@@ -206,28 +146,6 @@ void print_budget(std::FILE *out, const Tool &tool, const Budget &budget,
   std::fprintf(out, "%s  Worst case W  %s%.2f\"\n", kStackIndent, pm, budget.worst);
 }
 
-// The answer's budget, when asked for: at the stack where one is set.
-class AnswerBudgets {
-public:
-  AnswerBudgets(const Tool &tool, const AnswerLayout &layout, const GaugeBlocks *blocks)
-      : tool_(tool), layout_(layout), blocks_(blocks), step_(step_text(layout.unit)) {}
-
-  bool wanted() const { return layout_.uncertainty.has_value(); }
-  std::string_view step() const { return step_; }
-
-  Budget of(const Answer &a) {
-    return budget_for_setting(tool_, a.length, blocks_, a.stack, layout_.unit, *layout_.uncertainty,
-                              lengths_);
-  }
-
-private:
-  const Tool &tool_;
-  const AnswerLayout &layout_;
-  const GaugeBlocks *blocks_;
-  std::string step_;
-  std::vector<double> lengths_; // one stack's blocks, the room kept for the next
-};
-
 // Right-aligned in width columns.
 void print_right(std::FILE *out, const char *text, int columns, int width) {
   std::fprintf(out, "%*s%s", std::max(0, width - columns), "", text);
@@ -237,48 +155,51 @@ struct TableWidths {
   int angle, length;
 };
 
-TableWidths table_widths(const Tool &tool, const std::vector<Question> &questions,
-                         const AnswerLayout &layout, int angle_header, int length_header) {
+// The widths from the answers' angles and lengths alone: no stacks, no budgets.
+TableWidths table_widths(const AnswerRequest &request, const AnswerLayout &layout, int angle_header,
+                         int length_header) {
   TableWidths widths{angle_header, length_header};
-  for_each_answer(tool, questions, nullptr, [&](const Answer &a) {
-    widths.angle = std::max(widths.angle, angle_text(a.angle, layout.angles).columns);
-    widths.length = std::max(widths.length, printed_width(a.length));
-    return true;
-  });
+  AnswerRequest bare{request.tool, request.questions, request.unit};
+  AnswerStream answers(bare);
+  while (const Answer *a = answers.next()) {
+    widths.angle = std::max(widths.angle, angle_text(a->angle, layout.angles).columns);
+    widths.length = std::max(widths.length, printed_width(a->length));
+  }
   return widths;
 }
 
-void print_table(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
-                 const AnswerLayout &layout, const GaugeBlocks *blocks) {
+void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
   const char *angle_header = dms(layout) ? "Angle" : "Angle (deg)";
   const std::string length_header =
-      std::string(tool.words().length) + " (" + unit_symbol(layout.unit) + ")";
+      std::string(face.tool.words().length) + " (" + unit_symbol(layout.unit) + ")";
   const auto angle_columns = static_cast<int>(std::strlen(angle_header));
   const auto length_columns = static_cast<int>(length_header.size());
-  const TableWidths widths = table_widths(tool, questions, layout, angle_columns, length_columns);
+  const TableWidths widths = table_widths(request, layout, angle_columns, length_columns);
   print_right(out, angle_header, angle_columns, widths.angle);
   std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, length_header.c_str());
-  AnswerBudgets budgets(tool, layout, blocks);
-  for_each_answer(tool, questions, blocks, [&](const Answer &a) {
-    const AngleText angle = angle_text(a.angle, layout.angles);
+  const std::string step = step_text(layout.unit);
+  AnswerStream answers(request);
+  while (const Answer *a = answers.next()) {
+    const AngleText angle = angle_text(a->angle, layout.angles);
     print_right(out, angle.c_str(), angle.columns, widths.angle);
-    std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kDecimals, a.length);
-    if (blocks != nullptr)
-      print_table_stack(out, a, layout, *blocks);
-    if (budgets.wanted()) {
-      const Budget budget = budgets.of(a);
-      print_uncertainty(out, budget, layout, budgets.step());
+    std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kPrintedDecimals, a->length);
+    if (face.blocks != nullptr)
+      print_table_stack(out, *a, layout, *face.blocks);
+    if (a->budget) {
+      print_uncertainty(out, *a->budget, layout, step);
       if (layout.budget)
-        print_budget(out, tool, budget, layout);
+        print_budget(out, *a, layout);
     }
-    return std::ferror(out) == 0;
-  });
+    if (std::ferror(out) != 0)
+      return;
+  }
 }
 
 // An angle's CSV columns: decimal degrees, then, in degrees, minutes and
 // seconds, the quoted text with its '"' doubled.
 void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout) {
-  append_four(row, angle);
+  append_printed(row, angle);
   if (!dms(layout))
     return;
   row += ",\"";
@@ -293,7 +214,7 @@ void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout
 
 void print_csv_angle(std::FILE *out, double angle, const AnswerLayout &layout) {
   if (!dms(layout)) {
-    std::fprintf(out, "%.*f", kDecimals, angle);
+    std::fprintf(out, "%.*f", kPrintedDecimals, angle);
     return;
   }
   std::string text;
@@ -301,61 +222,118 @@ void print_csv_angle(std::FILE *out, double angle, const AnswerLayout &layout) {
   std::fputs(text.c_str(), out);
 }
 
-// The stack columns: the exact stack or the nearer, and its deviation.
+// The stack columns: the stack to set, and its deviation; empty for none.
 void append_csv_stack(std::string &row, const Answer &a, const AnswerLayout &layout,
                       const GaugeBlocks &blocks) {
-  if (a.stack.missing != NoStack::none) {
+  if (a.fit != StackFit::exact && a.fit != StackFit::nearest) {
     row += dms(layout) ? ",,,,," : ",,,,";
     return;
   }
+  const GaugeStack &stack = a.stack.stack;
   const int decimals = stack_decimals(blocks);
   row += ',';
-  append_exact(row, a.stack.length, decimals);
+  append_exact(row, stack.length, decimals);
   row += ',';
-  append_csv_angle(row, a.stack_angle, layout);
+  append_csv_angle(row, a.stack.angle, layout);
   row += ',';
-  blocks.append_blocks_text(row, a.stack, "+");
+  blocks.append_blocks_text(row, stack, "+");
   row += ',';
-  append_exact(row, a.stack.deviation, decimals);
+  append_exact(row, stack.deviation, decimals);
 }
 
-void print_csv(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
-               const AnswerLayout &layout, const GaugeBlocks *blocks) {
+void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
   const char *symbol = unit_symbol(layout.unit);
   const char *dms_column = dms(layout) ? ",angle_dms" : "";
-  std::fprintf(out, "angle_deg%s,%s_%s", dms_column, tool.words().length_csv, symbol);
-  if (blocks != nullptr)
+  std::fprintf(out, "angle_deg%s,%s_%s", dms_column, face.tool.words().length_csv, symbol);
+  if (face.blocks != nullptr)
     std::fprintf(out, ",stack_%s,stack_angle_deg%s,blocks,deviation_%s", symbol,
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
-  AnswerBudgets budgets(tool, layout, blocks);
-  if (budgets.wanted())
+  if (request.tolerances != nullptr)
     std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
   std::fputc('\n', out);
   std::string row; // kept for every row: its room stays
-  for_each_answer(
-      tool, questions, blocks,
-      [&](const Answer &a) {
-        // The row's own columns as printf writes them; the stack's, which
-        // are more, the quicker way.
-        print_csv_angle(out, a.angle, layout);
-        std::fprintf(out, ",%.*f", kDecimals, a.length);
-        row.clear();
-        if (blocks != nullptr)
-          append_csv_stack(row, a, layout, *blocks);
-        std::fwrite(row.data(), 1, row.size(), out);
-        if (budgets.wanted()) {
-          const Budget budget = budgets.of(a);
-          TenthsLine columns;
-          columns << "," << budget.sensitivity << "," << budget.expanded << "," << budget.worst;
-          columns.write(out);
-        }
-        std::fputc('\n', out);
-        return std::ferror(out) == 0;
-      },
-      false); // one stack a row
+  AnswerStream answers(request);
+  while (const Answer *a = answers.next()) {
+    // The row's own columns as printf writes them; the stack's, which are
+    // more, the quicker way.
+    print_csv_angle(out, a->angle, layout);
+    std::fprintf(out, ",%.*f", kPrintedDecimals, a->length);
+    row.clear();
+    if (face.blocks != nullptr)
+      append_csv_stack(row, *a, layout, *face.blocks);
+    std::fwrite(row.data(), 1, row.size(), out);
+    if (a->budget) {
+      TenthsLine columns;
+      columns << "," << a->budget->sensitivity << "," << a->budget->expanded << ","
+              << a->budget->worst;
+      columns.write(out);
+    }
+    std::fputc('\n', out);
+    if (std::ferror(out) != 0)
+      return;
+  }
+}
+
+void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
+  const JsonAnswers json(face);
+  std::string line; // kept for every line: its room stays
+  AnswerStream answers(request);
+  while (const Answer *a = answers.next()) {
+    json.write(*a, line);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), out);
+    if (std::ferror(out) != 0)
+      return;
+  }
+}
+
+// "Uncertainty = ±0.6" (k=2), worst case ±0.7"", or in ASCII
+// "Uncertainty = +/-0.6 arcsec (k=2), worst case +/-0.7 arcsec".
+void print_dialogue_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
+  const char *pm = plus_minus(layout);
+  const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
+  std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
+               seconds, pm, budget.worst, seconds);
+}
+
+void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks,
+                           const AnswerLayout &layout) {
+  switch (a.fit) {
+  case StackFit::exact:
+    std::fprintf(out, "Gauge blocks = %s\n",
+                 stack_text(blocks, a.stack.stack, layout.unit).c_str());
+    return;
+  case StackFit::nearest: break;
+  default: std::fputs("Gauge blocks = none that the tool can take\n", out); return;
+  }
+  const struct {
+    const AnswerStack *stack;
+    const char *side;
+  } sides[] = {{a.below(), "under"}, {a.above(), "over"}};
+  for (const auto &side : sides) {
+    if (side.stack == nullptr)
+      continue;
+    std::string text = "Gauge blocks = ";
+    append_stack(text, blocks, side.stack->stack, layout.unit);
+    text += ", ";
+    append_exact(text, std::fabs(side.stack->stack.deviation), stack_decimals(blocks));
+    std::fprintf(out, "%s %s %s, angle %s\n", text.c_str(), unit_symbol(layout.unit), side.side,
+                 angle_with_unit(side.stack->angle, layout.angles).c_str());
+  }
 }
 
 } // namespace
+
+AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &questions,
+                             const AnswerLayout &layout, const GaugeBlocks *blocks) {
+  return {tool,
+          questions,
+          layout.unit,
+          blocks,
+          layout.uncertainty ? &*layout.uncertainty : nullptr,
+          layout.format != AnswerFormat::csv};
+}
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
   std::string text;
@@ -363,27 +341,15 @@ std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit 
   return text;
 }
 
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks, Unit unit,
-                           const AngleStyle &angles) {
-  if (a.exact) {
-    std::fprintf(out, "Gauge blocks = %s\n", stack_text(blocks, a.stack, unit).c_str());
-    return;
-  }
-  if (a.stack.missing != NoStack::none) {
-    std::fputs("Gauge blocks = none that the tool can take\n", out);
-    return;
-  }
-  for (const Nearest &n : nearest_in_order(a)) {
-    if (n.stack == nullptr)
-      continue;
-    std::string text = "Gauge blocks = ";
-    append_stack(text, blocks, *n.stack, unit);
-    text += ", ";
-    append_exact(text, std::fabs(n.stack->deviation), stack_decimals(blocks));
-    std::fprintf(out, "%s %s %s, angle %s\n", text.c_str(), unit_symbol(unit),
-                 n.stack->deviation > 0 ? "over" : "under",
-                 angle_with_unit(n.angle, angles).c_str());
-  }
+void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
+  std::fprintf(out, "%s = %.*f %s\n", face.tool.words().length, kPrintedDecimals, a.length,
+               unit_symbol(layout.unit));
+  std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
+  if (face.blocks != nullptr)
+    print_dialogue_stacks(out, a, *face.blocks, layout);
+  if (a.budget)
+    print_dialogue_uncertainty(out, *a.budget, layout);
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {
@@ -393,7 +359,7 @@ void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set)
   int decimals = set.decimals;
   for (; decimals > 0 && step % 10 == 0; --decimals)
     step /= 10;
-  const double resolution = static_cast<double>(step) / std::pow(10.0, decimals);
+  const double resolution = static_cast<double>(step) / static_cast<double>(power_of_ten(decimals));
   const char *unit = unit_symbol(set.unit);
   std::fprintf(out, "%.*s: %s set, resolution %.*f %s, %zu blocks\n", static_cast<int>(name.size()),
                name.data(), set.unit == Unit::inch ? "inch" : "millimetre", decimals, resolution,
@@ -412,10 +378,13 @@ void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set)
 
 void print_answers(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
                    const AnswerLayout &layout, const GaugeBlocks *blocks) {
-  if (layout.format == AnswerFormat::csv)
-    print_csv(out, tool, questions, layout, blocks);
-  else
-    print_table(out, tool, questions, layout, blocks);
+  const AnswerRequest request = answer_request(tool, questions, layout, blocks);
+  const AnswerFace face{tool, layout, blocks};
+  switch (layout.format) {
+  case AnswerFormat::csv: print_csv(out, request, face); break;
+  case AnswerFormat::json: print_json(out, request, face); break;
+  default: print_table(out, request, face); break;
+  }
 }
 
 } // namespace protractor

@@ -11,10 +11,11 @@
 
 #include <valueio/valueio.h>
 
+#include "model/decimals.hpp"
+
 namespace protractor {
 namespace {
 
-constexpr int kDecimals = 4;
 constexpr long long kTenthsPerDegree = 36000;
 constexpr long long kTenthsPerMinute = 600;
 constexpr double kMinutesPerDegree = 60;
@@ -31,22 +32,7 @@ constexpr std::array<std::array<std::string_view, 3>, kFields> kMarks = {{
     {"\"", "\xE2\x80\xB3", "s"}, // ″
 }};
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view skip_blanks(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  return text;
-}
-
-std::string_view trim(std::string_view text) {
-  text = skip_blanks(text);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 // The length of the mark of a field at the text's start; 0 for none. A
 // letter mark counts only where no other letter runs on from it.
@@ -131,7 +117,7 @@ int mark_columns(bool utf8) { return utf8 ? -1 : 0; }
 AngleText dms_text(double degrees, bool utf8) {
   const char *mark = degree_mark(utf8);
   if (!(std::fabs(degrees) < kLargestDms))
-    return written(mark_columns(utf8), "%.*f%s", kDecimals, degrees, mark);
+    return written(mark_columns(utf8), "%.*f%s", kPrintedDecimals, degrees, mark);
   const long long tenths = std::llround(std::fabs(degrees) * kTenthsPerDegree);
   const char *sign = degrees < 0 && tenths > 0 ? "-" : "";
   const long long in_minute = tenths % kTenthsPerMinute;
@@ -154,13 +140,13 @@ bool locale_is_utf8() {
 AngleText angle_text(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%.*f", kDecimals, degrees);
+  return written(0, "%.*f", kPrintedDecimals, degrees);
 }
 
 AngleText angle_with_unit(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%.*f deg", kDecimals, degrees);
+  return written(0, "%.*f deg", kPrintedDecimals, degrees);
 }
 
 bool read_dms(std::string_view text, double &degrees) {

@@ -269,7 +269,7 @@ TEST(GaugeBlocks, PrintedCountMatchesPrintf) {
   }
   for (const double value : values) {
     std::int64_t count = 0;
-    ASSERT_TRUE(protractor::four_decimals_count(value, count)) << value;
+    ASSERT_TRUE(protractor::printed_count(value, count)) << value;
     char printed[64], from_count[64];
     std::snprintf(printed, sizeof printed, "%.4f", value);
     const std::int64_t whole = count < 0 ? -count : count;
@@ -278,8 +278,8 @@ TEST(GaugeBlocks, PrintedCountMatchesPrintf) {
     EXPECT_STREQ(from_count, printed) << value;
   }
   std::int64_t count = 0;
-  EXPECT_FALSE(protractor::four_decimals_count(1e300, count));
-  EXPECT_FALSE(protractor::four_decimals_count(-1e11, count));
+  EXPECT_FALSE(protractor::printed_count(1e300, count));
+  EXPECT_FALSE(protractor::printed_count(-1e11, count));
 }
 
 // What every subset of a small set gives for a length in ten-thousandths,

@@ -207,6 +207,10 @@ class UsageErrors(unittest.TestCase):
         (["--radius"], "option '--radius' requires an argument"),
         (["--mm=1"], "option '--mm' doesn't allow an argument"),
         (["--csv"], "option '--csv' needs an answer: --angle, --separation or --table"),
+        (["--json"], "option '--json' needs an answer: --angle, --separation or --table"),
+        (["--json", "--csv", "-a", "1"], "option '--json' cannot be used with '--csv'"),
+        (["--csv", "--json"], "option '--json' cannot be used with '--csv'"),
+        (["--json=1"], "option '--json' doesn't allow an argument"),
         (["extra"], "unexpected argument 'extra'"),
         (["-a", "30", "extra"], "unexpected argument 'extra'"),
         (["-b", "M87", "-a", "1"], "--blocks 'M87': a millimetre set, for lengths in mm (--mm)"),
@@ -218,6 +222,9 @@ class UsageErrors(unittest.TestCase):
         (["--list-blocks=x"], "--list-blocks 'x': no built-in set (81, M87, M103, M112)"
                               " and cannot read: No such file or directory"),
         (["--list-blocks", "x"], "unexpected argument 'x'"),
+        (["--list-blocks", "-a", "30"], "option '--list-blocks' cannot be used with '--angle'"),
+        (["-t", "0:1:1", "--list-blocks=81", "-p", "1"],
+         "option '--list-blocks' cannot be used with '--table'"),
         (["--wear=0.05", "-a", "1"], "option '--wear' needs a set of blocks: --blocks"),
         (["--wear=0", "-b", "81"], "--wear '0': must be above 0"),
         (["--wear=-0.05", "-b", "81"], "--wear '-0.05': must be above 0"),
@@ -999,11 +1006,20 @@ class Uncertainty(unittest.TestCase):
 
     def test_dialogue_line_after_each_pass(self):
         """On a protractor set up with R typed as 4, grade 0 blocks and R to
-        ±0.001 in: each pass's uncertainty, at its stack where it has one."""
+        ±0.001 in: each pass's uncertainty, at its stack where it has one,
+        with answer mode's marks in a UTF-8 locale and in words elsewhere."""
+        forms = (("C.UTF-8", r'Uncertainty = ±(\S+)" \(k=2\), worst case ±(\S+)"'),
+                 ("C", r"Uncertainty = \+/-(\S+) arcsec \(k=2\), "
+                       r"worst case \+/-(\S+) arcsec"))
+        for locale, form in forms:
+            with self.subTest(locale=locale):
+                self.check_dialogue_passes(locale, form)
+
+    def check_dialogue_passes(self, locale, form):
         given = b"4\n\n\nd30\nxa0.0501\nq"
         result = subprocess.run([PROGRAM, "-b", "81", "--grade", "0", "--radius-tolerance=0.001"],
                                 input=given, capture_output=True, timeout=60,
-                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA),
+                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, LC_ALL=locale),
                                 start_new_session=True)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         lines = result.stdout.decode().splitlines()
@@ -1014,8 +1030,8 @@ class Uncertainty(unittest.TestCase):
                                 r"(?:, ([\d.]+) in (?:under|over), angle \S+ deg)?")
         for i in found:
             with self.subTest(pass_lines=lines[i - 4:i + 1]):
-                match = re.fullmatch(r"Uncertainty = \+/-(\S+) arcsec \(k=2\), "
-                                     r"worst case \+/-(\S+) arcsec", lines[i])
+                match = re.fullmatch(form, lines[i])
+                self.assertIsNotNone(match, lines[i])
                 # The stack set: the exact one, or the nearer of the two
                 # (the one below, shown first, on a tie).
                 stacks = []
