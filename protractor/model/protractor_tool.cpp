@@ -154,7 +154,10 @@ public:
         return std::nullopt;
       s = std::copysign(std::sqrt(s * s - f * f), s);
     }
-    s += e[index(FormError::pin_roundness)];
+    // At the closed separation the pins touch the stack where they touched
+    // when S0 was set: their roundness does not count there.
+    if (separation != d_.closed_separation)
+      s += e[index(FormError::pin_roundness)];
     if (!settable((diameter + s) * 0.5 / radius) ||
         !settable((diameter + closed_separation) * 0.5 / radius))
       return std::nullopt;
@@ -162,16 +165,9 @@ public:
                                  ::closed_angle(radius, diameter, closed_separation), s);
   }
 
-  // The pins' roundness counts at any opening but the closed one, where the
-  // same points of the pins touch as when S0 was set.
-  bool has_form_error(FormError error, double separation) const override {
-    return error == FormError::plate_flatness ||
-           (error == FormError::pin_roundness && separation != d_.closed_separation);
-  }
-
   FormErrors per_form_error(double separation) const override {
     FormErrors per{};
-    if (has_form_error(FormError::pin_roundness, separation))
+    if (separation != d_.closed_separation)
       per[index(FormError::pin_roundness)] = derivatives(separation).per_length;
     return per;
   }

@@ -131,10 +131,6 @@ public:
     return angle;
   }
 
-  bool has_form_error(FormError error, double) const override {
-    return error != FormError::pin_roundness;
-  }
-
   FormErrors per_form_error(double height) const override {
     const double per_height = derivatives(height).per_length;
     FormErrors per{};

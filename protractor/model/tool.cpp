@@ -50,8 +50,6 @@ std::optional<double> Tool::angle_set(double length, std::span<const double> val
   return tool->angle_for(length);
 }
 
-bool Tool::has_form_error(FormError, double) const { return false; }
-
 FormErrors Tool::per_form_error(double) const { return {}; }
 
 Misfit always_fits(std::span<const double>, std::span<const bool>) { return {}; }

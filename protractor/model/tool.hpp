@@ -141,13 +141,9 @@ public:
   virtual std::optional<double> angle_set(double length, std::span<const double> values,
                                           const FormErrors &errors) const;
 
-  // Whether this own error moves the angle set at a length across the
-  // tool; none, unless the tool says so.
-  virtual bool has_form_error(FormError error, double length) const;
-
   // d angle / d error for each own error, at no error, in degrees per unit
-  // of length; 0 for errors the tool has not (and for those whose effect
-  // has no first-order part).
+  // of length; 0 for errors the tool has not (its description lists those
+  // it has), and for those whose effect has no first-order part.
   virtual FormErrors per_form_error(double length) const;
 };
 

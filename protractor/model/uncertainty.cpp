@@ -395,7 +395,7 @@ SettingModel::SettingModel(const Tool &tool, double length, std::span<const Stac
   const FormErrors per_error = tool.per_form_error(at);
   for (std::size_t e = 0; e < kFormErrors; ++e) {
     const auto error = static_cast<FormError>(e);
-    if (!tolerances.form[e] || !tool.has_form_error(error, length_))
+    if (!tolerances.form[e])
       continue;
     const double t = *tolerances.form[e];
     const double c = per_error[e] * kArcsecondsPerDegree / k.tool;

@@ -12,8 +12,14 @@
 //            and "above" of the same shape (null for a side without one);
 //   with tolerances, "uncertainty": {"sensitivity_arcsec",
 //            "sensitivity_step", "expanded_arcsec", "k", "worst_arcsec"},
-//            and with the budget "combined_arcsec", "at_length",
-//            "at_angle_deg" and "budget": one object per component.
+//            U and W null with "not_stated" where nothing has a tolerance,
+//            or with "linear": false and the formulas' "limits" where the
+//            budget is not linear; "thermal_arcsec" where temperatures
+//            shift the angle, "correlation", "monte_carlo"; and with the
+//            budget "combined_arcsec", "at_length", "at_angle_deg" and
+//            "budget": one object per component;
+//   with a certificate, each stack's "total" is its certified length and
+//            "certified" is true.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
@@ -35,7 +41,8 @@ public:
   void write(const Answer &answer, std::string &line) const;
 
 private:
-  void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact) const;
+  void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact,
+                    bool certified) const;
   void append_uncertainty(std::string &line, const Answer &answer) const;
 
   const AnswerFace &face_;
