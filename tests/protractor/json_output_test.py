@@ -129,6 +129,17 @@ class Tool:
             return protractor_slopes(length, *self.dimensions)
         return sine_slopes(length, self.parameters["L"])
 
+    def linear(self, length, tolerances):
+        """Whether the budget is linear at the length, the length's ± the
+        stack's, then each parameter's: as options_test.Geometry finds it."""
+        if self.kind == "protractor":
+            geometry = formulas.Geometry(formulas.protractor_arcseconds, protractor_slopes,
+                                         self.dimensions)
+        else:
+            geometry = formulas.Geometry(formulas.sine_arcseconds, sine_slopes,
+                                         [self.parameters["L"]])
+        return geometry.linear(length, tolerances)
+
     def takes(self, length):
         """A length within the tool's, or half a printed digit beyond."""
         return self.lengths[0] - 0.5e-4 <= length <= self.lengths[1] + 0.5e-4
@@ -396,14 +407,32 @@ class JsonAnswers(unittest.TestCase):
         return case.tool.slopes(length), blocks, length
 
     def check_uncertainty(self, case, answer, row):
-        slopes, blocks, _ = self.expected_budget(case, answer)
+        slopes, blocks, length = self.expected_budget(case, answer)
         _, expanded, worst = budget(slopes, blocks, case.tool_tolerances)
         step = 1e-4 if case.unit == "in" else 1e-3
         u = answer["uncertainty"]
         self.assertEqual((u["k"], u["sensitivity_step"]), (2, step))
-        for key, column, value in (("sensitivity_arcsec", "sensitivity_arcsec", abs(slopes[0]) * step),
-                                   ("expanded_arcsec", "uncertainty_arcsec", expanded),
-                                   ("worst_arcsec", "worst_arcsec", worst)):
+        figures = [("sensitivity_arcsec", "sensitivity_arcsec", abs(slopes[0]) * step)]
+        # U and W where some tolerance is given (the blocks' where a stack
+        # is set) and the budget is linear; else null and empty, and why.
+        stated = bool(blocks) and (case.grade is not None or case.each is not None) or \
+            any(t > 0 for t in case.tool_tolerances)
+        linear = case.tool.linear(length, [sum(blocks), *case.tool_tolerances])
+        if not stated:
+            self.assertIn(u["not_stated"], ("no tolerance given", "no stack set"))
+        elif not linear:
+            self.assertIs(u["linear"], False)
+        else:
+            self.assertNotIn("not_stated", u)
+            self.assertNotIn("linear", u)
+        if not (stated and linear):
+            for key, column in (("expanded_arcsec", "uncertainty_arcsec"),
+                                ("worst_arcsec", "worst_arcsec")):
+                self.assertEqual((u[key], row[column]), (None, ""), key)
+        else:
+            figures += [("expanded_arcsec", "uncertainty_arcsec", expanded),
+                        ("worst_arcsec", "worst_arcsec", worst)]
+        for key, column, value in figures:
             if math.isinf(value):
                 self.assertEqual((u[key], row[column]), (None, "inf"), key)
                 continue

@@ -167,7 +167,8 @@ TEST(Budget, AtTheEndOfTheSpanNothingIsNotANumber) {
 }
 
 // The published limit deviations te (µm) by nominal length (mm), as the
-// test's own copy: 00 (DIN 861-1), 0, 1 and K, 2 (ISO 3650), 0.5 to 1000 mm.
+// test's own copy: 00 (DIN 861-1, to 500 mm; 0 marks none), 0, 1 and K, 2
+// (ISO 3650, 0.5 to 1000 mm).
 struct Row {
   double up_to, g00, g0, g1, g2;
 };
@@ -175,10 +176,15 @@ constexpr Row kTable[] = {
     {10, 0.06, 0.12, 0.20, 0.45},  {25, 0.07, 0.14, 0.30, 0.60},  {50, 0.10, 0.20, 0.40, 0.80},
     {75, 0.12, 0.25, 0.50, 1.00},  {100, 0.14, 0.30, 0.60, 1.20}, {150, 0.20, 0.40, 0.80, 1.60},
     {200, 0.25, 0.50, 1.00, 2.00}, {250, 0.30, 0.60, 1.20, 2.40}, {300, 0.35, 0.70, 1.40, 2.80},
-    {400, 0.45, 0.90, 1.80, 3.60}, {500, 0.50, 1.10, 2.20, 4.40}, {600, 0.60, 1.30, 2.60, 5.00},
-    {700, 0.70, 1.50, 3.00, 6.00}, {800, 0.80, 1.70, 3.40, 6.50}, {900, 0.90, 1.90, 3.80, 7.50},
-    {1000, 1.00, 2.00, 4.20, 8.00},
+    {400, 0.45, 0.90, 1.80, 3.60}, {500, 0.50, 1.10, 2.20, 4.40}, {600, 0, 1.30, 2.60, 5.00},
+    {700, 0, 1.50, 3.00, 6.00},    {800, 0, 1.70, 3.40, 6.50},    {900, 0, 1.90, 3.80, 7.50},
+    {1000, 0, 2.00, 4.20, 8.00},
 };
+
+// A table value as grade_deviation gives it: none where the column ends.
+std::optional<double> listed(double te) {
+  return te == 0 ? std::nullopt : std::optional<double>(te);
+}
 
 struct GradeColumn {
   BlockGrade grade;
@@ -207,8 +213,8 @@ TEST(GradeTable, AtEachBoundaryMetricAndInch) {
     for (const GradeColumn &g : kColumns) {
       const Tolerances t = graded(g.grade);
       const double te = row.*g.column;
-      EXPECT_EQ(grade_deviation(g.grade, row.up_to), te) << row.up_to; // "up to" includes it
-      EXPECT_EQ(grade_deviation(g.grade, row.up_to - 0.0005), te) << row.up_to;
+      EXPECT_EQ(grade_deviation(g.grade, row.up_to), listed(te)) << row.up_to; // "up to" includes it
+      EXPECT_EQ(grade_deviation(g.grade, row.up_to - 0.0005), listed(te)) << row.up_to;
       EXPECT_NEAR(block_tolerance(t, row.up_to, Unit::millimetre), te / 1000, 1e-15);
       EXPECT_NEAR(block_tolerance(t, inch_below, Unit::inch), te / 25400, 1e-15) << inch_below;
       const double above = std::nextafter(row.up_to, 1e9);
@@ -217,7 +223,7 @@ TEST(GradeTable, AtEachBoundaryMetricAndInch) {
         EXPECT_EQ(grade_deviation(g.grade, inch_above * 25.4), std::nullopt);
         continue;
       }
-      EXPECT_EQ(grade_deviation(g.grade, above), (*next).*g.column) << row.up_to;
+      EXPECT_EQ(grade_deviation(g.grade, above), listed((*next).*g.column)) << row.up_to;
       EXPECT_NEAR(block_tolerance(t, inch_above, Unit::inch), (*next).*g.column / 25400, 1e-15)
           << inch_above;
     }
@@ -232,11 +238,15 @@ TEST(GradeTable, BlocksUnderHalfAMillimetreAreOutsideTheStandard) {
     EXPECT_EQ(grade_deviation(g.grade, std::nan("")), std::nullopt);
     // Outside the table a block has no tolerance to give, not the nearest band's.
     EXPECT_EQ(block_tolerance(graded(g.grade), 0.0196, Unit::inch), 0.0); // 0.498 mm
+    EXPECT_EQ(grade_reach(g.grade, 0.4999), GradeReach::below_shortest);
+    EXPECT_EQ(grade_reach(g.grade, 0.5), GradeReach::within);
+    EXPECT_EQ(grade_reach(g.grade, 500), GradeReach::within);
   }
-  EXPECT_EQ(grade_reach(0.4999), GradeReach::below_shortest);
-  EXPECT_EQ(grade_reach(0.5), GradeReach::within);
-  EXPECT_EQ(grade_reach(1000), GradeReach::within);
-  EXPECT_EQ(grade_reach(1000.0005), GradeReach::beyond_longest);
+  for (const BlockGrade grade : {BlockGrade::k, BlockGrade::g0, BlockGrade::g1, BlockGrade::g2}) {
+    EXPECT_EQ(grade_reach(grade, 1000), GradeReach::within);
+    EXPECT_EQ(grade_reach(grade, 1000.0005), GradeReach::beyond_longest);
+  }
+  EXPECT_EQ(grade_reach(BlockGrade::g00, 500.0005), GradeReach::beyond_longest);
 }
 
 TEST(GradeTable, GradeNames) {
@@ -262,20 +272,57 @@ GaugeBlocks blocks_of(const char *sizes, Unit unit) {
   return GaugeBlocks(std::move(set));
 }
 
+// Which block of a set a grade's table leaves out, and why: the set's
+// index, or a wear block; none for a set within it.
+struct Outside {
+  bool wear;
+  std::size_t block;
+  GradeReach reach;
+  double limit;
+};
+
+std::optional<Outside> outside(const GaugeBlocks &blocks, const Tolerances &t) {
+  const std::optional<OutsideGrade> o = block_outside_grade(blocks, t);
+  if (!o)
+    return std::nullopt;
+  return Outside{o->wear, o->block, o->reach, o->limit};
+}
+
+bool operator==(const Outside &a, const Outside &b) {
+  return a.wear == b.wear && a.block == b.block && a.reach == b.reach && a.limit == b.limit;
+}
+
+std::ostream &operator<<(std::ostream &out, const Outside &o) {
+  return out << (o.wear ? "wear" : "block ") << o.block << " limit " << o.limit;
+}
+
 TEST(GradeTable, SetsBeyondIt) {
-  EXPECT_EQ(block_beyond_grades(blocks_of("0.5\n1000\n", Unit::millimetre)), std::nullopt);
-  EXPECT_EQ(block_beyond_grades(blocks_of("1\n1100\n1000.0005\n", Unit::millimetre)), 1u);
-  EXPECT_EQ(block_beyond_grades(blocks_of("1\n0.4\n", Unit::millimetre)), 1u);
-  EXPECT_EQ(block_beyond_grades(blocks_of("39.37\n", Unit::inch)), std::nullopt); // 999.998 mm
-  EXPECT_EQ(block_beyond_grades(blocks_of("0.5\n39.3701\n", Unit::inch)), 1u);   // 1000.0005
-  EXPECT_EQ(block_beyond_grades(blocks_of("0.0196\n0.5\n", Unit::inch)), 0u);    // 0.498 mm
+  const Tolerances g0 = graded(BlockGrade::g0), g00 = graded(BlockGrade::g00);
+  constexpr auto kLong = GradeReach::beyond_longest, kShort = GradeReach::below_shortest;
+  EXPECT_EQ(outside(blocks_of("0.5\n1000\n", Unit::millimetre), g0), std::nullopt);
+  EXPECT_EQ(outside(blocks_of("1\n1100\n1000.0005\n", Unit::millimetre), g0),
+            (Outside{false, 1, kLong, 1000}));
+  EXPECT_EQ(outside(blocks_of("1\n0.4\n", Unit::millimetre), g0), (Outside{false, 1, kShort, 0.5}));
+  // Grade 00's table ends at 500 mm.
+  EXPECT_EQ(outside(blocks_of("1\n500\n", Unit::millimetre), g00), std::nullopt);
+  EXPECT_EQ(outside(blocks_of("1\n500.0005\n", Unit::millimetre), g00),
+            (Outside{false, 1, kLong, 500}));
+  EXPECT_EQ(outside(blocks_of("39.37\n", Unit::inch), g0), std::nullopt); // 999.998 mm
+  EXPECT_EQ(outside(blocks_of("0.5\n39.3701\n", Unit::inch), g0),
+            (Outside{false, 1, kLong, 1000})); // 1000.0005 mm
+  EXPECT_EQ(outside(blocks_of("0.0196\n0.5\n", Unit::inch), g0),
+            (Outside{false, 0, kShort, 0.5})); // 0.498 mm
+  // A tolerance for every block takes any block.
+  Tolerances each;
+  each.blocks = Tolerances::Blocks::each;
+  EXPECT_EQ(outside(blocks_of("0.0196\n0.5\n", Unit::inch), each), std::nullopt);
   GaugeSet set;
   ASSERT_TRUE(builtin_gauge_set("M112", set));
-  EXPECT_EQ(block_beyond_grades(GaugeBlocks(std::move(set))), std::nullopt);
+  EXPECT_EQ(outside(GaugeBlocks(std::move(set)), g0), std::nullopt);
   ASSERT_TRUE(builtin_gauge_set("81", set));
-  EXPECT_FALSE(wear_beyond_grades(GaugeBlocks(set, "0.050")));
-  EXPECT_TRUE(wear_beyond_grades(GaugeBlocks(set, "0.010"))); // 0.254 mm
-  EXPECT_TRUE(wear_beyond_grades(GaugeBlocks(set, "40")));    // 1016 mm
+  EXPECT_EQ(outside(GaugeBlocks(set, "0.050"), g0), std::nullopt);
+  EXPECT_EQ(outside(GaugeBlocks(set, "0.010"), g0), (Outside{true, 0, kShort, 0.5})); // 0.254 mm
+  EXPECT_EQ(outside(GaugeBlocks(set, "40"), g0), (Outside{true, 0, kLong, 1000}));    // 1016 mm
 }
 
 TEST(WorkedExample, FiveInchSineBarAt30DegreesGrade0) {
@@ -285,10 +332,12 @@ TEST(WorkedExample, FiveInchSineBarAt30DegreesGrade0) {
   ASSERT_TRUE(builtin_gauge_set("81", set));
   const GaugeBlocks blocks(std::move(set));
   const GaugeStack stack = blocks.stack_for(2.5);
-  std::vector<double> lengths = {99.0}; // replaced, not added to
+  std::vector<StackBlock> lengths(1); // replaced, not added to
   const Budget budget =
       budget_for_setting(*bar, 2.5, &blocks, stack, Unit::inch, graded(BlockGrade::g0), lengths);
-  ASSERT_EQ(lengths, (std::vector<double>{2.0, 0.5}));
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_EQ(lengths[0].nominal, 2.0);
+  EXPECT_EQ(lengths[1].nominal, 0.5);
 
   const long double per_inch = kArcsecondsPerRadian / (5 * std::cos(kPi / 6));
   const long double u = std::sqrt((0.25L * 0.25L + 0.14L * 0.14L) / 3) / 25400;
@@ -322,15 +371,15 @@ TEST(Setting, AtTheStackWhereOneIsSet) {
   const double length = protractor->length_for(169.8997);
   const GaugeStack stack = blocks.stack_for(length);
   ASSERT_EQ(stack.missing, NoStack::none);
-  std::vector<double> lengths;
+  std::vector<StackBlock> lengths;
   const Tolerances t = graded(BlockGrade::g1);
   const Budget at_stack =
       budget_for_setting(*protractor, length, &blocks, stack, Unit::inch, t, lengths);
   EXPECT_EQ(at_stack.length, stack.length);
   EXPECT_NE(at_stack.length, length);
   long double sum = 0;
-  for (const double block : lengths)
-    sum += block;
+  for (const StackBlock &block : lengths)
+    sum += block.nominal;
   EXPECT_NEAR(sum, stack.length, 1e-12);
   EXPECT_EQ(budget_for_setting(*protractor, length, nullptr, stack, Unit::inch, t, lengths).length,
             length);
