@@ -249,6 +249,61 @@ TEST(GradeTable, BlocksUnderHalfAMillimetreAreOutsideTheStandard) {
   EXPECT_EQ(grade_reach(BlockGrade::g00, 500.0005), GradeReach::beyond_longest);
 }
 
+TEST(AsmeTable, InchBandsInWholeMicroinches) {
+  // Grades 0, AS-1 and AS-2 are ISO 3650's 0, 1 and 2 over inch bands,
+  // each µm value taken up to the next whole µin; grade 00 keeps the
+  // earlier US grade 1, to 20 in.
+  const double bands[] = {0.4, 1, 2, 3, 4, 6, 8, 10, 12, 16, 20, 24, 28, 32, 36, 40};
+  const double g00[] = {2, 2, 4, 5, 6, 8, 10, 12, 14, 18, 20};
+  static_assert(std::size(bands) == std::size(kTable));
+  const struct {
+    AsmeGrade grade;
+    double Row::*iso;
+  } columns[] = {{AsmeGrade::g0, &Row::g0}, {AsmeGrade::as1, &Row::g1}, {AsmeGrade::as2, &Row::g2}};
+  for (std::size_t i = 0; i < std::size(bands); ++i) {
+    const double below = i == 0 ? 0.010 : std::nextafter(bands[i - 1], 1e9);
+    for (const auto &c : columns) {
+      const double microinches = std::ceil(kTable[i].*c.iso / 0.0254 - 1e-9);
+      for (const double at : {below, bands[i]})
+        EXPECT_EQ(asme_deviation(c.grade, at), microinches) << at;
+      Tolerances t;
+      t.blocks = Tolerances::Blocks::asme_grade;
+      t.asme_grade = c.grade;
+      EXPECT_NEAR(block_tolerance(t, bands[i], Unit::inch), microinches * 1e-6, 1e-18);
+      EXPECT_NEAR(block_tolerance(t, bands[i] * 25.4, Unit::millimetre), microinches * 25.4e-6,
+                  1e-15);
+    }
+    const std::optional<double> grade00 =
+        i < std::size(g00) ? std::optional<double>(g00[i]) : std::nullopt;
+    EXPECT_EQ(asme_deviation(AsmeGrade::g00, bands[i]), grade00) << bands[i];
+  }
+  // 0.75 in of grade 0: ±6 µin, as published.
+  EXPECT_EQ(asme_deviation(AsmeGrade::g0, 0.75), 6.0);
+  for (const auto &c : columns) {
+    EXPECT_EQ(asme_deviation(c.grade, 0.0099), std::nullopt);
+    EXPECT_EQ(asme_deviation(c.grade, std::nextafter(40.0, 41.0)), std::nullopt);
+    EXPECT_EQ(grade_reach(c.grade, 0.0099), GradeReach::below_shortest);
+    EXPECT_EQ(grade_reach(c.grade, 40.0001), GradeReach::beyond_longest);
+  }
+  EXPECT_EQ(grade_reach(AsmeGrade::g00, 20.0001), GradeReach::beyond_longest);
+}
+
+TEST(AsmeTable, GradeNames) {
+  const std::pair<const char *, AsmeGrade> good[] = {{"00", AsmeGrade::g00},  {"0", AsmeGrade::g0},
+                                                     {"AS-1", AsmeGrade::as1}, {"as-1", AsmeGrade::as1},
+                                                     {"AS-2", AsmeGrade::as2}, {"as-2", AsmeGrade::as2}};
+  for (const auto &[text, grade] : good) {
+    AsmeGrade read = grade == AsmeGrade::as2 ? AsmeGrade::g00 : AsmeGrade::as2;
+    EXPECT_TRUE(read_asme_grade(text, read)) << text;
+    EXPECT_EQ(read, grade) << text;
+  }
+  for (const char *bad : {"", "1", "2", "K", "AS1", "AS-3", " 0", "As-1"}) {
+    AsmeGrade read = AsmeGrade::as1;
+    EXPECT_FALSE(read_asme_grade(bad, read)) << bad;
+    EXPECT_EQ(read, AsmeGrade::as1);
+  }
+}
+
 TEST(GradeTable, GradeNames) {
   const std::pair<const char *, BlockGrade> good[] = {
       {"K", BlockGrade::k},  {"k", BlockGrade::k},  {"00", BlockGrade::g00},
