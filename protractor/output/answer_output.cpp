@@ -166,9 +166,9 @@ std::string thermal_cause(const ThermalShift &t, const AnswerLayout &layout) {
 
 // "+1.4" (blocks 1.0 K above the tool)", or where the set-up cannot be
 // made at those temperatures, "no set-up (...)".
-std::string thermal_text(const ThermalShift &t, const AnswerLayout &layout) {
+std::string thermal_text(const ThermalShift &t, const AnswerLayout &layout, const char *seconds) {
   const std::string cause = " (" + thermal_cause(t, layout) + ")";
-  return (t.settable ? signed_tenths(t.arcseconds) + "\"" : std::string("no set-up")) + cause;
+  return (t.settable ? signed_tenths(t.arcseconds) + seconds : std::string("no set-up")) + cause;
 }
 
 // "from the formulas -1269.0" to +3.2"": every input at the end that
@@ -226,7 +226,7 @@ void print_uncertainty(std::FILE *out, const Answer &a, const AnswerLayout &layo
   const Budget &budget = *a.budget;
   if (budget.thermal && budget.thermal->shifted)
     std::fprintf(out, "%sThermal      %s\n", kStackIndent,
-                 thermal_text(*budget.thermal, layout).c_str());
+                 thermal_text(*budget.thermal, layout, "\"").c_str());
   const char *pm = plus_minus(layout);
   TenthsLine line;
   if (std::isfinite(budget.sensitivity))
@@ -513,7 +513,7 @@ void print_dialogue_uncertainty(std::FILE *out, const Answer &a, const AnswerLay
   const char *pm = plus_minus(layout);
   const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
   if (budget.thermal && budget.thermal->shifted)
-    std::fprintf(out, "Thermal = %s\n", thermal_text(*budget.thermal, layout).c_str());
+    std::fprintf(out, "Thermal = %s\n", thermal_text(*budget.thermal, layout, seconds).c_str());
   if (has_figures(budget))
     std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
                  seconds, pm, budget.worst, seconds);

@@ -1169,6 +1169,33 @@ class Uncertainty(unittest.TestCase):
             with self.subTest(locale=locale):
                 self.check_dialogue_passes(locale, form)
 
+    def test_dialogue_thermal_and_unstated_lines(self):
+        """A 5 in bar typed as such, a stack of 2.5 in at A: with the blocks
+        1 K above the bar the angle set shifts by tan θ · α · 1 K, and the
+        dialogue's angle is the angle at those temperatures; with no
+        tolerance given, no uncertainty is stated."""
+        env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA)
+        for locale, seconds in (("C.UTF-8", '"'), ("C", " arcsec")):
+            with self.subTest(locale=locale):
+                result = subprocess.run([PROGRAM, "--sine-bar=5", "--block-temperature=21"],
+                                        input=b"\na2.5\nq", capture_output=True, timeout=60,
+                                        env=dict(env, LC_ALL=locale), start_new_session=True)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                lines = result.stdout.decode().splitlines()
+                shifted = math.degrees(math.asin(2.5 * (1 + 11.5e-6) / 5))
+                shift = (shifted - 30) * 3600
+                self.assertIn(f"Angle = {shifted:.4f} deg", lines)
+                thermal = [line for line in lines if line.startswith("Thermal = ")]
+                self.assertEqual(thermal,
+                                 [f"Thermal = +{shift:.1f}{seconds} (blocks 1.0 K above the tool)"])
+                self.assertEqual(f"{shift:.1f}", "1.4")
+                result = subprocess.run([PROGRAM, "--sine-bar=5", "--uncertainty"],
+                                        input=b"\na2.5\nq", capture_output=True, timeout=60,
+                                        env=dict(env, LC_ALL=locale), start_new_session=True)
+                lines = result.stdout.decode().splitlines()
+                self.assertIn("Uncertainty = not stated: no tolerance given", lines)
+                self.assertIn("Angle = 30.0000 deg", lines)
+
     def check_dialogue_passes(self, locale, form):
         given = b"4\n\n\nd30\nxa0.0501\nq"
         result = subprocess.run([PROGRAM, "-b", "81", "--grade", "0", "--radius-tolerance=0.001"],
