@@ -364,6 +364,9 @@ SettingModel::SettingModel(const Tool &tool, double length, std::span<const Stac
   for (const StackBlock &b : stack_)
     length_ += b.deviation;
   const ToolParameters parameters = tool.parameters();
+  parameter_count_ = parameters.count;
+  for (std::size_t i = 0; i < parameters.count; ++i)
+    values_[i] = parameters.items[i].value;
   const std::optional<Thermal> &thermal = tolerances.thermal;
 
   // The estimate: the angle of the (certified) length, shifted where the
@@ -434,10 +437,9 @@ SettingModel::SettingModel(const Tool &tool, double length, std::span<const Stac
 }
 
 std::optional<double> SettingModel::angle(const InputDeviations &d) const {
-  const ToolParameters parameters = tool_.parameters();
   std::array<double, kMaxToolParameters> values{};
-  for (std::size_t i = 0; i < parameters.count; ++i)
-    values[i] = parameters.items[i].value + d.parameters[i];
+  for (std::size_t i = 0; i < parameter_count_; ++i)
+    values[i] = values_[i] + d.parameters[i];
   double length = length_ + d.length;
   FormErrors errors = d.form;
   if (tolerances_.thermal) {
@@ -446,7 +448,7 @@ std::optional<double> SettingModel::angle(const InputDeviations &d) const {
     for (double &e : errors)
       e /= k.tool;
   }
-  return tool_.angle_set(length, {values.data(), parameters.count}, errors);
+  return tool_.angle_set(length, {values.data(), parameter_count_}, errors);
 }
 
 void SettingModel::move(InputDeviations &d, const BudgetComponent &input, double x) {
@@ -543,7 +545,9 @@ Budget make_budget(const SettingModel &model) {
     shift.tool_expansion = t.thermal->tool_expansion;
   }
   budget.linear = linear;
-  budget.limits = {joint_end(model, components, false), joint_end(model, components, true)};
+  // The formulas' interval stands only where the linear budget does not.
+  if (!linear)
+    budget.limits = {joint_end(model, components, false), joint_end(model, components, true)};
   return budget;
 }
 

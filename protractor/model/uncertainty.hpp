@@ -182,7 +182,7 @@ struct Budget {
   double angle = 0;
   std::optional<ThermalShift> thermal; // with temperatures
   bool linear = true;                  // the linear budget holds
-  FormulaInterval limits;              // from the formulas, for where it does not
+  FormulaInterval limits;              // from the formulas, where it does not
 
   bool stated() const { return unstated == Unstated::none; }
   std::span<const BudgetComponent> components() const { return {items.data(), count}; }
@@ -245,6 +245,8 @@ private:
   void add(const BudgetComponent &input) { inputs_[count_++] = input; }
 
   const Tool &tool_;
+  std::array<double, kMaxToolParameters> values_{}; // the tool's own, in order
+  std::size_t parameter_count_ = 0;
   Unit unit_;
   const Tolerances &tolerances_;
   std::span<const StackBlock> stack_;

@@ -458,11 +458,22 @@ TEST(Linearity, NearNinetyDegreesTheFormulasStandInstead) {
   const BudgetComponent &length = budget.components()[1];
   EXPECT_FALSE(length.linear);
   EXPECT_FALSE(length.at_minus.has_value());
-  // At 30 deg the same tolerance is linear, and the limits are ∓ c·t.
+  // At 30 deg the same tolerance moves the angle by ∓ c·t within 10 %.
   const Budget thirty = make_budget(*bar, 2.5, {}, Unit::inch, t);
   EXPECT_TRUE(thirty.linear);
-  EXPECT_NEAR(thirty.limits.high.arcseconds, thirty.worst, 1e-3 * thirty.worst);
-  EXPECT_NEAR(-thirty.limits.low.arcseconds, thirty.worst, 1e-3 * thirty.worst);
+  EXPECT_TRUE(thirty.components()[1].linear);
+  // Where the formulas' move at one end is 10 % or more off c·t, not linear:
+  // a 5 in bar at 80 deg moved by ±0.02 in of L is still linear, at 89.5 deg not.
+  for (const auto &[angle, linear] : {std::pair{80.0, true}, std::pair{89.5, false}}) {
+    Tolerances wide;
+    wide.parameters[0] = 0.02;
+    const double height = bar->length_for(angle);
+    const long double c = -kArcsecondsPerRadian * std::tan(angle * kPi / 180) / 5;
+    const long double up = kArcsecondsPerRadian * (std::asin(height / 5.02L) - std::asin(height / 5.0L));
+    const bool within = std::fabs(up - c * 0.02L) <= 0.1L * std::fabs(c * 0.02L);
+    EXPECT_EQ(within, linear) << angle; // the test's own reckoning
+    EXPECT_EQ(make_budget(*bar, height, {}, Unit::inch, wide).linear, linear) << angle;
+  }
 }
 
 TEST(Linearity, AtTheEndOfASpanNothingIsNotANumber) {
