@@ -52,8 +52,8 @@ constexpr int kDescribedOptions = 1024;
 struct Role {
   enum Kind { picks_tool, sets_parameter, sets_tolerance, sets_form_error } kind;
   const ToolDescription *tool; // the tool; for a tolerance or an own error, the first that has it
-  std::size_t parameter; // for a parameter or a tolerance, in the tool's order; for an own
-                         // error, in the tool's form_errors
+  std::size_t parameter;       // for a parameter or a tolerance, in the tool's order; for an own
+                               // error, in the tool's form_errors
 };
 
 // The most trials a Monte Carlo evaluation takes: a double each.
@@ -186,7 +186,7 @@ struct Collected {
   std::array<const char *, kExpansionTolerance - kBlockTemperature + 1> thermal{};
   bool monte_carlo = false;
   const char *trials = nullptr; // of --monte-carlo=N
-  const char *wear = nullptr; // the wear blocks' size
+  const char *wear = nullptr;   // the wear blocks' size
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
   struct Asked {
@@ -298,7 +298,9 @@ void collect_one(int id, Collected &c) {
   case kBlockMaterial:
   case kBlockExpansion:
   case kToolExpansion:
-  case kExpansionTolerance: c.thermal[static_cast<std::size_t>(id - kBlockTemperature)] = optarg; break;
+  case kExpansionTolerance:
+    c.thermal[static_cast<std::size_t>(id - kBlockTemperature)] = optarg;
+    break;
   case kMonteCarlo:
     c.monte_carlo = true;
     c.trials = optarg;
@@ -664,10 +666,9 @@ bool read_tolerance(int id, const char *text, double &value, std::string &messag
 // An option of a tolerance or an own error that the run's tool has not:
 // another tool's option, or one that needs a tool.
 std::string not_the_tools(const Collected &c, int id) {
-  return c.tool != nullptr
-             ? conflict(id, c.tool_id)
-             : printed("option '--%s' needs %s", long_name(id),
-                       tools_with_option(long_name(id)).c_str());
+  return c.tool != nullptr ? conflict(id, c.tool_id)
+                           : printed("option '--%s' needs %s", long_name(id),
+                                     tools_with_option(long_name(id)).c_str());
 }
 
 // Each tolerance of the tool's, for a parameter that the tool has, and
@@ -677,8 +678,7 @@ bool read_tool_tolerances(const Collected &c, const Tool &tool, Tolerances &t,
   const ToolDescription &chosen = tool.description();
   for (const auto &[id, role] : options().roles()) {
     const bool tolerance = role.kind == Role::sets_tolerance;
-    const char *text =
-        tolerance || role.kind == Role::sets_form_error ? c.text_of(id) : nullptr;
+    const char *text = tolerance || role.kind == Role::sets_form_error ? c.text_of(id) : nullptr;
     if (text == nullptr)
       continue;
     const char *name = long_name(id);
@@ -720,15 +720,15 @@ std::string certificate_problem(const char *path, const CertificateReading &r) {
   switch (r.problem) {
   case CertificateProblem::bad_line:
     return value_error(kCertificate, path,
-                       printed("line %zu: '%s' is not a block size, its deviation and U",
-                               r.line, quoted_line(r.text).c_str()));
+                       printed("line %zu: '%s' is not a block size, its deviation and U", r.line,
+                               quoted_line(r.text).c_str()));
   case CertificateProblem::long_line:
     return value_error(kCertificate, path,
                        printed("line %zu: longer than %zu characters", r.line, kMaxSetLine));
   case CertificateProblem::negative:
-    return value_error(kCertificate, path,
-                       printed("line %zu: '%s' has a U below 0", r.line,
-                               quoted_line(r.text).c_str()));
+    return value_error(
+        kCertificate, path,
+        printed("line %zu: '%s' has a U below 0", r.line, quoted_line(r.text).c_str()));
   default: return value_error(kCertificate, path, "no blocks");
   }
 }
@@ -742,9 +742,9 @@ std::string match_problem(const char *path, const CertificateMatch &m) {
     return value_error(kCertificate, path,
                        printed("fewer than two lines for the wear blocks %s", m.size.c_str()));
   default:
-    return value_error(kCertificate, path,
-                       printed("line %zu: block %s is not in the set, or once too often", m.line,
-                               m.size.c_str()));
+    return value_error(
+        kCertificate, path,
+        printed("line %zu: block %s is not in the set, or once too often", m.line, m.size.c_str()));
   }
 }
 
@@ -871,7 +871,9 @@ bool read_block_material(const char *text, double &expansion, std::string &messa
 // The temperatures, expansions and their tolerances, where any is given;
 // expansions in ppm/K (10^-6/K) on the command line.
 bool read_thermal(const Collected &c, Tolerances &t, std::string &message) {
-  const auto text = [&](int id) { return c.thermal[static_cast<std::size_t>(id - kBlockTemperature)]; };
+  const auto text = [&](int id) {
+    return c.thermal[static_cast<std::size_t>(id - kBlockTemperature)];
+  };
   if (std::none_of(c.thermal.begin(), c.thermal.end(), [](const char *v) { return v; }))
     return true;
   if (text(kBlockMaterial) != nullptr && text(kBlockExpansion) != nullptr) {
@@ -921,8 +923,8 @@ bool read_trials(const Collected &c, std::size_t &trials, std::string &message) 
   double value = 0;
   if (!read_number(c.trials, value) || !(value >= 1 && value <= static_cast<double>(kMaxTrials)) ||
       value != std::floor(value)) {
-    message = value_error(kMonteCarlo, c.trials,
-                          printed("not a whole number from 1 to %zu", kMaxTrials));
+    message =
+        value_error(kMonteCarlo, c.trials, printed("not a whole number from 1 to %zu", kMaxTrials));
     return false;
   }
   trials = static_cast<std::size_t>(value);

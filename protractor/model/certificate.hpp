@@ -21,10 +21,10 @@ namespace protractor {
 struct CertificateLine {
   std::int64_t digits = 0; // the size, as read_block_size reads it
   int decimals = 0;
-  std::string size;        // as written
-  double deviation = 0;    // in the run's unit
-  double expanded = 0;     // U (k = 2), in the run's unit
-  std::size_t line = 0;    // in the text, from 1
+  std::string size;     // as written
+  double deviation = 0; // in the run's unit
+  double expanded = 0;  // U (k = 2), in the run's unit
+  std::size_t line = 0; // in the text, from 1
 };
 
 struct Certificate {

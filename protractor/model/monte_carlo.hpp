@@ -28,10 +28,10 @@ struct MonteCarloResult {
   // Over the trials that can be set, the angle's move from the estimate in
   // arcseconds:
   double mean = 0;
-  double standard = 0;        // u(y), their standard deviation
-  double low = 0, high = 0;   // the probabilistically symmetric 95 % interval
+  double standard = 0;                        // u(y), their standard deviation
+  double low = 0, high = 0;                   // the probabilistically symmetric 95 % interval
   double shortest_low = 0, shortest_high = 0; // the shortest 95 % interval
-  double coverage_factor = 0; // (high - low) / 2u(y); 0 where u(y) is 0
+  double coverage_factor = 0;                 // (high - low) / 2u(y); 0 where u(y) is 0
   double minimum = 0, maximum = 0;
 };
 

@@ -27,8 +27,7 @@ constexpr ParameterDescription kLength{
     kNoDefault, ValueCheck::above_zero, "length-tolerance"};
 
 constexpr FormErrorDescription kBarErrors[] = {
-    {FormError::roll_difference, "roll-difference",
-     "the lifted roll's diameter less the other's"},
+    {FormError::roll_difference, "roll-difference", "the lifted roll's diameter less the other's"},
     {FormError::parallelism, "parallelism",
      "the working face's parallelism to the plane\nof the roll axes, over the roll spacing"},
     {FormError::flatness, "flatness", "the working face's flatness"},
@@ -120,8 +119,8 @@ public:
   std::optional<double> angle_set(double height, std::span<const double> v,
                                   const FormErrors &e) const override {
     const double length = v[0];
-    const double lifted = height + e[index(FormError::roll_difference)] * 0.5 +
-                          e[index(FormError::plate_flatness)];
+    const double lifted =
+        height + e[index(FormError::roll_difference)] * 0.5 + e[index(FormError::plate_flatness)];
     if (!settable(lifted / length))
       return std::nullopt;
     double angle = sine_bar_angle(length, lifted);

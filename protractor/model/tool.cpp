@@ -42,7 +42,7 @@ ToolParameters described_values(const ToolDescription &description,
 }
 
 std::optional<double> Tool::angle_set(double length, std::span<const double> values,
-                                     const FormErrors &) const {
+                                      const FormErrors &) const {
   const std::unique_ptr<Tool> tool = with_values(values);
   const Span span = tool->length_span();
   if (!(length >= span.low && length <= span.high))

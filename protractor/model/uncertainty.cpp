@@ -39,14 +39,14 @@ struct GradeRow {
   double g00, g0, g1, g2;
 };
 constexpr GradeRow kGradeTable[] = {
-    {10, 0.06, 0.12, 0.20, 0.45},       {25, 0.07, 0.14, 0.30, 0.60},
-    {50, 0.10, 0.20, 0.40, 0.80},       {75, 0.12, 0.25, 0.50, 1.00},
-    {100, 0.14, 0.30, 0.60, 1.20},      {150, 0.20, 0.40, 0.80, 1.60},
-    {200, 0.25, 0.50, 1.00, 2.00},      {250, 0.30, 0.60, 1.20, 2.40},
-    {300, 0.35, 0.70, 1.40, 2.80},      {400, 0.45, 0.90, 1.80, 3.60},
-    {500, 0.50, 1.10, 2.20, 4.40},      {600, kNoGrade, 1.30, 2.60, 5.00},
-    {700, kNoGrade, 1.50, 3.00, 6.00},  {800, kNoGrade, 1.70, 3.40, 6.50},
-    {900, kNoGrade, 1.90, 3.80, 7.50},  {1000, kNoGrade, 2.00, 4.20, 8.00},
+    {10, 0.06, 0.12, 0.20, 0.45},      {25, 0.07, 0.14, 0.30, 0.60},
+    {50, 0.10, 0.20, 0.40, 0.80},      {75, 0.12, 0.25, 0.50, 1.00},
+    {100, 0.14, 0.30, 0.60, 1.20},     {150, 0.20, 0.40, 0.80, 1.60},
+    {200, 0.25, 0.50, 1.00, 2.00},     {250, 0.30, 0.60, 1.20, 2.40},
+    {300, 0.35, 0.70, 1.40, 2.80},     {400, 0.45, 0.90, 1.80, 3.60},
+    {500, 0.50, 1.10, 2.20, 4.40},     {600, kNoGrade, 1.30, 2.60, 5.00},
+    {700, kNoGrade, 1.50, 3.00, 6.00}, {800, kNoGrade, 1.70, 3.40, 6.50},
+    {900, kNoGrade, 1.90, 3.80, 7.50}, {1000, kNoGrade, 2.00, 4.20, 8.00},
 };
 static_assert(kGradeTable[std::size(kGradeTable) - 1].up_to == kLongestGradedBlock);
 
@@ -62,11 +62,21 @@ struct AsmeRow {
   double g00, g0, as1, as2;
 };
 constexpr AsmeRow kAsmeTable[] = {
-    {0.4, 2, 5, 8, 18},          {1, 2, 6, 12, 24},           {2, 4, 8, 16, 32},
-    {3, 5, 10, 20, 40},          {4, 6, 12, 24, 48},          {6, 8, 16, 32, 63},
-    {8, 10, 20, 40, 79},         {10, 12, 24, 48, 95},        {12, 14, 28, 56, 111},
-    {16, 18, 36, 71, 142},       {20, 20, 44, 87, 174},       {24, kNoGrade, 52, 103, 197},
-    {28, kNoGrade, 60, 119, 237}, {32, kNoGrade, 67, 134, 256}, {36, kNoGrade, 75, 150, 296},
+    {0.4, 2, 5, 8, 18},
+    {1, 2, 6, 12, 24},
+    {2, 4, 8, 16, 32},
+    {3, 5, 10, 20, 40},
+    {4, 6, 12, 24, 48},
+    {6, 8, 16, 32, 63},
+    {8, 10, 20, 40, 79},
+    {10, 12, 24, 48, 95},
+    {12, 14, 28, 56, 111},
+    {16, 18, 36, 71, 142},
+    {20, 20, 44, 87, 174},
+    {24, kNoGrade, 52, 103, 197},
+    {28, kNoGrade, 60, 119, 237},
+    {32, kNoGrade, 67, 134, 256},
+    {36, kNoGrade, 75, 150, 296},
     {40, kNoGrade, 79, 166, 315},
 };
 static_assert(kAsmeTable[std::size(kAsmeTable) - 1].up_to == kLongestAsmeBlock);
@@ -255,8 +265,7 @@ IntervalEnd joint_end(const SettingModel &model, std::span<const BudgetComponent
 // The certified values of a stack's blocks in the order of block_lengths:
 // a wear block, the set's blocks, the other wear block; nothing where the
 // tolerances have no certificate.
-const CertifiedBlock *certified_block(const GaugeStack &stack, const Tolerances &t,
-                                      std::size_t i) {
+const CertifiedBlock *certified_block(const GaugeStack &stack, const Tolerances &t, std::size_t i) {
   if (t.blocks != Tolerances::Blocks::certificate || t.certificate == nullptr)
     return nullptr;
   const BlockCertificate &c = *t.certificate;
@@ -265,7 +274,7 @@ const CertifiedBlock *certified_block(const GaugeStack &stack, const Tolerances 
     return &c.wear[i == 0 ? 0 : 1];
   const std::size_t at = i - (stack.wear ? 1 : 0);
   return at < stack.blocks.size() && stack.blocks[at] < c.set.size() ? &c.set[stack.blocks[at]]
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 // Whether a nominal length in mm lies outside a grade's table, and which
@@ -300,7 +309,7 @@ bool read_asme_grade(std::string_view text, AsmeGrade &grade) {
     std::string_view text;
     AsmeGrade grade;
   };
-  constexpr Name kNames[] = {{"00", AsmeGrade::g00},  {"0", AsmeGrade::g0},
+  constexpr Name kNames[] = {{"00", AsmeGrade::g00},   {"0", AsmeGrade::g0},
                              {"AS-1", AsmeGrade::as1}, {"as-1", AsmeGrade::as1},
                              {"AS-2", AsmeGrade::as2}, {"as-2", AsmeGrade::as2}};
   for (const Name &name : kNames)
@@ -426,9 +435,9 @@ SettingModel::SettingModel(const Tool &tool, double length, std::span<const Stac
     add(rectangular(
         "Block expansion", InputKind::block_expansion, 0, Quantity::expansion, a,
         times(per_ratio, (thermal->block_temperature - kReferenceTemperature) / k.tool)));
-    add(rectangular("Tool expansion", InputKind::tool_expansion, 0, Quantity::expansion, a,
-                    times(per_ratio,
-                          tool_ratio * (thermal->tool_temperature - kReferenceTemperature))));
+    add(rectangular(
+        "Tool expansion", InputKind::tool_expansion, 0, Quantity::expansion, a,
+        times(per_ratio, tool_ratio * (thermal->tool_temperature - kReferenceTemperature))));
   }
   for (std::size_t i = 0; i < count_; ++i) {
     inputs_[i].coefficient = finite_or_infinite(inputs_[i].coefficient);
@@ -529,8 +538,8 @@ Budget make_budget(const SettingModel &model) {
   // A grade or a tolerance given for the blocks states a budget wherever
   // a stack is set, even of blocks whose tolerance is 0.
   if (!stated && !(t.blocks != Tolerances::Blocks::none && has_stack))
-    budget.unstated = t.blocks != Tolerances::Blocks::none ? Unstated::no_stack
-                                                            : Unstated::no_tolerance;
+    budget.unstated =
+        t.blocks != Tolerances::Blocks::none ? Unstated::no_stack : Unstated::no_tolerance;
   budget.certified = has_stack && t.blocks == Tolerances::Blocks::certificate;
   budget.correlation = has_stack ? t.correlation : 0;
   budget.angle = model.estimate();

@@ -44,8 +44,8 @@ void append_fixed(std::string &text, double value, int decimals) {
 
 // "1.000 + 0.550 = 1.5500 in (2 blocks)"; with a certificate the length
 // as certified, "= 1.55000394 in (2 blocks, certified)".
-void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack,
-                  Unit unit, const double *certified_length = nullptr) {
+void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit,
+                  const double *certified_length = nullptr) {
   const std::size_t count = stack.block_lengths.size();
   blocks.append_blocks_text(text, stack, " + ");
   text += " = ";
@@ -159,7 +159,10 @@ std::string thermal_cause(const ThermalShift &t, const AnswerLayout &layout) {
     text += "blocks " + tenths(t.block_expansion * kPerMillion) + ", tool " +
             tenths(t.tool_expansion * kPerMillion) + " ppm/K";
     if (difference == 0)
-      text += " at " + tenths(t.block_temperature) + (layout.angles.utf8 ? " \xC2\xB0" "C" : " deg C");
+      text += " at " + tenths(t.block_temperature) +
+              (layout.angles.utf8 ? " \xC2\xB0"
+                                    "C"
+                                  : " deg C");
   }
   return text;
 }
@@ -179,9 +182,8 @@ std::string formula_interval_text(const Budget &budget, const char *seconds) {
   if (!low.settable && !high.settable)
     return "no set-up at the tolerances' ends either way";
   if (!low.settable || !high.settable)
-    return "from the formulas " +
-           signed_tenths(low.settable ? low.arcseconds : high.arcseconds) + seconds +
-           " one way, no set-up the other";
+    return "from the formulas " + signed_tenths(low.settable ? low.arcseconds : high.arcseconds) +
+           seconds + " one way, no set-up the other";
   return "from the formulas " + signed_tenths(low.arcseconds) + seconds + " to " +
          signed_tenths(high.arcseconds) + seconds;
 }
@@ -208,7 +210,8 @@ std::string monte_carlo_text(const MonteCarloResult &m, const char *seconds) {
   if (set == 0)
     return "no set-up in any trial";
   std::snprintf(words, sizeof words, " (95 %%, k=%.2f, %zu trials", m.coverage_factor, m.trials);
-  std::string text = signed_tenths(m.low) + seconds + " to " + signed_tenths(m.high) + seconds + words;
+  std::string text =
+      signed_tenths(m.low) + seconds + " to " + signed_tenths(m.high) + seconds + words;
   if (m.unsettable > 0) {
     std::snprintf(words, sizeof words, ", %.1f %% of them no set-up",
                   100.0 * static_cast<double>(m.unsettable) / static_cast<double>(m.trials));
@@ -271,8 +274,7 @@ struct QuantityColumns {
 QuantityColumns columns_of(Quantity quantity, Unit unit) {
   constexpr double kPerMillion = 1e6;
   switch (quantity) {
-  case Quantity::temperature:
-    return {"Temperature", "Tolerance (K)", "u (K)", "c (\"/K)", 3, 2, 1};
+  case Quantity::temperature: return {"Temperature", "Tolerance (K)", "u (K)", "c (\"/K)", 3, 2, 1};
   case Quantity::expansion:
     return {"Expansion", "Tol. (ppm/K)", "u (ppm/K)", "c (\"K/ppm)", 3, 3, kPerMillion};
   default:

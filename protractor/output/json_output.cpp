@@ -121,8 +121,8 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
   line += '}';
 }
 
-void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s,
-                               bool exact, bool certified) const {
+void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s, bool exact,
+                               bool certified) const {
   append_key(line, key);
   if (s == nullptr) {
     line += "null";
@@ -164,8 +164,8 @@ void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
   append_member(line, "worst_arcsec", figures ? b.worst : kNotFinite);
   if (!b.stated()) {
     append_key(line, "not_stated");
-    append_json_string(line, b.unstated == Unstated::no_stack ? "no stack set"
-                                                              : "no tolerance given");
+    append_json_string(line,
+                       b.unstated == Unstated::no_stack ? "no stack set" : "no tolerance given");
   } else if (!b.linear) {
     line += ",\"linear\":false";
     append_key(line, "limits");
@@ -181,8 +181,7 @@ void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
     line += '}';
   }
   if (b.thermal && b.thermal->shifted)
-    append_member(line, "thermal_arcsec",
-                  b.thermal->settable ? b.thermal->arcseconds : kNotFinite);
+    append_member(line, "thermal_arcsec", b.thermal->settable ? b.thermal->arcseconds : kNotFinite);
   if (b.correlation != 0)
     append_member(line, "correlation", b.correlation);
   if (a.monte_carlo) {

@@ -315,5 +315,4 @@ TEST(AnswerStream, NoAllocationPerAnswerWithEveryInput) {
   EXPECT_EQ(std::get<1>(many), std::get<1>(few));
 }
 
-
 } // namespace

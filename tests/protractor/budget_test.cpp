@@ -47,7 +47,8 @@ long double sine_bar_seconds(const Inputs &in) {
   const long double kt = 1 + in.tool_expansion * (in.tool_temperature - 20);
   const long double length = kt * in.parameters[0];
   const long double lifted = kb * in.length + in.form[0] / 2 + in.form[3];
-  return kArcsecondsPerRadian * (std::asin(lifted / length) + (in.form[1] + in.form[2] / 2) / length);
+  return kArcsecondsPerRadian *
+         (std::asin(lifted / length) + (in.form[1] + in.form[2] / 2) / length);
 }
 
 // The protractor: the pins' centres kt·D + S' + e apart, S' the stack's
@@ -59,7 +60,8 @@ long double protractor_seconds(const Inputs &in) {
   const long double s0 = kt * in.parameters[2];
   const long double s = kb * in.length, f = in.form[3];
   const long double span = std::sqrt(s * s - f * f) + in.form[4];
-  return 2 * kArcsecondsPerRadian * (std::asin((d + span) / (2 * r)) - std::asin((d + s0) / (2 * r)));
+  return 2 * kArcsecondsPerRadian *
+         (std::asin((d + span) / (2 * r)) - std::asin((d + s0) / (2 * r)));
 }
 
 using Geometry = long double (*)(const Inputs &);
@@ -112,7 +114,8 @@ TEST(FormErrors, EachCoefficientAgainstTheGeometry) {
     const struct {
       const char *name;
       std::size_t index;
-    } errors[] = {{"Roll diameters", 0}, {"Parallelism", 1}, {"Flatness", 2}, {"Plate flatness", 3}};
+    } errors[] = {
+        {"Roll diameters", 0}, {"Parallelism", 1}, {"Flatness", 2}, {"Plate flatness", 3}};
     for (const auto &error : errors) {
       const BudgetComponent *c = find(budget, error.name);
       ASSERT_NE(c, nullptr) << error.name;
@@ -176,8 +179,8 @@ TEST(FormErrors, TheSineBarOfTheReadmeWithAMicrometreOfEach) {
   const long double per_tilt = kArcsecondsPerRadian / length;
   const long double u1 = kMicrometre / std::sqrt(3.0L);
   const long double stack = per_height * std::sqrt((0.25L * 0.25L + 0.14L * 0.14L) / 3) / 25400;
-  const long double bar_length = kArcsecondsPerRadian * std::tan(kPi / 6) / length * 0.0001L /
-                                 std::sqrt(3.0L);
+  const long double bar_length =
+      kArcsecondsPerRadian * std::tan(kPi / 6) / length * 0.0001L / std::sqrt(3.0L);
   const long double squares = stack * stack + bar_length * bar_length +
                               std::pow(per_height / 2 * u1, 2) + std::pow(per_tilt * u1, 2) +
                               std::pow(per_tilt / 2 * u1, 2) + std::pow(per_height * u1, 2);
@@ -424,9 +427,10 @@ TEST(Certificate, MatchedToTheSetAndCorrectingTheStack) {
   const GaugeBlocks worn = builtin("81", "0.050");
   EXPECT_EQ(problem(all + "0.050 +1 uin 1 uin\n", worn).problem, MatchProblem::uncertified_wear);
   Certificate read;
-  ASSERT_EQ(read_certificate_text(all + "0.05 +3 uin 1 uin\n0.0500 -1 uin 1 uin\n", Unit::inch, read)
-                .problem,
-            CertificateProblem::none);
+  ASSERT_EQ(
+      read_certificate_text(all + "0.05 +3 uin 1 uin\n0.0500 -1 uin 1 uin\n", Unit::inch, read)
+          .problem,
+      CertificateProblem::none);
   BlockCertificate wear;
   ASSERT_EQ(match_certificate(read, worn, wear).problem, MatchProblem::none);
   EXPECT_NEAR(wear.wear[0].deviation, 3e-6, 1e-18);
@@ -469,7 +473,8 @@ TEST(Linearity, NearNinetyDegreesTheFormulasStandInstead) {
     wide.parameters[0] = 0.02;
     const double height = bar->length_for(angle);
     const long double c = -kArcsecondsPerRadian * std::tan(angle * kPi / 180) / 5;
-    const long double up = kArcsecondsPerRadian * (std::asin(height / 5.02L) - std::asin(height / 5.0L));
+    const long double up =
+        kArcsecondsPerRadian * (std::asin(height / 5.02L) - std::asin(height / 5.0L));
     const bool within = std::fabs(up - c * 0.02L) <= 0.1L * std::fabs(c * 0.02L);
     EXPECT_EQ(within, linear) << angle; // the test's own reckoning
     EXPECT_EQ(make_budget(*bar, height, {}, Unit::inch, wide).linear, linear) << angle;
@@ -556,7 +561,8 @@ TEST(MonteCarlo, AtNinetyDegreesWithinTheFormulasInterval) {
   // The others lie between the formulas' end and 90 deg, 36" up, where a
   // shorter L still holds the stack.
   EXPECT_GE(m.minimum, budget.limits.low.arcseconds - 1e-6);
-  EXPECT_NEAR(m.minimum, budget.limits.low.arcseconds, 0.01 * std::fabs(budget.limits.low.arcseconds));
+  EXPECT_NEAR(m.minimum, budget.limits.low.arcseconds,
+              0.01 * std::fabs(budget.limits.low.arcseconds));
   EXPECT_LE(m.maximum, (90 - 89.99) * 3600 + 1e-6);
   EXPECT_GE(m.low, budget.limits.low.arcseconds);
 }

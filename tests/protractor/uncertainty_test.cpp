@@ -213,7 +213,8 @@ TEST(GradeTable, AtEachBoundaryMetricAndInch) {
     for (const GradeColumn &g : kColumns) {
       const Tolerances t = graded(g.grade);
       const double te = row.*g.column;
-      EXPECT_EQ(grade_deviation(g.grade, row.up_to), listed(te)) << row.up_to; // "up to" includes it
+      EXPECT_EQ(grade_deviation(g.grade, row.up_to), listed(te))
+          << row.up_to; // "up to" includes it
       EXPECT_EQ(grade_deviation(g.grade, row.up_to - 0.0005), listed(te)) << row.up_to;
       EXPECT_NEAR(block_tolerance(t, row.up_to, Unit::millimetre), te / 1000, 1e-15);
       EXPECT_NEAR(block_tolerance(t, inch_below, Unit::inch), te / 25400, 1e-15) << inch_below;
@@ -289,9 +290,9 @@ TEST(AsmeTable, InchBandsInWholeMicroinches) {
 }
 
 TEST(AsmeTable, GradeNames) {
-  const std::pair<const char *, AsmeGrade> good[] = {{"00", AsmeGrade::g00},  {"0", AsmeGrade::g0},
-                                                     {"AS-1", AsmeGrade::as1}, {"as-1", AsmeGrade::as1},
-                                                     {"AS-2", AsmeGrade::as2}, {"as-2", AsmeGrade::as2}};
+  const std::pair<const char *, AsmeGrade> good[] = {
+      {"00", AsmeGrade::g00},   {"0", AsmeGrade::g0},     {"AS-1", AsmeGrade::as1},
+      {"as-1", AsmeGrade::as1}, {"AS-2", AsmeGrade::as2}, {"as-2", AsmeGrade::as2}};
   for (const auto &[text, grade] : good) {
     AsmeGrade read = grade == AsmeGrade::as2 ? AsmeGrade::g00 : AsmeGrade::as2;
     EXPECT_TRUE(read_asme_grade(text, read)) << text;
