@@ -33,17 +33,18 @@ constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
 constexpr int kJson = 271;
-constexpr int kAsmeGrade = 272;
-constexpr int kCertificate = 273;
-constexpr int kCorrelation = 274;
-constexpr int kBlockTemperature = 275;
-constexpr int kToolTemperature = 276;
-constexpr int kTemperatureTolerance = 277;
-constexpr int kBlockMaterial = 278;
-constexpr int kBlockExpansion = 279;
-constexpr int kToolExpansion = 280;
-constexpr int kExpansionTolerance = 281;
-constexpr int kMonteCarlo = 282;
+constexpr int kIndicator = 280;
+constexpr int kAsmeGrade = 290;
+constexpr int kCertificate = 291;
+constexpr int kCorrelation = 292;
+constexpr int kBlockTemperature = 293;
+constexpr int kToolTemperature = 294;
+constexpr int kTemperatureTolerance = 295;
+constexpr int kBlockMaterial = 296;
+constexpr int kBlockExpansion = 297;
+constexpr int kToolExpansion = 298;
+constexpr int kExpansionTolerance = 299;
+constexpr int kMonteCarlo = 300;
 // The long options that the tools' descriptions bring are numbered from
 // here, unless they have a short form.
 constexpr int kDescribedOptions = 1024;
@@ -105,6 +106,7 @@ public:
     add(kMonteCarlo, "monte-carlo", optional_argument);
     add(kWear, "wear", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
+    add(kIndicator, "indicator", required_argument);
     add('h', "help", no_argument);
     add('V', "version", no_argument);
     options_.push_back({nullptr, 0, nullptr, 0});
@@ -185,8 +187,9 @@ struct Collected {
   // The temperature options' values, by their ids from kBlockTemperature.
   std::array<const char *, kExpansionTolerance - kBlockTemperature + 1> thermal{};
   bool monte_carlo = false;
-  const char *trials = nullptr; // of --monte-carlo=N
-  const char *wear = nullptr;   // the wear blocks' size
+  const char *trials = nullptr;    // of --monte-carlo=N
+  const char *wear = nullptr;      // the wear blocks' size
+  const char *indicator = nullptr; // DS/LEN
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
   struct Asked {
@@ -306,6 +309,7 @@ void collect_one(int id, Collected &c) {
     c.trials = optarg;
     break;
   case kWear: c.wear = optarg; break;
+  case kIndicator: c.indicator = optarg; break;
   case kListBlocks:
     c.list_blocks = true;
     c.listed_set = optarg;
@@ -956,6 +960,35 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
   return true;
 }
 
+// --indicator=DS/LEN: a reading of DS over LEN of travel, LEN above 0. The
+// reading ends at the first '/', so that LEN may be a fraction.
+bool read_indicator(const Collected &c, CommandLine &line, std::string &message) {
+  if (c.indicator == nullptr)
+    return true;
+  const std::string text = c.indicator;
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) {
+    message = value_error(kIndicator, c.indicator, "not DS/LEN, a reading over a travel: 0.0005/4");
+    return false;
+  }
+  IndicatorReading reading;
+  const std::string rise = text.substr(0, slash), travel = text.substr(slash + 1);
+  Reading r = read_value(rise.c_str(), reading.rise, false);
+  if (r != Reading::finite) {
+    message = value_error(kIndicator, c.indicator, printed("DS is %s", reading_text(r)));
+    return false;
+  }
+  r = read_value(travel.c_str(), reading.travel, false);
+  if (r != Reading::finite || !(reading.travel > 0)) {
+    message = value_error(kIndicator, c.indicator,
+                          r != Reading::finite ? printed("LEN is %s", reading_text(r))
+                                               : std::string("LEN must be above 0"));
+    return false;
+  }
+  line.layout.indicator = reading;
+  return true;
+}
+
 // --help, around the lines that the tools' descriptions make.
 constexpr const char *kHelpStart = R"(Usage: protractor [OPTION]...
 Convert between the pin separation and the opening angle of a two-pin
@@ -979,6 +1012,9 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                stack (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --indicator=DS/LEN       a dial indicator reads DS more at the far end
+                               over LEN of travel: how far off the set-up
+                               is, and the length that corrects it
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -1237,7 +1273,7 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
-  return read_uncertainty(c, line, message);
+  return read_uncertainty(c, line, message) && read_indicator(c, line, message);
 }
 
 } // namespace

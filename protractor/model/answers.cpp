@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "tool_math.hpp"
+
 namespace protractor {
 namespace {
 
@@ -29,25 +31,26 @@ bool drop_beyond(const Tool &tool, GaugeStack &stack) {
 
 // The stacks for the answer's length, each with the angle it sets, and
 // which of them is set.
-void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer &a) {
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double angle,
+                 double length, StackChoice &a) {
   GaugeStack &stack = a.stack.stack;
   GaugeStack &other = a.other.stack;
   other.missing = NoStack::above_set; // none, unless the search finds one
   a.stack_above = false;
-  if (!tool.angle_span().accepts(a.angle)) {
+  if (!tool.angle_span().accepts(angle)) {
     // The dialogue takes any angle; a stack would set another one.
     stack.missing = NoStack::beyond_tool;
     a.fit = StackFit::none;
     return;
   }
-  const bool made = blocks.stacks_for(a.length, stack, both ? &other : nullptr);
+  const bool made = blocks.stacks_for(length, stack, both ? &other : nullptr);
   bool exact = false;
   if (!drop_beyond(tool, stack)) {
     exact = made;
   } else if (!made) {
     // The nearer stack does not fit; the other side may, and is then set.
     if (!both)
-      blocks.stacks_for(a.length, stack, &other);
+      blocks.stacks_for(length, stack, &other);
     std::swap(stack, other);
     other.missing = NoStack::beyond_tool;
     drop_beyond(tool, stack);
@@ -67,6 +70,24 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer 
     a.other.angle = tool.angle_for(other.length);
     a.other.length = other.length;
   }
+}
+
+// The set-up made again so that the indicator reads nothing: the tool's
+// angle at the length set, less the error the reading shows.
+void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) {
+  const Tool &tool = r.tool;
+  const IndicatorReading &reading = *r.indicator;
+  c.reading = reading;
+  c.error = kDegreesPerRadian * std::atan2(reading.rise, reading.travel);
+  c.set_length = set_length;
+  c.angle = tool.angle_for(set_length) - c.error;
+  c.length = tool.length_for(c.angle);
+  c.correction = c.length - set_length;
+  c.fit = StackFit::not_asked;
+  if (r.blocks != nullptr)
+    find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, c);
+  const double left = tool.angle_for(c.setting_length(c.length)) - c.angle;
+  c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
 }
 
 } // namespace
@@ -125,15 +146,24 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   a.length = length;
   a.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
-    find_stacks(r.tool, *r.blocks, r.both_nearest, a);
+    find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, a);
   a.monte_carlo.reset();
+  if (r.indicator == nullptr) {
+    a.correction.reset();
+  } else {
+    // Made once and then overwritten, so that its stacks keep their room.
+    if (!a.correction)
+      a.correction.emplace();
+    correct(r, a.setting_length(length), *a.correction);
+  }
   if (r.tolerances == nullptr) {
     a.budget.reset();
     return a;
   }
   const Tolerances &t = *r.tolerances;
   const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
-  if (set) {
+  const bool shifted = t.thermal && !expand_alike(*t.thermal);
+  if (set && (shifted || t.blocks == Tolerances::Blocks::certificate)) {
     // The stacks as certified and at the temperatures: what they set.
     set_length(a.stack, &t);
     a.stack.angle = tempered_angle(r.tool, a.stack.length, &t);
@@ -142,14 +172,16 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
       a.other.angle = tempered_angle(r.tool, a.other.length, &t);
     }
   }
-  if (given == Given::length)
+  if (given == Given::length && shifted)
     a.angle = tempered_angle(r.tool, length, &t);
   // At the stack shown, where one is set; its blocks then carry the
   // length's tolerance.
   stack_blocks(a.stack.stack, r.blocks, r.unit, t, stack_blocks_);
   const double at = stack_blocks_.empty() ? length : a.stack.stack.length;
   const SettingModel model(r.tool, at, stack_blocks_, r.unit, t);
-  a.budget = make_budget(model);
+  if (!a.budget)
+    a.budget.emplace();
+  make_budget(model, *a.budget);
   a.budget_angle = a.budget->angle;
   if (r.monte_carlo_trials > 0)
     a.monte_carlo = protractor::monte_carlo(model, r.monte_carlo_trials, kDefaultSeed, trials_);

@@ -9,8 +9,6 @@
 namespace protractor {
 namespace {
 
-constexpr double kArcsecondsPerDegree = 3600;
-
 // xoshiro256** (Blackman and Vigna), seeded through splitmix64: fast, with
 // a period far beyond any run, and the same on every platform, which the
 // standard library's distributions do not promise.

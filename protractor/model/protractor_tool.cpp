@@ -161,8 +161,11 @@ public:
     if (!settable((diameter + s) * 0.5 / radius) ||
         !settable((diameter + closed_separation) * 0.5 / radius))
       return std::nullopt;
-    return angle_from_separation(radius, diameter,
-                                 ::closed_angle(radius, diameter, closed_separation), s);
+    // The closed angle of the tool's own values, kept; of others, anew.
+    const bool own =
+        radius == d_.radius && diameter == d_.diameter && closed_separation == d_.closed_separation;
+    const double closed = own ? closed_ : ::closed_angle(radius, diameter, closed_separation);
+    return angle_from_separation(radius, diameter, closed, s);
   }
 
   FormErrors per_form_error(double separation) const override {

@@ -11,7 +11,6 @@
 namespace protractor {
 namespace {
 
-constexpr double kArcsecondsPerDegree = 3600;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kMicrometresPerMillimetre = 1000;
 constexpr double kMicroinchesPerInch = 1e6;
@@ -138,10 +137,10 @@ double times(double coefficient, double x) {
 
 double finite_or_infinite(double x) { return std::isnan(x) ? kInfinity : x; }
 
-// A component with a rectangular ±t.
-BudgetComponent rectangular(const char *name, InputKind kind, std::size_t index, Quantity quantity,
-                            double tolerance, double coefficient) {
-  BudgetComponent c;
+// A component with a rectangular ±t, made in c.
+void rectangular(BudgetComponent &c, const char *name, InputKind kind, std::size_t index,
+                 Quantity quantity, double tolerance, double coefficient) {
+  c = {};
   c.name = name;
   c.tolerance = tolerance;
   c.standard = tolerance / std::sqrt(3.0);
@@ -150,13 +149,12 @@ BudgetComponent rectangular(const char *name, InputKind kind, std::size_t index,
   c.quantity = quantity;
   c.kind = kind;
   c.index = index;
-  return c;
 }
 
 // The stack as one component: t the plain sum over its blocks (U for
 // certified ones), u from theirs with the correlation r.
-BudgetComponent stack_component(std::span<const StackBlock> blocks, double correlation,
-                                double coefficient) {
+void stack_component(BudgetComponent &c, std::span<const StackBlock> blocks, double correlation,
+                     double coefficient) {
   double squares = 0, sum = 0, standards = 0;
   Distribution distribution = Distribution::rectangular;
   for (const StackBlock &b : blocks) {
@@ -171,7 +169,7 @@ BudgetComponent stack_component(std::span<const StackBlock> blocks, double corre
   // Σ u_j² + 2r Σ_{i<j} u_i u_j = (1 - r) Σ u_j² + r (Σ u_j)².
   if (correlation != 0)
     squares = (1 - correlation) * squares + correlation * standards * standards;
-  BudgetComponent c;
+  c = {};
   c.name = "Gauge blocks";
   c.tolerance = sum;
   c.standard = std::sqrt(squares);
@@ -179,7 +177,6 @@ BudgetComponent stack_component(std::span<const StackBlock> blocks, double corre
   c.contribution = scaled(coefficient, c.standard);
   c.distribution = distribution;
   c.kind = InputKind::blocks;
-  return c;
 }
 
 const char *form_error_name(FormError error) {
@@ -398,29 +395,31 @@ SettingModel::SettingModel(const Tool &tool, double length, std::span<const Stac
   const AngleDerivatives d = tool.derivatives(at);
   const double per_length = times(d.per_length * kArcsecondsPerDegree, ratio);
   if (stack_.empty())
-    add(rectangular(tool.words().length, InputKind::length, 0, Quantity::length, 0, per_length));
+    rectangular(next(), tool.words().length, InputKind::length, 0, Quantity::length, 0, per_length);
   else
-    add(stack_component(stack_, tolerances.correlation, per_length));
+    stack_component(next(), stack_, tolerances.correlation, per_length);
   for (std::size_t i = 0; i < parameters.count; ++i)
-    add(rectangular(parameters.items[i].symbol, InputKind::parameter, i, Quantity::length,
-                    tolerances.parameters[i], d.per_parameter[i] * kArcsecondsPerDegree));
-  const FormErrors per_error = tool.per_form_error(at);
+    rectangular(next(), parameters.items[i].symbol, InputKind::parameter, i, Quantity::length,
+                tolerances.parameters[i], d.per_parameter[i] * kArcsecondsPerDegree);
+  const bool any_form = std::any_of(tolerances.form.begin(), tolerances.form.end(),
+                                    [](const std::optional<double> &f) { return f.has_value(); });
+  const FormErrors per_error = any_form ? tool.per_form_error(at) : FormErrors{};
   for (std::size_t e = 0; e < kFormErrors; ++e) {
     const auto error = static_cast<FormError>(e);
     if (!tolerances.form[e])
       continue;
     const double t = *tolerances.form[e];
     const double c = per_error[e] * kArcsecondsPerDegree / k.tool;
+    BudgetComponent &made = next();
     if (error == FormError::pin_roundness) {
       // Both pins, each ±t: their sum is triangular over ±2t.
-      BudgetComponent pins =
-          rectangular(form_error_name(error), InputKind::form_error, e, Quantity::length, 2 * t, c);
-      pins.standard = 2 * t / kSqrt6;
-      pins.contribution = scaled(c, pins.standard);
-      pins.distribution = Distribution::triangular;
-      add(pins);
+      rectangular(made, form_error_name(error), InputKind::form_error, e, Quantity::length, 2 * t,
+                  c);
+      made.standard = 2 * t / kSqrt6;
+      made.contribution = scaled(c, made.standard);
+      made.distribution = Distribution::triangular;
     } else {
-      add(rectangular(form_error_name(error), InputKind::form_error, e, Quantity::length, t, c));
+      rectangular(made, form_error_name(error), InputKind::form_error, e, Quantity::length, t, c);
     }
   }
   if (thermal) {
@@ -428,16 +427,14 @@ SettingModel::SettingModel(const Tool &tool, double length, std::span<const Stac
     const double per_ratio = times(d.per_length * kArcsecondsPerDegree, length_);
     const double tool_ratio = -ratio / k.tool;
     const double t = thermal->temperature_tolerance, a = thermal->expansion_tolerance;
-    add(rectangular("Block temperature", InputKind::block_temperature, 0, Quantity::temperature, t,
-                    times(per_ratio, thermal->block_expansion / k.tool)));
-    add(rectangular("Tool temperature", InputKind::tool_temperature, 0, Quantity::temperature, t,
-                    times(per_ratio, tool_ratio * thermal->tool_expansion)));
-    add(rectangular(
-        "Block expansion", InputKind::block_expansion, 0, Quantity::expansion, a,
-        times(per_ratio, (thermal->block_temperature - kReferenceTemperature) / k.tool)));
-    add(rectangular(
-        "Tool expansion", InputKind::tool_expansion, 0, Quantity::expansion, a,
-        times(per_ratio, tool_ratio * (thermal->tool_temperature - kReferenceTemperature))));
+    rectangular(next(), "Block temperature", InputKind::block_temperature, 0, Quantity::temperature,
+                t, times(per_ratio, thermal->block_expansion / k.tool));
+    rectangular(next(), "Tool temperature", InputKind::tool_temperature, 0, Quantity::temperature,
+                t, times(per_ratio, tool_ratio * thermal->tool_expansion));
+    rectangular(next(), "Block expansion", InputKind::block_expansion, 0, Quantity::expansion, a,
+                times(per_ratio, (thermal->block_temperature - kReferenceTemperature) / k.tool));
+    rectangular(next(), "Tool expansion", InputKind::tool_expansion, 0, Quantity::expansion, a,
+                times(per_ratio, tool_ratio * (thermal->tool_temperature - kReferenceTemperature)));
   }
   for (std::size_t i = 0; i < count_; ++i) {
     inputs_[i].coefficient = finite_or_infinite(inputs_[i].coefficient);
@@ -496,13 +493,24 @@ void stack_blocks(const GaugeStack &stack, const GaugeBlocks *gauge_blocks, Unit
 
 Budget make_budget(const SettingModel &model) {
   Budget budget;
+  make_budget(model, budget);
+  return budget;
+}
+
+void make_budget(const SettingModel &model, Budget &budget) {
+  budget.count = 0;
+  budget.unstated = Unstated::none;
+  budget.thermal.reset();
+  budget.limits = {};
   budget.length = model.length();
   double squares = 0, worst = 0;
   bool stated = false, linear = model.settable();
   for (const BudgetComponent &input : model.inputs()) {
-    BudgetComponent c = input;
+    BudgetComponent &c = budget.items[budget.count++];
+    c = input;
     if (c.tolerance == 0) {
       c.at_minus = c.at_plus = 0.0;
+      c.linear = true;
     } else {
       const auto move = [&](double x) -> std::optional<double> {
         InputDeviations d;
@@ -521,7 +529,6 @@ Budget make_budget(const SettingModel &model) {
     linear = linear && c.linear;
     squares += c.contribution * c.contribution;
     worst += scaled(c.coefficient, c.tolerance);
-    budget.items[budget.count++] = c;
   }
   const std::span<const BudgetComponent> components = budget.components();
   budget.sensitivity = std::fabs(components[0].coefficient) * resolution_step(model.unit());
@@ -557,7 +564,6 @@ Budget make_budget(const SettingModel &model) {
   // The formulas' interval stands only where the linear budget does not.
   if (!linear)
     budget.limits = {joint_end(model, components, false), joint_end(model, components, true)};
-  return budget;
 }
 
 Budget make_budget(const Tool &tool, double length, std::span<const double> stack_lengths,

@@ -119,20 +119,23 @@ enum class InputKind {
   form_error
 };
 
+// A plain aggregate, so that the budget's rows cost nothing until made:
+// value-initialised (BudgetComponent{}) it is a rectangular length of no
+// tolerance, not yet found linear.
 struct BudgetComponent {
-  const char *name = "";   // "Gauge blocks", a parameter's symbol, "Block temperature", ...
-  double tolerance = 0;    // t, in the quantity's unit (the stack: the plain sum over its blocks)
-  double standard = 0;     // u, in the quantity's unit (the stack: with the correlation)
-  double coefficient = 0;  // c, arcseconds per unit of the quantity; ±infinity at a span's end
-  double contribution = 0; // |c|·u, in arcseconds
-  Quantity quantity = Quantity::length;
-  Distribution distribution = Distribution::rectangular;
-  InputKind kind = InputKind::length;
-  std::size_t index = 0; // the parameter or FormError, for those kinds
+  const char *name;    // "Gauge blocks", a parameter's symbol, "Block temperature", ...
+  double tolerance;    // t, in the quantity's unit (the stack: the plain sum over its blocks)
+  double standard;     // u, in the quantity's unit (the stack: with the correlation)
+  double coefficient;  // c, arcseconds per unit of the quantity; ±infinity at a span's end
+  double contribution; // |c|·u, in arcseconds
+  Quantity quantity;
+  Distribution distribution;
+  InputKind kind;
+  std::size_t index; // the parameter or FormError, for those kinds
   // The angle's move in arcseconds with the input at -t and at +t, from the
   // formulas; nothing where that end cannot be set.
   std::optional<double> at_minus, at_plus;
-  bool linear = true; // both ends within 10 % of ∓c·t
+  bool linear; // both ends within 10 % of ∓c·t
 };
 
 constexpr std::size_t kMaxBudgetComponents = 1 + kMaxToolParameters + kFormErrors + 4;
@@ -242,7 +245,8 @@ public:
   static void move(InputDeviations &deviations, const BudgetComponent &input, double x);
 
 private:
-  void add(const BudgetComponent &input) { inputs_[count_++] = input; }
+  // The next component's room, made there.
+  BudgetComponent &next() { return inputs_[count_++]; }
 
   const Tool &tool_;
   std::array<double, kMaxToolParameters> values_{}; // the tool's own, in order
@@ -253,7 +257,7 @@ private:
   double length_;
   double estimate_ = 0, untempered_ = 0;
   bool settable_ = true;
-  std::array<BudgetComponent, kMaxBudgetComponents> inputs_{};
+  std::array<BudgetComponent, kMaxBudgetComponents> inputs_; // the first count_ made
   std::size_t count_ = 0;
 };
 
@@ -265,8 +269,10 @@ private:
 void stack_blocks(const GaugeStack &stack, const GaugeBlocks *gauge_blocks, Unit unit,
                   const Tolerances &tolerances, std::vector<StackBlock> &blocks);
 
-// The budget of a setting.
+// The budget of a setting; or into budget, every field made again, so that
+// one budget serves every answer.
 Budget make_budget(const SettingModel &model);
+void make_budget(const SettingModel &model, Budget &budget);
 
 // The budget at a length across the tool. stack_lengths holds the nominal
 // length of each block of the stack set there; empty where none is, when

@@ -31,10 +31,6 @@ int stack_decimals(const GaugeBlocks &blocks) {
 // A certified length's decimals: 0.01 µin, 1 nm, as the budget's.
 int certified_decimals(Unit unit) { return unit == Unit::inch ? 8 : 6; }
 
-// Whether the answer's stacks are certified, and so shown at their
-// certified lengths.
-bool certified(const Answer &a) { return a.budget && a.budget->certified; }
-
 // A length to fixed decimals, appended.
 void append_fixed(std::string &text, double value, int decimals) {
   char number[64];
@@ -59,30 +55,42 @@ void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack
   text += certified_length != nullptr ? ", certified)" : ")";
 }
 
-// The stack's length as the answer shows it: certified, or nominal.
-const double *shown_length(const AnswerStack &s, const Answer &a) {
-  return certified(a) ? &s.length : nullptr;
+// The length a stack is shown with: its certified one where certified.
+const double *shown_length(const AnswerStack &s, bool certified) {
+  return certified ? &s.length : nullptr;
 }
 
-void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layout,
-                       const GaugeBlocks &blocks) {
+// Whether an answer's stacks are certified, and so shown at their
+// certified lengths.
+bool certified(const Answer &a) { return a.budget && a.budget->certified; }
+
+// The stacks chosen for the length, appended.
+void append_table_stack(std::string &text, const StackChoice &a, double length,
+                        const AnswerLayout &layout, const GaugeBlocks &blocks,
+                        bool certified = false) {
   const char *unit = unit_symbol(layout.unit);
-  std::string text = kStackIndent;
+  text += kStackIndent;
   switch (a.fit) {
   case StackFit::exact:
     text += "Gauge blocks ";
-    append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, a));
-    std::fprintf(out, "%s\n%sStack angle  %s\n", text.c_str(), kStackIndent,
-                 angle_with_unit(a.stack.angle, layout.angles).c_str());
+    append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, certified));
+    text += '\n';
+    text += kStackIndent;
+    text += "Stack angle  ";
+    text += angle_with_unit(a.stack.angle, layout.angles).c_str();
+    text += '\n';
     return;
-  case StackFit::nearest: break;
-  default:
-    std::fprintf(out, "%sGauge blocks none for %.*f %s that the tool can take\n", kStackIndent,
-                 kPrintedDecimals, a.length, unit);
+  case StackFit::nearest: text += "Gauge blocks no exact stack for "; break;
+  default: text += "Gauge blocks none for "; break;
+  }
+  append_printed(text, length);
+  text += ' ';
+  text += unit;
+  if (a.fit != StackFit::nearest) {
+    text += " that the tool can take\n";
     return;
   }
-  std::fprintf(out, "%sGauge blocks no exact stack for %.*f %s\n", kStackIndent, kPrintedDecimals,
-               a.length, unit);
+  text += '\n';
   const struct {
     const AnswerStack *stack;
     const char *label;
@@ -90,12 +98,17 @@ void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layo
   for (const auto &side : sides) {
     if (side.stack == nullptr)
       continue;
-    text = std::string(kStackIndent) + side.label;
-    append_stack(text, blocks, side.stack->stack, layout.unit, shown_length(*side.stack, a));
+    text += kStackIndent;
+    text += side.label;
+    append_stack(text, blocks, side.stack->stack, layout.unit,
+                 shown_length(*side.stack, certified));
     text += ", ";
     append_exact(text, side.stack->stack.deviation, stack_decimals(blocks), true);
-    std::fprintf(out, "%s %s, angle %s\n", text.c_str(), unit,
-                 angle_with_unit(side.stack->angle, layout.angles).c_str());
+    text += ' ';
+    text += unit;
+    text += ", angle ";
+    text += angle_with_unit(side.stack->angle, layout.angles).c_str();
+    text += '\n';
   }
 }
 
@@ -105,29 +118,33 @@ const char *plus_minus(const AnswerLayout &layout) {
   return layout.angles.utf8 ? "\xC2\xB1" : "+/-";
 }
 
-// A line of texts and numbers to 0.1 (as "%.1f" writes them, but without
-// printf's cost on every row of a long table), written at once.
-class TenthsLine {
-public:
-  TenthsLine &operator<<(std::string_view text) {
-    text.copy(end_, text.size());
-    end_ += text.size();
-    return *this;
+// A number to 0.1, as "%.1f" writes it, but without printf's cost on
+// every row of a long table. Below 2^40 the product value · 10 is off the
+// exact one by at most 2^-13; where it then lies farther than 0.001 from a
+// half, the nearest whole count of tenths is plain, and printf's rounding
+// of the exact value gives that same count. Near a half, and beyond,
+// std::to_chars writes it.
+void append_tenths(std::string &text, double value) {
+  constexpr double kLargest = 0x1p40;
+  constexpr double kNearHalf = 1e-3;
+  const double product = value * 10;
+  const double fraction = product - std::floor(product);
+  if (std::fabs(product) < kLargest && std::fabs(fraction - 0.5) > kNearHalf) {
+    auto tenths = static_cast<std::int64_t>(std::llround(product));
+    if (std::signbit(value))
+      text += '-';
+    tenths = tenths < 0 ? -tenths : tenths;
+    char digits[24];
+    char *end = std::to_chars(digits, std::end(digits), tenths / 10).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + tenths % 10);
+    text.append(digits, end);
+    return;
   }
-  TenthsLine &operator<<(double value) {
-    end_ = std::to_chars(end_, std::end(text_), value, std::chars_format::fixed, 1).ptr;
-    return *this;
-  }
-  void write(std::FILE *out) const {
-    std::fwrite(text_, 1, static_cast<std::size_t>(end_ - text_), out);
-  }
-
-private:
-  // Room for three numbers of any size ("%.1f" of a double takes at most
-  // 312 characters) and the words around them.
-  char text_[1024];
-  char *end_ = text_;
-};
+  char digits[320]; // "%.1f" of a double takes at most 312 characters
+  text.append(digits,
+              std::to_chars(digits, std::end(digits), value, std::chars_format::fixed, 1).ptr);
+}
 
 // A figure to 0.1 with its sign, never "-0.0".
 std::string signed_tenths(double value) {
@@ -224,28 +241,74 @@ std::string monte_carlo_text(const MonteCarloResult &m, const char *seconds) {
 // shift the angle, "  Sensitivity  7.3" per 0.0001 in" and
 // "  Uncertainty  ±0.6" (k=2), worst case ±0.7"", then the Monte Carlo's
 // interval where there is one.
-void print_uncertainty(std::FILE *out, const Answer &a, const AnswerLayout &layout,
-                       std::string_view step) {
+void append_uncertainty(std::string &text, const Answer &a, const AnswerLayout &layout,
+                        std::string_view step) {
   const Budget &budget = *a.budget;
-  if (budget.thermal && budget.thermal->shifted)
-    std::fprintf(out, "%sThermal      %s\n", kStackIndent,
-                 thermal_text(*budget.thermal, layout, "\"").c_str());
+  if (budget.thermal && budget.thermal->shifted) {
+    text += kStackIndent;
+    text += "Thermal      ";
+    text += thermal_text(*budget.thermal, layout, "\"");
+    text += '\n';
+  }
   const char *pm = plus_minus(layout);
-  TenthsLine line;
-  if (std::isfinite(budget.sensitivity))
-    line << kStackIndent << "Sensitivity  " << budget.sensitivity << "\" per " << step << "\n";
-  else
-    line << kStackIndent << "Sensitivity  infinite, at the end of the span\n";
-  if (has_figures(budget))
-    line << kStackIndent << "Uncertainty  " << pm << budget.expanded << "\" (k=2), worst case "
-         << pm << budget.worst << "\"\n";
-  else
-    line << kStackIndent << "Uncertainty  " << unstated_text(budget, "\"") << "\n";
-  line.write(out);
-  if (a.monte_carlo)
-    std::fprintf(out, "%sMonte Carlo  %s\n", kStackIndent,
-                 monte_carlo_text(*a.monte_carlo, "\"").c_str());
+  text += kStackIndent;
+  if (std::isfinite(budget.sensitivity)) {
+    text += "Sensitivity  ";
+    append_tenths(text, budget.sensitivity);
+    text += "\" per ";
+    text += step;
+    text += '\n';
+  } else {
+    text += "Sensitivity  infinite, at the end of the span\n";
+  }
+  text += kStackIndent;
+  text += "Uncertainty  ";
+  if (has_figures(budget)) {
+    text += pm;
+    append_tenths(text, budget.expanded);
+    text += "\" (k=2), worst case ";
+    text += pm;
+    append_tenths(text, budget.worst);
+    text += "\"\n";
+  } else {
+    text += unstated_text(budget, "\"");
+    text += '\n';
+  }
+  if (a.monte_carlo) {
+    text += kStackIndent;
+    text += "Monte Carlo  ";
+    text += monte_carlo_text(*a.monte_carlo, "\"");
+    text += '\n';
+  }
 }
+
+// Rows made in one text and written in blocks, so that a long table costs
+// one write a block rather than a few a line.
+class BlockWriter {
+public:
+  explicit BlockWriter(std::FILE *out) : out_(out) { text_.reserve(kBlockBytes + kBlockBytes / 4); }
+  BlockWriter(const BlockWriter &) = delete;
+  BlockWriter &operator=(const BlockWriter &) = delete;
+  ~BlockWriter() { flush(); }
+
+  std::string &text() { return text_; }
+  // After each row: the block is written once it is full. False once a
+  // write has failed (ferror), so that the rows stop there.
+  bool row_done() { return text_.size() < kBlockBytes ? !failed_ : flush(); }
+  // Writes what the block holds; before anything written around it.
+  bool flush() {
+    std::fwrite(text_.data(), 1, text_.size(), out_);
+    text_.clear();
+    failed_ = failed_ || std::ferror(out_) != 0;
+    return !failed_;
+  }
+
+private:
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+  std::FILE *out_;
+  std::string text_;
+  bool failed_ = false;
+};
 
 // "0.0001 in": the resolution that sensitivities are given for.
 std::string step_text(Unit unit) {
@@ -346,9 +409,79 @@ void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
                  formula_interval_text(budget, "\"").c_str());
 }
 
-// Right-aligned in width columns.
-void print_right(std::FILE *out, const char *text, int columns, int width) {
-  std::fprintf(out, "%*s%s", std::max(0, width - columns), "", text);
+// "+0.0010 in over 4.0000 in": an indicator's reading, "+" above 0.
+std::string reading_text(double rise, double travel, Unit unit) {
+  std::string text;
+  append_printed(text, rise);
+  if (text.find_first_not_of("-0.") == std::string::npos)
+    text = text.substr(text.find_first_not_of('-')); // a reading of nothing has no sign
+  else if (rise > 0)
+    text.insert(0, 1, '+');
+  text += ' ';
+  text += unit_symbol(unit);
+  text += " over ";
+  append_printed(text, travel);
+  text += ' ';
+  text += unit_symbol(unit);
+  return text;
+}
+
+// How far off the set-up stands: "51.6\" too steep", with the angle in
+// degrees, minutes and seconds where the layout writes angles so; "level".
+std::string error_text(const IndicatorCorrection &c, const AnswerLayout &layout) {
+  if (c.reading.rise == 0)
+    return "level";
+  std::string text;
+  if (dms(layout)) {
+    text = angle_text(std::fabs(c.error), layout.angles).c_str();
+  } else {
+    char seconds[352];
+    std::snprintf(seconds, sizeof seconds, "%.1f\"", std::fabs(c.error) * kArcsecondsPerDegree);
+    text = seconds;
+  }
+  return text + (c.error > 0 ? " too steep" : " too shallow");
+}
+
+// "2.4988 in, take away 0.0012 in", "2.5012 in, add 0.0012 in" or
+// "2.5000 in, no change": the corrected length and the change to it, as
+// printed.
+std::string corrected_text(const IndicatorCorrection &c, Unit unit) {
+  std::string text;
+  append_printed(text, c.length);
+  text += ' ';
+  text += unit_symbol(unit);
+  std::string change;
+  append_printed(change, std::fabs(c.correction));
+  if (change.find_first_not_of("0.") == std::string::npos)
+    return text + ", no change";
+  text += c.correction > 0 ? ", add " : ", take away ";
+  return text + change + ' ' + unit_symbol(unit);
+}
+
+// Under an answer and its stacks:
+//   "  Indicator    +0.0010 in over 4.0000 in: 51.6" too steep"
+//   "  Corrected    2.4988 in, take away 0.0012 in"
+// and with blocks the corrected length's stacks and
+//   "  Then reads   0.0000 in over 4.0000 in".
+void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
+                            const AnswerLayout &layout, const GaugeBlocks *blocks) {
+  std::fprintf(out, "%sIndicator    %s: %s\n", kStackIndent,
+               reading_text(c.reading.rise, c.reading.travel, layout.unit).c_str(),
+               error_text(c, layout).c_str());
+  std::fprintf(out, "%sCorrected    %s\n", kStackIndent, corrected_text(c, layout.unit).c_str());
+  if (blocks == nullptr)
+    return;
+  std::string stacks;
+  append_table_stack(stacks, c, c.length, layout, *blocks);
+  std::fputs(stacks.c_str(), out);
+  std::fprintf(out, "%sThen reads   %s\n", kStackIndent,
+               reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
+}
+
+// Right-aligned in width columns, appended.
+void append_right(std::string &text, std::string_view value, int columns, int width) {
+  text.append(static_cast<std::size_t>(std::max(0, width - columns)), ' ');
+  text += value;
 }
 
 struct TableWidths {
@@ -362,7 +495,8 @@ TableWidths table_widths(const AnswerRequest &request, const AnswerLayout &layou
   AnswerRequest bare{request.tool, request.questions, request.unit};
   AnswerStream answers(bare);
   while (const Answer *a = answers.next()) {
-    widths.angle = std::max(widths.angle, angle_text(a->angle, layout.angles).columns);
+    widths.angle = std::max(widths.angle, dms(layout) ? angle_text(a->angle, layout.angles).columns
+                                                      : printed_width(a->angle));
     widths.length = std::max(widths.length, printed_width(a->length));
   }
   return widths;
@@ -376,22 +510,43 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
   const auto angle_columns = static_cast<int>(std::strlen(angle_header));
   const auto length_columns = static_cast<int>(length_header.size());
   const TableWidths widths = table_widths(request, layout, angle_columns, length_columns);
-  print_right(out, angle_header, angle_columns, widths.angle);
-  std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, length_header.c_str());
+  BlockWriter block(out);
+  std::string &text = block.text();
+  append_right(text, angle_header, angle_columns, widths.angle);
+  text += kColumnGap;
+  append_right(text, length_header, length_columns, widths.length);
+  text += '\n';
   const std::string step = step_text(layout.unit);
+  std::string cell; // kept for every row: its room stays
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
-    const AngleText angle = angle_text(a->angle, layout.angles);
-    print_right(out, angle.c_str(), angle.columns, widths.angle);
-    std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kPrintedDecimals, a->length);
-    if (face.blocks != nullptr)
-      print_table_stack(out, *a, layout, *face.blocks);
-    if (a->budget) {
-      print_uncertainty(out, *a, layout, step);
-      if (layout.budget)
-        print_budget(out, *a, layout);
+    if (dms(layout)) {
+      const AngleText angle = angle_text(a->angle, layout.angles);
+      append_right(text, angle.c_str(), angle.columns, widths.angle);
+    } else {
+      cell.clear();
+      append_printed(cell, a->angle);
+      append_right(text, cell, static_cast<int>(cell.size()), widths.angle);
     }
-    if (std::ferror(out) != 0)
+    text += kColumnGap;
+    cell.clear();
+    append_printed(cell, a->length);
+    append_right(text, cell, static_cast<int>(cell.size()), widths.length);
+    text += '\n';
+    if (face.blocks != nullptr)
+      append_table_stack(text, *a, a->length, layout, *face.blocks, certified(*a));
+    if (a->correction) {
+      block.flush();
+      print_table_correction(out, *a->correction, layout, face.blocks);
+    }
+    if (a->budget) {
+      append_uncertainty(text, *a, layout, step);
+      if (layout.budget) {
+        block.flush();
+        print_budget(out, *a, layout);
+      }
+    }
+    if (!block.row_done())
       return;
   }
 }
@@ -410,16 +565,6 @@ void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout
     row += *c;
   }
   row += '"';
-}
-
-void print_csv_angle(std::FILE *out, double angle, const AnswerLayout &layout) {
-  if (!dms(layout)) {
-    std::fprintf(out, "%.*f", kPrintedDecimals, angle);
-    return;
-  }
-  std::string text;
-  append_csv_angle(text, angle, layout);
-  std::fputs(text.c_str(), out);
 }
 
 // The stack columns: the stack to set, and its deviation; empty for none.
@@ -461,49 +606,66 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
     std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
   if (request.monte_carlo_trials > 0)
     std::fputs(",mc_low_arcsec,mc_high_arcsec,mc_k", out);
+  if (request.indicator != nullptr)
+    std::fprintf(out, ",indicator_error_arcsec,corrected_length_%s,correction_%s", symbol, symbol);
   std::fputc('\n', out);
-  std::string row; // kept for every row: its room stays
+  BlockWriter block(out);
+  std::string &row = block.text();
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
-    // The row's own columns as printf writes them; the stack's, which are
-    // more, the quicker way.
-    print_csv_angle(out, a->angle, layout);
-    std::fprintf(out, ",%.*f", kPrintedDecimals, a->length);
-    row.clear();
+    append_csv_angle(row, a->angle, layout);
+    row += ',';
+    append_printed(row, a->length);
     if (face.blocks != nullptr)
       append_csv_stack(row, *a, layout, *face.blocks);
-    std::fwrite(row.data(), 1, row.size(), out);
     if (a->budget) {
+      row += ',';
+      append_tenths(row, a->budget->sensitivity);
       // U and W are left empty where the budget states none or is not linear.
-      TenthsLine columns;
-      columns << "," << a->budget->sensitivity;
+      row += ',';
       if (has_figures(*a->budget))
-        columns << "," << a->budget->expanded << "," << a->budget->worst;
-      else
-        columns << ",,";
-      columns.write(out);
+        append_tenths(row, a->budget->expanded);
+      row += ',';
+      if (has_figures(*a->budget))
+        append_tenths(row, a->budget->worst);
     }
     if (const std::optional<MonteCarloResult> &m = a->monte_carlo; m) {
-      if (m->trials > m->unsettable)
-        std::fprintf(out, ",%.1f,%.1f,%.2f", m->low + 0.0, m->high + 0.0, m->coverage_factor);
-      else
-        std::fputs(",,,", out);
+      const bool any = m->trials > m->unsettable;
+      row += ',';
+      if (any)
+        append_tenths(row, m->low + 0.0);
+      row += ',';
+      if (any)
+        append_tenths(row, m->high + 0.0);
+      row += ',';
+      if (any)
+        append_fixed(row, m->coverage_factor, 2);
     }
-    std::fputc('\n', out);
-    if (std::ferror(out) != 0)
+    if (a->correction) {
+      const IndicatorCorrection &c = *a->correction;
+      row += ',';
+      append_tenths(row, c.error * kArcsecondsPerDegree);
+      row += ',';
+      append_printed(row, c.length);
+      row += ',';
+      append_printed(row, c.correction);
+    }
+    row += '\n';
+    if (!block.row_done())
       return;
   }
 }
 
 void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
   const JsonAnswers json(face);
+  BlockWriter block(out);
   std::string line; // kept for every line: its room stays
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
     json.write(*a, line);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), out);
-    if (std::ferror(out) != 0)
+    block.text() += line;
+    block.text() += '\n';
+    if (!block.row_done())
       return;
   }
 }
@@ -525,12 +687,12 @@ void print_dialogue_uncertainty(std::FILE *out, const Answer &a, const AnswerLay
     std::fprintf(out, "Monte Carlo = %s\n", monte_carlo_text(*a.monte_carlo, seconds).c_str());
 }
 
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks,
-                           const AnswerLayout &layout) {
+void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBlocks &blocks,
+                           const AnswerLayout &layout, bool certified = false) {
   switch (a.fit) {
   case StackFit::exact: {
     std::string text = "Gauge blocks = ";
-    append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, a));
+    append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, certified));
     std::fprintf(out, "%s\n", text.c_str());
     return;
   }
@@ -545,7 +707,8 @@ void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &b
     if (side.stack == nullptr)
       continue;
     std::string text = "Gauge blocks = ";
-    append_stack(text, blocks, side.stack->stack, layout.unit, shown_length(*side.stack, a));
+    append_stack(text, blocks, side.stack->stack, layout.unit,
+                 shown_length(*side.stack, certified));
     text += ", ";
     append_exact(text, std::fabs(side.stack->stack.deviation), stack_decimals(blocks));
     std::fprintf(out, "%s %s %s, angle %s\n", text.c_str(), unit_symbol(layout.unit), side.side,
@@ -563,6 +726,7 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           blocks,
           layout.uncertainty ? &*layout.uncertainty : nullptr,
           layout.format != AnswerFormat::csv,
+          layout.indicator ? &*layout.indicator : nullptr,
           layout.uncertainty ? layout.monte_carlo : 0};
 }
 
@@ -578,9 +742,22 @@ void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &fa
                unit_symbol(layout.unit));
   std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
   if (face.blocks != nullptr)
-    print_dialogue_stacks(out, a, *face.blocks, layout);
+    print_dialogue_stacks(out, a, *face.blocks, layout, certified(a));
   if (a.budget)
     print_dialogue_uncertainty(out, a, layout);
+}
+
+void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
+                               const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
+  std::fprintf(out, "Indicator error = %s\n", error_text(c, layout).c_str());
+  std::fprintf(out, "Corrected %s = %s\n", face.tool.words().length_lower,
+               corrected_text(c, layout.unit).c_str());
+  if (face.blocks == nullptr)
+    return;
+  print_dialogue_stacks(out, c, *face.blocks, layout);
+  std::fprintf(out, "Then reads = %s\n",
+               reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {

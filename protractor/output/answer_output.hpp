@@ -31,8 +31,11 @@ struct AnswerLayout {
   AngleStyle angles;
   // With these tolerances, the sensitivity and uncertainty of each answer.
   std::optional<Tolerances> uncertainty;
-  bool budget = false;         // and the whole budget of each
-  std::size_t monte_carlo = 0; // and with so many trials, a Monte Carlo evaluation of each
+  bool budget = false; // and the whole budget of each
+  // With a reading, the correction of each answer's set-up.
+  std::optional<IndicatorReading> indicator;
+  std::size_t monte_carlo =
+      0; // with uncertainty, a Monte Carlo evaluation of each by so many trials
 };
 
 // What a sink writes beside the answers' own values: the tool's words and
@@ -111,6 +114,15 @@ std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit 
 // "Uncertainty = not linear: ...", and before it "Thermal = +1.4" (blocks
 // 1.0 K above the tool)" where the temperatures shift the angle.
 void print_dialogue_answer(std::FILE *out, const Answer &answer, const AnswerFace &face);
+
+// The dialogue's lines after a correction from an indicator reading:
+//   "Indicator error = 51.6" too steep" ("level", or in degrees, minutes
+//   and seconds with them), "Corrected stack height = 2.4988 in, take away
+//   0.0012 in" (or "add", or "no change"), and with blocks the corrected
+//   length's "Gauge blocks = ..." lines and "Then reads = 0.0000 in over
+//   4.0000 in".
+void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &correction,
+                               const AnswerFace &face);
 
 // Lists a gauge-block set: "M112: millimetre set, resolution 0.0005 mm,
 // 112 blocks", then every size as the set writes it, in its order, on

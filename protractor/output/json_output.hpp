@@ -20,6 +20,10 @@
 //            "budget": one object per component;
 //   with a certificate, each stack's "total" is its certified length and
 //            "certified" is true.
+//   with an indicator reading, "indicator": {"rise", "travel",
+//            "error_arcsec", "set_length", "corrected_length", "correction",
+//            and with blocks the corrected length's "stack" (and "below"
+//            and "above") and "rise_after"}.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
@@ -44,6 +48,9 @@ private:
   void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact,
                     bool certified) const;
   void append_uncertainty(std::string &line, const Answer &answer) const;
+  // certified: the stacks' lengths and angles are as their certificate says.
+  void append_stacks(std::string &line, const StackChoice &choice, bool certified) const;
+  void append_correction(std::string &line, const IndicatorCorrection &correction) const;
 
   const AnswerFace &face_;
   std::string start_; // what every object begins with: the tool and the unit

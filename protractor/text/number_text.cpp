@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "number_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -39,7 +40,19 @@ void append_with_printf(std::string &text, const char *format, int decimals, dou
 } // namespace
 
 int printed_width(double value) {
-  return std::snprintf(nullptr, 0, "%.*f", kPrintedDecimals, value);
+  std::int64_t count = 0;
+  if (!printed_count(value, count)) {
+    std::string text;
+    append_printed(text, value);
+    return static_cast<int>(text.size());
+  }
+  // The digits of the count, at least one before the point, the point,
+  // and the sign as append_printed writes it.
+  std::uint64_t rest = static_cast<std::uint64_t>(count < 0 ? -count : count);
+  int digits = 1;
+  for (; rest >= 10; rest /= 10)
+    ++digits;
+  return std::max(digits, kPrintedDecimals + 1) + 1 + (std::signbit(value) ? 1 : 0);
 }
 
 void append_printed(std::string &text, double value) {

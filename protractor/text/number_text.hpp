@@ -12,7 +12,7 @@
 
 namespace protractor {
 
-// The columns that "%.4f" takes for the value.
+// The columns that "%.4f" takes for the value, as append_printed writes it.
 int printed_width(double value);
 
 // The value as "%.4f" writes it, appended: from its whole count of the
