@@ -1024,9 +1024,9 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
 bool read_angle_set_file(const char *path, std::vector<std::int64_t> &set, std::string &message) {
   std::FILE *in = std::fopen(path, "r");
   if (in == nullptr) {
-    message = value_error(kAngleBlocks, path,
-                          printed("no built-in set (16, 11 or 6) and cannot read: %s",
-                                  std::strerror(errno)));
+    message = value_error(
+        kAngleBlocks, path,
+        printed("no built-in set (16, 11 or 6) and cannot read: %s", std::strerror(errno)));
     return false;
   }
   std::string line;
