@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "compound_answers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "tool_description.hpp"
 
@@ -19,32 +21,74 @@ double finite_or_infinite(double figure) {
   return std::isnan(figure) ? std::numeric_limits<double>::infinity() : figure;
 }
 
+// Inputs that both axes share: the blocks of both stacks stand at one
+// temperature, both plates at another, each of one material. The rest are
+// each axis's own.
+bool shared(InputKind kind) {
+  return kind == InputKind::block_temperature || kind == InputKind::tool_temperature ||
+         kind == InputKind::block_expansion || kind == InputKind::tool_expansion;
+}
+
+std::optional<double> scaled_move(const std::optional<double> &move, double slope) {
+  return move ? std::optional<double>(*move * slope) : std::nullopt;
+}
+
 // The budget of γ: each axis's components, each coefficient c times
-// ∂γ/∂tilt of its axis, named for the two-axis tool: the length across the
-// axis (its stack, or the length where none is set) by the tool's words,
-// the axis's parameters by the tool's own symbols.
-TrueAngleBudget true_angle_budget(const CompoundTool &tool, const std::array<Answer, kAxes> &axes,
-                                  const TiltSlopes &slopes, double angle) {
+// ∂γ/∂tilt of its axis, named for the two-axis tool (the length across
+// the axis, its stack or the length where none is set, by the tool's
+// words, the axis's parameters by the tool's own symbols); a shared input
+// once, with the sum of both axes' coefficients.
+Budget true_angle_budget(const CompoundTool &tool, const std::array<Answer, kAxes> &axes,
+                         const TiltSlopes &slopes, double angle) {
   const ToolParameters parameters = tool.parameters();
   const double by_axis[kAxes] = {slopes.lower, slopes.upper};
-  TrueAngleBudget b;
+  Budget b;
   b.angle = angle;
-  double squares = 0;
   for (std::size_t i = 0; i < kAxes; ++i) {
-    const std::span<const BudgetComponent> components = axes[i].budget->components();
-    for (std::size_t k = 0; k < components.size(); ++k) {
-      BudgetComponent c = components[k];
-      const std::size_t axis_parameters = tool.axis(i).parameters().count;
-      if (k == 0)
-        c.name = tool.words().budget_lengths[i];
-      else if (k <= axis_parameters)
-        c.name = parameters.items[tool.parameter_of(i, k - 1)].symbol;
-      c.coefficient *= by_axis[i];
-      c.contribution = c.standard == 0 ? 0 : std::fabs(c.coefficient) * c.standard;
-      b.items[b.count++] = c;
-      squares += c.contribution * c.contribution;
-      b.worst += c.tolerance == 0 ? 0 : std::fabs(c.coefficient) * c.tolerance;
+    const Budget &axis = *axes[i].budget;
+    if (!axis.stated())
+      b.unstated = axis.unstated;
+    b.linear = b.linear && axis.linear;
+    b.certified = b.certified || axis.certified;
+    b.correlation = std::max(b.correlation, axis.correlation);
+  }
+  // Each axis's own inputs first, lengths before temperatures as a budget
+  // lists them, then the shared ones.
+  for (std::size_t pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < kAxes; ++i) {
+      for (const BudgetComponent &c : axes[i].budget->components()) {
+        if (shared(c.kind) != (pass == 1))
+          continue;
+        BudgetComponent scaled = c;
+        scaled.coefficient *= by_axis[i];
+        scaled.at_minus = scaled_move(c.at_minus, by_axis[i]);
+        scaled.at_plus = scaled_move(c.at_plus, by_axis[i]);
+        if (c.kind == InputKind::blocks || c.kind == InputKind::length)
+          scaled.name = tool.words().budget_lengths[i];
+        else if (c.kind == InputKind::parameter)
+          scaled.name = parameters.items[tool.parameter_of(i, c.index)].symbol;
+        BudgetComponent *same = nullptr;
+        for (std::size_t k = 0; shared(c.kind) && k < b.count; ++k)
+          if (b.items[k].kind == c.kind)
+            same = &b.items[k];
+        if (same != nullptr) {
+          same->coefficient += scaled.coefficient;
+          same->at_minus = same->at_minus && scaled.at_minus
+                               ? std::optional<double>(*same->at_minus + *scaled.at_minus)
+                               : std::nullopt;
+          same->at_plus = same->at_plus && scaled.at_plus
+                              ? std::optional<double>(*same->at_plus + *scaled.at_plus)
+                              : std::nullopt;
+        } else if (b.count < b.items.size()) {
+          b.items[b.count++] = scaled;
+        }
+      }
     }
+  double squares = 0;
+  for (BudgetComponent &c : std::span(b.items.data(), b.count)) {
+    c.contribution = c.standard == 0 ? 0 : std::fabs(c.coefficient) * c.standard;
+    squares += c.contribution * c.contribution;
+    b.worst += c.tolerance == 0 ? 0 : std::fabs(c.coefficient) * c.tolerance;
   }
   b.combined = finite_or_infinite(std::sqrt(squares));
   b.expanded = kCoverageFactor * b.combined;

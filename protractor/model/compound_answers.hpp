@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <tuple>
 
 #include "answers.hpp"
 #include "compound.hpp"
@@ -26,19 +25,6 @@ struct CompoundQuestion {
   double first = 0, second = 0;
 };
 
-// The budget of the face's true angle, from both axes' budgets: each of
-// their components with its coefficient times ∂γ/∂tilt of its axis. Its
-// figures are in arcseconds, as a Budget's.
-struct TrueAngleBudget {
-  static constexpr std::size_t kRoom = kAxes * std::tuple_size_v<decltype(Budget::items)>;
-  std::array<BudgetComponent, kRoom> items{};
-  std::size_t count = 0;
-  double angle = 0; // where it is evaluated: the true angle of the tilts set, deg
-  double combined = 0, expanded = 0, worst = 0;
-
-  std::span<const BudgetComponent> components() const { return {items.data(), count}; }
-};
-
 struct CompoundAnswer {
   CompoundGiven given = CompoundGiven::face;
   FaceAngles face;
@@ -48,7 +34,12 @@ struct CompoundAnswer {
   std::array<Answer, kAxes> axes;
   // With blocks: the blocks of both stacks together, where both are set.
   std::optional<std::size_t> blocks;
-  std::optional<TrueAngleBudget> true_budget; // with tolerances
+  // With tolerances, the budget of the face's true angle, from both axes'
+  // budgets: each of their components with its coefficient times ∂γ/∂tilt
+  // of its axis, an input both axes share (the temperatures, the
+  // expansions) once, its two parts together; evaluated at the true angle
+  // of the tilts set (its angle), with no sensitivity of its own.
+  std::optional<Budget> true_budget;
 };
 
 // What a request asks of a two-axis tool; the tool, the blocks and the

@@ -89,7 +89,12 @@ or the answers of one angle
 .BR \-t ,
 .BR \-\-taper\-per\-foot ,
 .BR \-\-taper\-per\-inch ,
-.BR \-\-taper ;
+.BR \-\-taper )
+nor with what only such an answer has
+.RB ( \-\-indicator ,
+.BR \-\-angle\-blocks ,
+.BR \-\-svg ,
+.BR \-\-monte\-carlo ;
 see
 .BR "COMPOUND SINE PLATES" ).
 .TP
@@ -114,6 +119,7 @@ side, \-180 to 180\(de.
     always_fits,
     nullptr,
     ToolPicture::words_only,
+    {},
     &kAxesDescription,
 };
 

@@ -41,6 +41,7 @@ included angle, and the stack sets half of it (see
     make_centres,
     // The bar stands at half the angle answered: not drawn as a sine bar's.
     ToolPicture::words_only,
+    {},
     nullptr,
 };
 

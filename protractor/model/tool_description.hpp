@@ -70,6 +70,14 @@ enum class ToolPicture {
                   // stack under the other
 };
 
+// One of a tool's own errors that a budget can take (see FormError), and
+// the option that gives its ± in the run's unit.
+struct FormErrorDescription {
+  FormError error;
+  const char *option; // "roll-difference"
+  const char *help;   // --help's words, lines split by '\n'
+};
+
 // An option that asks a tool of two axes for a setting, one of a pair
 // given together (--front with --side): its check, and what a usage error
 // says of a value it refuses.
@@ -114,6 +122,11 @@ struct ToolDescription {
   // two axes, which axes->make makes.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
   ToolPicture picture;
+
+  // The tool's own errors, each with its option; an option that several
+  // tools share is listed by each.
+  std::span<const FormErrorDescription> form_errors = {};
+
   // A tool of two axes: the rest of its description; null for one axis.
   // The parameters that its option gives (those without an option of
   // their own) are then given together, split by commas, each one left

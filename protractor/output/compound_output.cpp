@@ -2,6 +2,7 @@
 #include "compound_output.hpp"
 
 #include <array>
+#include <limits>
 #include <string>
 
 #include "answer_lines.hpp"
@@ -55,10 +56,6 @@ std::string blocks_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " block" : " blocks");
 }
 
-lines::BudgetTable true_budget_table(const TrueAngleBudget &b) {
-  return {"True angle budget at", b.angle, b.components(), b.combined, b.expanded, b.worst};
-}
-
 void print_table_answer(std::FILE *out, const CompoundAnswer &a, const CompoundFace &face) {
   const CompoundWords &words = face.tool.words();
   const AnswerLayout &layout = face.layout;
@@ -73,25 +70,21 @@ void print_table_answer(std::FILE *out, const CompoundAnswer &a, const CompoundF
     if (face.blocks != nullptr)
       lines::append_table_stack(text, axis, axis.length, axis_face(face, i));
     if (axis.budget)
-      lines::append_uncertainty(text, *axis.budget, layout, step);
+      lines::append_uncertainty(text, axis, layout, step);
     std::fputs(text.c_str(), out);
-    if (axis.budget) {
-      const Budget &b = *axis.budget;
-      if (layout.budget)
-        lines::print_budget_table(
-            out, {"Budget at", axis.budget_angle, b.components(), b.combined, b.expanded, b.worst},
-            layout);
-    }
+    if (axis.budget && layout.budget)
+      lines::print_budget_table(out, *axis.budget, "Budget at", axis.budget_angle, layout);
   }
   print_labelled(out, "  ", words.slope[0], slope_text(a, face));
   if (a.blocks)
     print_labelled(out, "  ", "Both stacks", blocks_text(*a.blocks));
   if (a.true_budget) {
-    const char *pm = lines::plus_minus(layout);
-    std::fprintf(out, "  Uncertainty  %s%.1f\" (k=2), worst case %s%.1f\"\n", pm,
-                 a.true_budget->expanded, pm, a.true_budget->worst);
+    std::string text;
+    lines::append_budget_figures(text, *a.true_budget, layout);
+    std::fputs(text.c_str(), out);
     if (layout.budget)
-      lines::print_budget_table(out, true_budget_table(*a.true_budget), layout);
+      lines::print_budget_table(out, *a.true_budget, "True angle budget at", a.true_budget->angle,
+                                layout);
   }
 }
 
@@ -177,12 +170,21 @@ void csv_row(std::string &row, const CompoundAnswer &a, const CompoundFace &face
       row += both.substr(both.find(','));
     }
   if (a.true_budget) {
-    for (const Answer &axis : a.axes)
-      for (const double figure :
-           {axis.budget->sensitivity, axis.budget->expanded, axis.budget->worst})
-        append_tenths(row, figure);
-    append_tenths(row, a.true_budget->expanded);
-    append_tenths(row, a.true_budget->worst);
+    // U and W are left empty where a budget states none or is not linear.
+    const auto figures = [&row](const Budget &b) {
+      const bool stated = b.stated() && b.linear;
+      for (const double figure : {b.expanded, b.worst}) {
+        if (stated)
+          append_tenths(row, figure);
+        else
+          row += ',';
+      }
+    };
+    for (const Answer &axis : a.axes) {
+      append_tenths(row, axis.budget->sensitivity);
+      figures(*axis.budget);
+    }
+    figures(*a.true_budget);
   }
 }
 
@@ -275,12 +277,16 @@ public:
       line += std::to_string(*a.blocks);
     }
     if (a.true_budget) {
-      const TrueAngleBudget &b = *a.true_budget;
+      const Budget &b = *a.true_budget;
+      // Where the budget states no uncertainty, or is not linear, U and W
+      // are null, as a one-axis answer's are.
+      const bool figures = b.stated() && b.linear;
+      const double none = std::numeric_limits<double>::infinity();
       append_key(line, (std::string(w.slope_csv[0]) + "_uncertainty").c_str());
       line += "{\"expanded_arcsec\":";
-      append_json_number(line, b.expanded);
+      append_json_number(line, figures ? b.expanded : none);
       append_member(line, "k", kCoverageFactor);
-      append_member(line, "worst_arcsec", b.worst);
+      append_member(line, "worst_arcsec", figures ? b.worst : none);
       if (layout.budget) {
         append_member(line, "combined_arcsec", b.combined);
         append_member(line, "at_angle_deg", b.angle);
@@ -347,7 +353,7 @@ void print_compound_dialogue_answer(std::FILE *out, const CompoundAnswer &a,
     if (face.blocks != nullptr)
       lines::print_dialogue_stacks(out, axis, axis_face(face, i));
     if (axis.budget)
-      lines::print_dialogue_uncertainty(out, axis.budget->expanded, axis.budget->worst, layout);
+      lines::print_dialogue_uncertainty(out, axis, layout);
   }
   const double given[kAxes] = {a.face.front, a.face.side};
   for (std::size_t i = 0; i < kAxes; ++i)
@@ -356,7 +362,7 @@ void print_compound_dialogue_answer(std::FILE *out, const CompoundAnswer &a,
   if (a.blocks)
     std::fprintf(out, "Both stacks = %s\n", blocks_text(*a.blocks).c_str());
   if (a.true_budget)
-    lines::print_dialogue_uncertainty(out, a.true_budget->expanded, a.true_budget->worst, layout);
+    lines::print_dialogue_figures(out, *a.true_budget, layout);
 }
 
 } // namespace protractor

@@ -296,8 +296,11 @@ class Json(unittest.TestCase):
                     if "-b" in extra:
                         self.assertEqual(str(answer["blocks_total"]), row["blocks_total"])
                     if "--uncertainty" in extra or "--grade=0" in extra:
-                        self.assertEqual("%.1f" % answer["true_uncertainty"]["expanded_arcsec"],
+                        # None where no tolerance is given: the CSV's column is then empty.
+                        expanded = answer["true_uncertainty"]["expanded_arcsec"]
+                        self.assertEqual("" if expanded is None else "%.1f" % expanded,
                                          row["true_uncertainty_arcsec"])
+                        self.assertEqual(expanded is None, "--grade=0" not in extra)
                     if "--budget" in extra:
                         names = [c["name"] for c in answer["true_uncertainty"]["budget"]]
                         self.assertEqual(names, ["Lower stack", "L1", "Upper stack", "L2"])

@@ -313,4 +313,49 @@ TEST(CompoundAnswers, TheTrueAnglesBudget) {
   }
 }
 
+TEST(CompoundAnswers, ATemperatureBothPlatesShareCountsOnce) {
+  // Both stacks at one temperature, both plates at another: in the true
+  // angle's budget each temperature and expansion is one input, its
+  // coefficient the plates' own times the slope of γ by each tilt (worked
+  // here by central differences of γ), so that the two parts add before
+  // they are squared.
+  const GaugeBlocks blocks = small_blocks();
+  const auto plate = make_compound_plate(5, 5);
+  Tolerances t;
+  t.blocks = Tolerances::Blocks::each;
+  t.each = 0.00002;
+  t.thermal.emplace();
+  t.thermal->block_temperature = 22;
+  t.thermal->temperature_tolerance = 0.5;
+  CompoundAnswerer answers({*plate, {}, Unit::inch, &blocks, &t});
+  const CompoundAnswer &a = answers.answer({CompoundGiven::lengths, 2.5, 1.35});
+  ASSERT_TRUE(a.true_budget);
+  const AxisTilts at{a.axes[0].budget_angle, a.axes[1].budget_angle};
+  const double h = 1e-6;
+  const double slopes[kAxes] = {
+      (plate->true_angle({at.lower + h, at.upper}) - plate->true_angle({at.lower - h, at.upper})) /
+          (2 * h),
+      (plate->true_angle({at.lower, at.upper + h}) - plate->true_angle({at.lower, at.upper - h})) /
+          (2 * h)};
+  std::size_t shared = 0;
+  for (const BudgetComponent &c : a.true_budget->components()) {
+    if (c.kind == InputKind::blocks || c.kind == InputKind::length ||
+        c.kind == InputKind::parameter)
+      continue;
+    ++shared;
+    double expected = 0;
+    for (std::size_t i = 0; i < kAxes; ++i)
+      for (const BudgetComponent &own : a.axes[i].budget->components())
+        if (own.kind == c.kind)
+          expected += own.coefficient * slopes[i];
+    EXPECT_NEAR(c.coefficient, expected, 1e-6 * (1 + std::fabs(expected))) << c.name;
+    for (const BudgetComponent &other : a.true_budget->components()) {
+      if (&other != &c) {
+        EXPECT_NE(other.kind, c.kind) << c.name; // once
+      }
+    }
+  }
+  EXPECT_GT(shared, 0u);
+}
+
 } // namespace
