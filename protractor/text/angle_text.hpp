@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "model/exact_number.hpp"
+
 namespace protractor {
 
 enum class AngleNotation { decimal, dms };
@@ -44,6 +46,11 @@ AngleText angle_with_unit(double degrees, AngleStyle style);
 
 // The whole text in degrees, minutes and seconds, after optional blanks.
 bool read_dms(std::string_view text, double &degrees);
+
+// The exact value of a text that the options read as an angle: a number
+// as read_exact_number reads one, else degrees, minutes and seconds as
+// read_dms does. False where it is neither, or too long to hold exactly.
+bool read_exact_angle(std::string_view text, ExactNumber &degrees);
 
 // Whether the text, after optional blanks and a sign, begins with a number
 // directly followed by a degree, minute or second mark (a letter d, m or s

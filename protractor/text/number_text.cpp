@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "number_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "model/gauge_set.hpp"
 
@@ -36,6 +39,75 @@ void append_with_printf(std::string &text, const char *format, int decimals, dou
   text += printed;
 }
 
+std::size_t digit_run(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && is_digit(text[n]))
+    ++n;
+  return n;
+}
+
+// Integer digits grouped as the printer groups them, "1,234,567", without
+// their commas; digits without any comma as they are.
+bool ungrouped(std::string_view digits, std::string &plain) {
+  constexpr std::size_t kGroup = 3;
+  const std::size_t first = digits.find(',');
+  if (first == std::string_view::npos) {
+    plain = digits;
+    return true;
+  }
+  if (first == 0 || first > kGroup || digits.front() == '0')
+    return false;
+  plain = digits.substr(0, first);
+  for (std::size_t at = first; at < digits.size(); at += kGroup + 1) {
+    const std::string_view group = digits.substr(at + 1, kGroup);
+    if (digits[at] != ',' || group.size() != kGroup || digit_run(group) != kGroup)
+      return false;
+    plain += group;
+  }
+  return true;
+}
+
+// A decimal, its integer digits grouped or not.
+bool read_exact_decimal(std::string_view text, ExactNumber &value) {
+  const std::size_t integer = std::min(text.find_first_of(".eE"), text.size());
+  std::string plain;
+  if (!ungrouped(text.substr(0, integer), plain))
+    return false;
+  plain += text.substr(integer);
+  if (std::optional<ExactNumber> read = ExactNumber::decimal(plain)) {
+    value = std::move(*read);
+    return true;
+  }
+  return false;
+}
+
+// N/D, W-N/D or W N/D, the digits of each one run.
+bool read_exact_fraction(std::string_view text, ExactNumber &value) {
+  const std::size_t slash = text.find('/');
+  const std::string_view denominator = text.substr(slash + 1);
+  std::string_view before = text.substr(0, slash);
+  std::size_t numerator_at = before.size();
+  while (numerator_at > 0 && is_digit(before[numerator_at - 1]))
+    --numerator_at;
+  const std::string_view numerator = before.substr(numerator_at);
+  before.remove_suffix(numerator.size());
+  const std::string_view whole = before.substr(0, digit_run(before));
+  const std::string_view between = before.substr(whole.size());
+  const bool joined = whole.empty() ? between.empty()
+                                    : between == "-" || (!between.empty() && trim(between).empty());
+  if (!joined || numerator.empty() || denominator.empty() ||
+      digit_run(denominator) != denominator.size() ||
+      whole.size() + numerator.size() + denominator.size() > kMaxExactDigits)
+    return false;
+  const ExactNumber d = *ExactNumber::decimal(denominator);
+  if (d == ExactNumber())
+    return false;
+  value = *ExactNumber::decimal(numerator) / d;
+  if (!whole.empty())
+    value = *ExactNumber::decimal(whole) + value;
+  return true;
+}
+
 } // namespace
 
 int printed_width(double value) {
@@ -65,6 +137,20 @@ void append_shortest(std::string &text, double value) {
   char digits[32]; // the longest shortest double, "-2.2250738585072014e-308", is 24
   const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
   text.append(digits, written.ptr);
+}
+
+bool read_exact_number(std::string_view text, ExactNumber &value) {
+  text = skip_blanks(text, " \t\n\v\f\r");
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    text.remove_prefix(1);
+  ExactNumber read;
+  if (text.empty() || (!is_digit(text.front()) && text.front() != '.') ||
+      !(text.find('/') != std::string_view::npos ? read_exact_fraction(text, read)
+                                                 : read_exact_decimal(text, read)))
+    return false;
+  value = negative ? ExactNumber() - read : std::move(read);
+  return true;
 }
 
 } // namespace protractor

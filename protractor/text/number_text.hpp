@@ -7,8 +7,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model/decimals.hpp"
+#include "model/exact_number.hpp"
 
 namespace protractor {
 
@@ -30,5 +32,11 @@ void append_exact(std::string &text, double value, int decimals, bool plus = fal
 // which the caller writes in its own way where the format has no such
 // number.
 void append_shortest(std::string &text, double value);
+
+// The exact value of a text that valueio_scan_number reads as one number,
+// the whole of it: "0.1", "1,234.5", "-2.5e-3", "3/16", "1-3/16", "1 3/16".
+// False for any other text, and for one too long to hold exactly
+// (kMaxExactDigits).
+bool read_exact_number(std::string_view text, ExactNumber &value);
 
 } // namespace protractor

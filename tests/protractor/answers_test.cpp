@@ -11,6 +11,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,9 +105,9 @@ TEST(AnswerStream, AnswersEachQuestionInOrderAndEachTableRow) {
   const auto tool = make_sine_bar(5);
   const std::vector<Question> questions = {
       {Question::length_for_angle, 30, {}},
-      {Question::table, 0, {10, 11, 0.25}},
+      {Question::table, 0, {10, 11, 0.25, 5, true}},
       {Question::angle_for_length, 2.5, {}},
-      {Question::table, 0, {1, 1, 1}},
+      {Question::table, 0, {1, 1, 1, 1, true}},
   };
   AnswerStream answers({*tool, questions});
   struct Row {
@@ -262,8 +263,11 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
   const auto tool = make_protractor(default_dimensions(Unit::inch));
   Tolerances grade0;
   grade0.blocks = Tolerances::Blocks::grade;
-  const auto count = [&](double step) {
-    const std::vector<Question> table = {{Question::table, 0, {10, 170, step}}};
+  const auto count = [&](const char *step) {
+    const TableCount c =
+        table_count(ExactNumber::whole(10), ExactNumber::whole(170), *ExactNumber::decimal(step));
+    const std::vector<Question> table = {
+        {Question::table, 0, {10, 170, std::stod(step), c.rows, c.ends_at_to}}};
     const std::size_t before = allocations;
     AnswerStream answers({*tool, table, Unit::inch, &blocks, &grade0});
     std::size_t rows = 0;
@@ -271,9 +275,9 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
       ++rows;
     return std::make_pair(rows, allocations - before);
   };
-  count(1); // builds the search's table as far as the longest stack
-  const auto few = count(16);
-  const auto many = count(0.016);
+  count("1"); // builds the search's table as far as the longest stack
+  const auto few = count("16");
+  const auto many = count("0.016");
   EXPECT_EQ(few.first, 11u);
   EXPECT_EQ(many.first, 10001u);
   EXPECT_EQ(many.second, few.second);

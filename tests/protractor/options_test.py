@@ -471,6 +471,63 @@ class Tables(unittest.TestCase):
             with self.subTest(steps=steps):
                 self.assertEqual([row[0] for row in self.rows(steps)], angles)
 
+    @staticmethod
+    def exact(text):
+        """A table part's value as written, exactly: a decimal (grouped or
+        with an exponent), a fraction, or degrees, minutes and seconds."""
+        fraction = re.fullmatch(r"(-?)(?:(\d+)[- ])?(\d+)/(\d+)", text)
+        if fraction:
+            value = int(fraction.group(2) or 0) + Fraction(int(fraction.group(3)),
+                                                           int(fraction.group(4)))
+            return -value if fraction.group(1) else value
+        dms = re.fullmatch(r"(-?)(\d+)(?:d|°)(?:(\d+)(?:m|'))?(?:([\d.]+)(?:s|\"))?", text)
+        if dms:
+            value = (int(dms.group(2)) + Fraction(int(dms.group(3) or 0), 60)
+                     + Fraction(dms.group(4) or 0) / 3600)
+            return -value if dms.group(1) else value
+        return Fraction(text.replace(",", ""))
+
+    def test_rows_counted_from_the_numbers_as_written(self):
+        # FROM + n STEP up to TO, in exact arithmetic on the texts: a row on
+        # TO is the last row however the doubles round, and a TO within half
+        # a printed digit of the span's end (171.0145 for 171.01446) is the
+        # end, so that it is printed as the last row.
+        high = four(180 - closed(*INCH))  # the openings' end, as printed
+        cases = [
+            f"0:{high}:{high}",
+            f"-8.9855:{high}:1.5",
+            f"-8.9855:{high}:0.9",
+            "0:0.3:0.1",
+            "0.1:0.7:0.2",
+            "0:1:0.3",
+            "0:90:0.01",
+            "10:170:0.016",
+            "0:1e-3:1e-4",
+            "0:90:1,000",
+            "0:1:1/3",
+            "0:1-1/2:3/16",
+            "0:1:0d0m1s",
+            "-0°0'30\":0°1':0°0'0.1\"",
+            "0d0m1s:0d0m3.5s:0d0m0.5s",
+            "78.19039992682045:78.85636513581348:0.1331930417986072",
+            # Beyond a double's digits: 3.000...01 steps, then 2.999...
+            "0:0.3000000000000000000000001:0.1",
+            "0:0.3:0.1000000000000000000000001",
+        ]
+        for steps in cases:
+            with self.subTest(steps=steps):
+                start, stop, step = (self.exact(part) for part in steps.split(":"))
+                count = (stop - start) / step
+                angles = [float(row[0]) for row in self.rows(steps)]
+                self.assertEqual(len(angles), math.floor(count) + 1)
+                # Each row FROM + n STEP as printed; the last, where the
+                # steps land on TO, TO as the span takes it.
+                for n, angle in enumerate(angles):
+                    want = float(start + n * step)
+                    if n == len(angles) - 1 and count.denominator == 1:
+                        want = min(float(stop), float(high))
+                    self.assertLessEqual(abs(angle - want), 0.50001e-4, n)
+
     def test_the_row_limit_itself_is_allowed(self):
         self.assertEqual(len(self.rows("0:99.999:0.001")), 100000)
 
