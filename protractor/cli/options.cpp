@@ -18,6 +18,7 @@
 #include "model/tool_description.hpp"
 #include "model/uncertainty.hpp"
 #include "text/angle_text.hpp"
+#include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
@@ -342,7 +343,7 @@ std::string limit_text(double limit, Accepted accepted) {
     shown -= kPrintedDigit;
   else if (accepted == Accepted::above && shown < limit)
     shown += kPrintedDigit;
-  return printed("%.*f", kPrintedDecimals, shown + 0.0); // -0 + 0 is +0
+  return fixed_text(shown).c_str();
 }
 
 // "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong

@@ -39,7 +39,8 @@ struct Dialogue {
 // Every value the dialogue asks for comes through here; a failed read or
 // write ends the run at once.
 void ask(const char *label, double &value, double def, const char *unit) {
-  vin(label, &value, "lf", def, unit);
+  // The library writes -0 as "-0"; no output here shows a negative zero.
+  vin(label, &value, "lf", def == 0 ? 0.0 : def, unit);
   platform::check_streams();
 }
 

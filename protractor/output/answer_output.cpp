@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,12 +52,12 @@ void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layo
     return;
   case StackFit::nearest: break;
   default:
-    std::fprintf(out, "%sGauge blocks none for %.*f %s that the tool can take\n", kStackIndent,
-                 kPrintedDecimals, a.length, unit);
+    std::fprintf(out, "%sGauge blocks none for %s %s that the tool can take\n", kStackIndent,
+                 fixed_text(a.length).c_str(), unit);
     return;
   }
-  std::fprintf(out, "%sGauge blocks no exact stack for %.*f %s\n", kStackIndent, kPrintedDecimals,
-               a.length, unit);
+  std::fprintf(out, "%sGauge blocks no exact stack for %s %s\n", kStackIndent,
+               fixed_text(a.length).c_str(), unit);
   const struct {
     const AnswerStack *stack;
     const char *label;
@@ -91,7 +90,7 @@ public:
     return *this;
   }
   TenthsLine &operator<<(double value) {
-    end_ = std::to_chars(end_, std::end(text_), value, std::chars_format::fixed, 1).ptr;
+    end_ = write_fixed(end_, std::end(text_), value, 1);
     return *this;
   }
   void write(std::FILE *out) const {
@@ -139,11 +138,16 @@ void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
                (std::string("u (") + unit + ")").c_str(),
                (std::string("c (\"/") + unit + ")").c_str(), "Contribution (\")");
   for (const BudgetComponent &c : budget.components())
-    std::fprintf(out, "%s  %-14s  %14.*f  %10.*f  %10.1f  %16.2f\n", kStackIndent, c.name, decimals,
-                 c.tolerance, decimals, c.standard, c.coefficient, c.contribution);
-  std::fprintf(out, "%s  Combined u_c  %.2f\"\n", kStackIndent, budget.combined);
-  std::fprintf(out, "%s  Expanded U    %s%.2f\" (k=2)\n", kStackIndent, pm, budget.expanded);
-  std::fprintf(out, "%s  Worst case W  %s%.2f\"\n", kStackIndent, pm, budget.worst);
+    std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, c.name,
+                 fixed_text(c.tolerance, decimals).c_str(),
+                 fixed_text(c.standard, decimals).c_str(), fixed_text(c.coefficient, 1).c_str(),
+                 fixed_text(c.contribution, 2).c_str());
+  std::fprintf(out, "%s  Combined u_c  %s\"\n", kStackIndent,
+               fixed_text(budget.combined, 2).c_str());
+  std::fprintf(out, "%s  Expanded U    %s%s\" (k=2)\n", kStackIndent, pm,
+               fixed_text(budget.expanded, 2).c_str());
+  std::fprintf(out, "%s  Worst case W  %s%s\"\n", kStackIndent, pm,
+               fixed_text(budget.worst, 2).c_str());
 }
 
 // Right-aligned in width columns.
@@ -183,7 +187,7 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
   while (const Answer *a = answers.next()) {
     const AngleText angle = angle_text(a->angle, layout.angles);
     print_right(out, angle.c_str(), angle.columns, widths.angle);
-    std::fprintf(out, "%s%*.*f\n", kColumnGap, widths.length, kPrintedDecimals, a->length);
+    std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, fixed_text(a->length).c_str());
     if (face.blocks != nullptr)
       print_table_stack(out, *a, layout, *face.blocks);
     if (a->budget) {
@@ -214,7 +218,7 @@ void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout
 
 void print_csv_angle(std::FILE *out, double angle, const AnswerLayout &layout) {
   if (!dms(layout)) {
-    std::fprintf(out, "%.*f", kPrintedDecimals, angle);
+    std::fputs(fixed_text(angle).c_str(), out);
     return;
   }
   std::string text;
@@ -258,7 +262,7 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
     // The row's own columns as printf writes them; the stack's, which are
     // more, the quicker way.
     print_csv_angle(out, a->angle, layout);
-    std::fprintf(out, ",%.*f", kPrintedDecimals, a->length);
+    std::fprintf(out, ",%s", fixed_text(a->length).c_str());
     row.clear();
     if (face.blocks != nullptr)
       append_csv_stack(row, *a, layout, *face.blocks);
@@ -293,8 +297,9 @@ void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &
 void print_dialogue_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
   const char *pm = plus_minus(layout);
   const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
-  std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
-               seconds, pm, budget.worst, seconds);
+  std::fprintf(out, "Uncertainty = %s%s%s (k=2), worst case %s%s%s\n", pm,
+               fixed_text(budget.expanded, 1).c_str(), seconds, pm,
+               fixed_text(budget.worst, 1).c_str(), seconds);
 }
 
 void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks,
@@ -343,7 +348,7 @@ std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit 
 
 void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &face) {
   const AnswerLayout &layout = face.layout;
-  std::fprintf(out, "%s = %.*f %s\n", face.tool.words().length, kPrintedDecimals, a.length,
+  std::fprintf(out, "%s = %s %s\n", face.tool.words().length, fixed_text(a.length).c_str(),
                unit_symbol(layout.unit));
   std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
   if (face.blocks != nullptr)

@@ -146,7 +146,7 @@ int mark_columns(bool utf8) { return utf8 ? -1 : 0; }
 AngleText dms_text(double degrees, bool utf8) {
   const char *mark = degree_mark(utf8);
   if (!(std::fabs(degrees) < kLargestDms))
-    return written(mark_columns(utf8), "%.*f%s", kPrintedDecimals, degrees, mark);
+    return written(mark_columns(utf8), "%s%s", fixed_text(degrees).c_str(), mark);
   const long long tenths = std::llround(std::fabs(degrees) * kTenthsPerDegree);
   const char *sign = degrees < 0 && tenths > 0 ? "-" : "";
   const long long in_minute = tenths % kTenthsPerMinute;
@@ -169,13 +169,13 @@ bool locale_is_utf8() {
 AngleText angle_text(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%.*f", kPrintedDecimals, degrees);
+  return written(0, "%s", fixed_text(degrees).c_str());
 }
 
 AngleText angle_with_unit(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%.*f deg", kPrintedDecimals, degrees);
+  return written(0, "%s deg", fixed_text(degrees).c_str());
 }
 
 bool read_dms(std::string_view text, double &degrees) {

@@ -35,7 +35,8 @@ struct AngleText {
   const char *c_str() const { return text; }
 };
 
-// "30.0000" (as printf's "%.4f"), or to 0.1": "30°15'20.0"", "-8°59'08.0"",
+// "30.0000" (as fixed_text writes it: never "-0.0000"), or to 0.1":
+// "30°15'20.0"", "-8°59'08.0"",
 // minutes and seconds with two digits and no carry shown as 60. An angle
 // too large for seconds to mean anything (or not finite) is written as
 // decimal degrees with the degree mark: "inf°".

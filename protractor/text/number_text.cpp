@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -30,13 +29,6 @@ void append_count(std::string &text, std::uint64_t count, int decimals, char sig
   if (sign != 0)
     *--p = sign;
   text.append(p, static_cast<std::size_t>(end - p));
-}
-
-// What printf("%.*f") writes, for values no count holds.
-void append_with_printf(std::string &text, const char *format, int decimals, double value) {
-  char printed[400]; // the longest double with 6 decimals, and more
-  std::snprintf(printed, sizeof printed, format, decimals, value);
-  text += printed;
 }
 
 std::size_t digit_run(std::string_view text) {
@@ -110,32 +102,60 @@ bool read_exact_fraction(std::string_view text, ExactNumber &value) {
 
 } // namespace
 
-int printed_width(double value) {
-  return std::snprintf(nullptr, 0, "%.*f", kPrintedDecimals, value);
+char *write_fixed(char *at, char *end, double value, int decimals) {
+  char *const start = at;
+  // As printf's "%.*f" in the C locale, whatever the program's locale.
+  at = std::to_chars(at, end, value, std::chars_format::fixed, decimals).ptr;
+  if (*start == '-' && std::find_if(start, at, [](char c) { return c >= '1' && c <= '9'; }) == at &&
+      std::find(start, at, '0') != at) {
+    // A value that rounds to 0: written as 0 is.
+    std::copy(start + 1, at, start);
+    --at;
+  }
+  return at;
 }
+
+FixedText fixed_text(double value, int decimals) {
+  FixedText t;
+  t.size = static_cast<int>(write_fixed(t.text, t.text + sizeof t.text - 1, value,
+                                        std::min(decimals, kMostFixedDecimals)) -
+                            t.text);
+  t.text[t.size] = '\0';
+  return t;
+}
+
+int printed_width(double value) { return fixed_text(value).size; }
 
 void append_printed(std::string &text, double value) {
   std::int64_t count = 0;
-  if (!printed_count(value, count))
-    return append_with_printf(text, "%.*f", kPrintedDecimals, value);
+  if (!printed_count(value, count)) {
+    text += fixed_text(value).c_str();
+    return;
+  }
   append_count(text, static_cast<std::uint64_t>(count < 0 ? -count : count), kPrintedDecimals,
-               std::signbit(value) ? '-' : 0);
+               std::signbit(value) && count != 0 ? '-' : 0);
 }
 
 void append_exact(std::string &text, double value, int decimals, bool plus) {
   constexpr double kCountLimit = 1e15;
   const double scaled = std::fabs(value) * static_cast<double>(power_of_ten(decimals));
-  if (!(scaled < kCountLimit))
-    return append_with_printf(text, plus ? "%+.*f" : "%.*f", decimals, value);
-  append_count(text, static_cast<std::uint64_t>(std::llround(scaled)), decimals,
-               value < 0           ? '-'
+  if (!(scaled < kCountLimit)) {
+    text += plus && value > 0 ? "+" : "";
+    text += fixed_text(value, decimals).c_str();
+    return;
+  }
+  const auto count = static_cast<std::uint64_t>(std::llround(scaled));
+  append_count(text, count, decimals,
+               count == 0          ? 0
+               : value < 0         ? '-'
                : plus && value > 0 ? '+'
                                    : 0);
 }
 
 void append_shortest(std::string &text, double value) {
   char digits[32]; // the longest shortest double, "-2.2250738585072014e-308", is 24
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits, value == 0 ? 0.0 : value); // -0 as 0
   text.append(digits, written.ptr);
 }
 

@@ -14,21 +14,42 @@
 
 namespace protractor {
 
-// The columns that "%.4f" takes for the value.
+// A number with a fixed count of decimals, as printf's "%.*f" writes it,
+// but never as "-0.0000": a value that rounds to 0 (-0 itself, or one just
+// below 0) is written as 0 is. Every fixed-decimal number that the
+// program prints is made here or by the quicker ways below, which keep the
+// same rule.
+struct FixedText {
+  static constexpr std::size_t kRoom = 336; // any double with kMostFixedDecimals
+  char text[kRoom];
+  int size;
+
+  const char *c_str() const { return text; }
+};
+constexpr int kMostFixedDecimals = 18;
+
+FixedText fixed_text(double value, int decimals = kPrintedDecimals);
+
+// The same text written at `at`, with room to end (FixedText::kRoom is
+// always enough); returns the end of what was written.
+char *write_fixed(char *at, char *end, double value, int decimals);
+
+// The columns that the value takes with kPrintedDecimals.
 int printed_width(double value);
 
-// The value as "%.4f" writes it, appended: from its whole count of the
+// The value as fixed_text writes it, appended: from its whole count of the
 // last decimal where one holds it, which is quicker on every row of a
 // long table than printf, and by printf beyond.
 void append_printed(std::string &text, double value);
 
 // A value with at most decimals decimals (0 to 6), such as a stack's length
 // or deviation, written with exactly that many: its count is exact. plus:
-// "+" before a value above 0.
+// "+" before a value that is not written as 0.
 void append_exact(std::string &text, double value, int decimals, bool plus = false);
 
 // The shortest text that reads back as the same double ("0.22", "30",
-// "1e+21"), appended; a value that is not finite as "inf", "-inf" or "nan",
+// "1e+21"), appended, but for -0, which is written "0" as every output
+// writes it; a value that is not finite as "inf", "-inf" or "nan",
 // which the caller writes in its own way where the format has no such
 // number.
 void append_shortest(std::string &text, double value);

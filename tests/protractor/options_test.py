@@ -376,6 +376,51 @@ class PrintedValuesReadBack(unittest.TestCase):
                     self.assertEqual(again[0].stdout.decode().splitlines()[1].split(",")[0], angle)
 
 
+class NoNegativeZero(unittest.TestCase):
+    """A value that prints as zero prints without a sign, in every output:
+    -0 itself, an angle just below 0 (0.219999999 in opens -1.9e-8 deg),
+    and the sine bar's coefficient for L at 0 deg (-tan 0 / L)."""
+
+    # -0.0000, -0.0, -0, and -0°00'00.0" (or with d), as a whole number
+    # among the output's words.
+    NEGATIVE_ZERO = re.compile(r"(?<![\w.])-0(\.0+)?(?![\w.])|-0(°|d)00'00\.0\"")
+
+    def check(self, text, expected):
+        self.assertIsNone(self.NEGATIVE_ZERO.search(text), text)
+        for part in expected:
+            self.assertIn(part, text)
+
+    def test_answers(self):
+        budget = ["--sine-bar=5", "--budget", "--length-tolerance=0.001", "-a", "0"]
+        cases = [
+            (["-a", "-0"], ["    0.0000               0.2200"]),
+            (["-p", "0.219999999"], ["    0.0000               0.2200"]),
+            (["--csv", "-p", "0.219999999", "-a", "-0.00004"], ["0.0000,0.2200\n0.0000,0.2200"]),
+            (["--dms", "-p", "0.219999999", "-a", "-0"], ["0°00'00.0\"               0.2200"]),
+            (["--csv", "--dms", "-b", "81", "-a", "-0.00001"],
+             ["0.0000,\"0°00'00.0\"\"\",0.2200,0.2200,0.0000,\"0°00'00.0\"\"\",0.120+0.100,0.0000"]),
+            (budget, ["    L                   0.00100000  0.00057735         0.0              0.00"]),
+            (budget + ["--json"], ['"coefficient_arcsec_per_unit":0,']),
+            (["--json", "-s", "-0", "-a", "-0"], ['"S0":0}', '"angle_deg":0,']),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.check(result.stdout.decode(), expected)
+
+    def test_dialogue(self):
+        result = subprocess.run([PROGRAM, "-s", "-0"], input=b"\n\n\nd-0\na0.0000001\nq",
+                                capture_output=True, timeout=60, start_new_session=True,
+                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines(True)
+        self.assertIn("Pin separation when protractor is closed [0 in] ? \n", lines)
+        # What the program writes, without the lines typed ("-0" among them).
+        self.check("".join(line for line in lines if "] ? " not in line),
+                   ["Pin separation = 0.0000 in\nAngle = 0.0000 deg"])
+
+
 class HelpAndVersion(unittest.TestCase):
     def test_help(self):
         for args in (["--help"], ["-h"], ["-a", "30", "-h"]):
