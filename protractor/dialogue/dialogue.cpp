@@ -10,6 +10,7 @@
 #include <valueio/valueio.h>
 
 #include "companions.hpp"
+#include "kept_values.hpp"
 #include "output/answer_output.hpp"
 
 namespace protractor {
@@ -61,8 +62,10 @@ void ask_angle(const char *label, double &value, double def) {
 Pass set_up(const Dialogue &d) {
   const ToolParameters parameters = d.tool.parameters();
   std::array<double, kMaxToolParameters> values{};
-  for (std::size_t i = 0; i < parameters.count; ++i)
+  for (std::size_t i = 0; i < parameters.count; ++i) {
     ask(parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
+    values[i] = kept_setting(d.tool, i, values[i], parameters.items[i].value, d.unit);
+  }
   Pass p;
   p.tool = d.tool.with_values({values.data(), parameters.count});
   if (const char *label = p.tool->words().closed_label)
@@ -86,9 +89,11 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   const Answer *answer = nullptr;
   if (key == 'a') {
     ask(words.length, p.length, d.default_length, d.unit);
+    p.length = kept_length(*p.tool, p.length, d.unit);
     answer = &answers.for_length(p.length);
   } else if (key == 'd') {
     ask_angle("Angle", p.angle, kDefaultAngle);
+    p.angle = kept_angle(*p.tool, p.angle, d.angles);
     answer = &answers.for_angle(p.angle);
   } else {
     tone(kAlertHz, kAlertMs);

@@ -59,6 +59,17 @@ struct Misfit {
   long double left_value = 0, right_value = 0;
 };
 
+// How the dialogue takes an angle or a length beyond the tool's spans, and
+// a set-up value that fails its own check.
+enum class DialogueValues {
+  // The span's nearer end instead (at set-up, the prompt's default), and a
+  // line that says so.
+  kept_to_the_tool,
+  // As typed, the formulas carried on beyond the spans: the protractor's
+  // dialogue, whose transcripts have always shown it so.
+  as_typed,
+};
+
 struct ToolDescription {
   const char *kind;        // in JSON and on the page: "protractor", "sine-bar"
   const char *option;      // the option that picks the tool, its value the first
@@ -78,6 +89,7 @@ struct ToolDescription {
   Misfit (*misfit)(std::span<const double> values, std::span<const bool> given);
   // The tool on these values, which pass every check.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
+  DialogueValues dialogue_values = DialogueValues::kept_to_the_tool;
 
   std::span<const ParameterDescription> parameters() const {
     return {parameter_items.data(), parameter_count};

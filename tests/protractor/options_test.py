@@ -1177,9 +1177,52 @@ class StacksTheToolCannotTake(unittest.TestCase):
         # 200 deg is beyond the openings (180 - closed); 20 in beyond 2R - D.
         lines = self.dialogue(b"\n\n\nd200\na20\nq", "-b", "81")
         self.assertEqual([line for line in lines if line.startswith("Gauge")], [no_stack] * 2)
-        # A 5 in sine bar: 95 deg is beyond 90.
+        # A 5 in sine bar keeps to its spans: 95 deg, beyond 90, is 90 deg,
+        # said, and the stack for 5 in is set.
         lines = self.dialogue(b"5\nd95\nq", "--sine-bar=5", "-b", "81")
-        self.assertEqual([line for line in lines if line.startswith("Gauge")], [no_stack])
+        at = lines.index("Angle [15 deg] ? 95")
+        self.assertEqual(lines[at + 1:at + 5], [
+            "OUTSIDE THE ANGLES 0.0000 TO 90.0000 DEG: 90.0000 DEG USED",
+            "Stack height = 5.0000 in", "Angle = 90.0000 deg",
+            "Gauge blocks = 4.000 + 1.000 = 5.0000 in (2 blocks)"])
+
+    def test_sine_bar_dialogue_keeps_to_the_bar(self):
+        """Each value beyond the bar's spans is said and replaced by the
+        span's end (a height beyond L sets 90 deg); a value within half a
+        printed digit of an end is that end, silently; inside the spans the
+        answers are the formulas'."""
+        length = 7.5
+        cases = [  # typed, the value used, said
+            (b"d-5", "angle", 0.0, True),
+            (b"d90.5", "angle", 90.0, True),
+            (b"d-0.00004", "angle", 0.0, False),
+            (b"d30", "angle", 30.0, False),
+            (b"a7.6", "height", length, True),
+            (b"a-0.1", "height", 0.0, True),
+            (b"a7.50004", "height", length, False),
+            (b"a3", "height", 3.0, False),
+        ]
+        for typed, kind, used, said in cases:
+            with self.subTest(typed=typed):
+                lines = self.dialogue(b"\n" + typed + b"\nq", f"--sine-bar={length}")
+                at = next(i for i, line in enumerate(lines) if "] ? " + typed[1:].decode() in line)
+                results = lines[at + 1:at + 4]
+                if said:
+                    span = ("ANGLES 0.0000 TO 90.0000 DEG" if kind == "angle"
+                            else f"STACK HEIGHTS 0.0000 TO {four(length)} IN")
+                    unit = "DEG" if kind == "angle" else "IN"
+                    self.assertEqual(results.pop(0), f"OUTSIDE THE {span}: {four(used)} {unit} USED")
+                angle = used if kind == "angle" else sine_angle_for(used, length)
+                height = used if kind == "height" else height_for(used, length)
+                self.assertEqual(results[:2], [f"Stack height = {four(height)} in",
+                                               f"Angle = {four(angle)} deg"])
+
+    def test_sine_bar_set_up_keeps_to_a_length(self):
+        for typed, fault in ((b"-5", "BE ABOVE 0"), (b"0", "BE ABOVE 0"), (b"1e999", "BE FINITE")):
+            with self.subTest(typed=typed):
+                lines = self.dialogue(typed + b"\na1\nq", "--sine-bar=2.5", "--mm")
+                self.assertIn(f"SINE BAR LENGTH MUST {fault}: 2.5 MM USED", lines)
+                self.assertIn(f"Angle = {four(sine_angle_for(1, 2.5))} deg", lines)
 
     def test_no_nan_for_a_tool_of_no_size(self):
         for given, args in ((b"0\n\n\na1\nq", []), (b"0\nd30\na1\nq", ["--sine-bar=5"])):
