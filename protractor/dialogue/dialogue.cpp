@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
@@ -12,6 +13,7 @@
 #include "companions.hpp"
 #include "kept_values.hpp"
 #include "output/answer_output.hpp"
+#include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
@@ -37,23 +39,39 @@ struct Dialogue {
   const Tolerances *tolerances;
 };
 
-// Every value the dialogue asks for comes through here; a failed read or
-// write ends the run at once.
-void ask(const char *label, double &value, double def, const char *unit) {
-  // The library writes -0 as "-0"; no output here shows a negative zero.
-  vin(label, &value, "lf", def == 0 ? 0.0 : def, unit);
-  platform::check_streams();
+// Every value the dialogue asks for comes through here: the line is read
+// as text, behind a prompt that shows the default as vin does ("Pin
+// separation [1 in] ? "), so that a number ending at a decimal comma is
+// answered with a line that says how it was read, and the prompt again.
+// A failed read or write ends the run at once. False where nothing was
+// typed (Enter alone, the end of input): the default counts then.
+bool typed_line(const char *label, double def, const char *unit,
+                char (&line)[VALUEIO_TEXT_BUFFER_SIZE]) {
+  def = def == 0 ? 0.0 : def; // the library writes -0 as "-0"; no output here shows one
+  for (std::string message;;) {
+    const int shown = valueio_format(line, sizeof line, "", &def, "lf");
+    std::snprintf(line + shown, sizeof line - static_cast<std::size_t>(shown), " %s", unit);
+    const int result = valueio_prompt(stdin, stdout, label, line, sizeof line, "s", 0, "");
+    platform::check_streams();
+    if (result != VALUEIO_TYPED)
+      return false;
+    if (!decimal_comma(line, message))
+      return true;
+    message.resize(platform::make_printable(message.data(), message.size()));
+    std::printf("%s\n", message.c_str());
+  }
 }
 
-// The angle prompt, which also takes degrees, minutes and seconds: the line
-// is read as text, behind a prompt that looks as vin's with "lf" and "deg".
+void ask(const char *label, double &value, double def, const char *unit) {
+  char line[VALUEIO_TEXT_BUFFER_SIZE];
+  if (!typed_line(label, def, unit, line) || VALUEIO_READ(line, value, "lf") != 1)
+    value = def;
+}
+
+// The angle prompt also takes degrees, minutes and seconds.
 void ask_angle(const char *label, double &value, double def) {
   char line[VALUEIO_TEXT_BUFFER_SIZE];
-  const int shown = valueio_format(line, sizeof line, "", &def, "lf");
-  std::snprintf(line + shown, sizeof line - static_cast<std::size_t>(shown), " deg");
-  const int result = valueio_prompt(stdin, stdout, label, line, sizeof line, "s", 0, "");
-  platform::check_streams();
-  if (result != VALUEIO_TYPED || !read_typed_angle(line, value))
+  if (!typed_line(label, def, "deg", line) || !read_typed_angle(line, value))
     value = def;
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include <valueio/valueio.h>
+
 #include "model/gauge_set.hpp"
 
 namespace protractor {
@@ -159,8 +161,30 @@ void append_shortest(std::string &text, double value) {
   text.append(digits, written.ptr);
 }
 
+bool decimal_comma(const char *line, std::string &message) {
+  double value = 0;
+  const std::size_t taken = valueio_scan_number(line, &value);
+  if (taken == 0 || line[taken] != ',' || !is_digit(line[taken + 1]))
+    return false;
+  // Both from the number's first character, the white space that the
+  // reader skips left out.
+  constexpr std::string_view kWhite = " \t\n\v\f\r";
+  const std::string_view typed = trim(line, kWhite);
+  const std::string_view read = trim(std::string_view(line, taken), kWhite);
+  message.assign(typed);
+  message += " read as ";
+  message += read;
+  if (read.find_first_not_of("+-0123456789,") == std::string_view::npos) {
+    // The same line with that comma as the decimal point.
+    message += "; write ";
+    message += typed;
+    message[message.size() - typed.size() + read.size()] = '.';
+  }
+  return true;
+}
+
 bool read_exact_number(std::string_view text, ExactNumber &value) {
-  text = skip_blanks(text, " \t\n\v\f\r");
+  text = skip_blanks(text, " \t\n\v\f\r"); // as valueio_scan_number skips
   const bool negative = !text.empty() && text.front() == '-';
   if (!text.empty() && (text.front() == '-' || text.front() == '+'))
     text.remove_prefix(1);

@@ -60,4 +60,12 @@ void append_shortest(std::string &text, double value);
 // (kMaxExactDigits).
 bool read_exact_number(std::string_view text, ExactNumber &value);
 
+// A line typed at a prompt whose number ends at a decimal comma: the
+// prompt reads a number up to a comma that does not start a thousands
+// group ("12,7" reads 12; "12,700" is 12700), and the rest is ignored, so
+// a decimal comma would be read silently. Says so in one line, "12,7 read
+// as 12; write 12.7" (the advice only where the number read is whole
+// digits), and returns true; false, writing nothing, for any other line.
+bool decimal_comma(const char *line, std::string &message);
+
 } // namespace protractor

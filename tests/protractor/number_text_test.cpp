@@ -109,6 +109,38 @@ TEST(NumberText, ExactDecimalsWithTheirSign) {
   }
 }
 
+TEST(NumberText, DecimalCommaSaidNeverReadSilently) {
+  const struct {
+    const char *line;
+    const char *message; // null: nothing said
+  } cases[] = {
+      {"12,7", "12,7 read as 12; write 12.7"},
+      {"  -12,75 mm\r", "-12,75 mm read as -12; write -12.75 mm"},
+      {"0,700", "0,700 read as 0; write 0.700"},             // no group after a 0
+      {"12,7000", "12,7000 read as 12; write 12.7000"},      // a group is three digits
+      {"1234,567", "1234,567 read as 1234; write 1234.567"}, // a group follows 1 to 3
+      {"1,234,5", "1,234,5 read as 1,234; write 1,234.5"},
+      {"30,5\xC2\xB0", "30,5\xC2\xB0 read as 30; write 30.5\xC2\xB0"},
+      {"2.5,1", "2.5,1 read as 2.5"}, // no advice where the number has its point
+      {"1-1/2,5", "1-1/2,5 read as 1-1/2"},
+      {"1e3,5", "1e3,5 read as 1e3"},
+      // Grouped as the program prints, or no number, or no digit after it.
+      {"12,700", nullptr},
+      {"1,234,567.5", nullptr},
+      {"12.7", nullptr},
+      {",5", nullptr},
+      {"12, 7", nullptr},
+      {"12,", nullptr},
+      {"abc,5", nullptr},
+      {"", nullptr},
+  };
+  for (const auto &c : cases) {
+    std::string message = "untouched";
+    EXPECT_EQ(decimal_comma(c.line, message), c.message != nullptr) << c.line;
+    EXPECT_EQ(message, c.message != nullptr ? c.message : "untouched") << c.line;
+  }
+}
+
 // The shortest of printf's "%g" texts that reads back as the value.
 std::string shortest_printf(double value) {
   char text[400];

@@ -189,6 +189,15 @@ class UsageErrors(unittest.TestCase):
         (["-t", "0:200:1"],
          "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0144 deg"),
         (["-t", "0:100:0.001"], "--table '0:100:0.001': more than 100000 rows"),
+        # A decimal comma is never read silently: text after a number.
+        (["-a", "12,7"], "--angle '12,7': not a number"),
+        (["-p", "1,5"], "--separation '1,5': not a number"),
+        (["-r", "3,5"], "--radius '3,5': not a number"),
+        (["--sine-bar=5,5"], "--sine-bar '5,5': not a number"),
+        (["-t", "0:1,5:1"], "--table '0:1,5:1': '1,5' is not a finite number"),
+        (["-t", "0:12,7000:1"], "--table '0:12,7000:1': '12,7000' is not a finite number"),
+        (["--uncertainty", "--radius-tolerance=0,001"],
+         "--radius-tolerance '0,001': not a number"),
         (["-x"], "invalid option -- 'x'"),
         (["--mm", "-xa", "1"], "invalid option -- 'x'"),
         (["--help=1"], "option '--help' doesn't allow an argument"),
@@ -444,6 +453,12 @@ class HelpAndVersion(unittest.TestCase):
 
 
 class Answers(unittest.TestCase):
+    def test_grouped_digits(self):
+        # A thousands group is read as the program prints it: a 25,400 mm
+        # sine bar, and 12,700 mm under it, half its length: 30 deg.
+        self.assertEqual(csv_lines("--mm", "--sine-bar=25,400", "-p", "12,700")[1:],
+                         ["30.0000,12700.0000"])
+
     def test_csv_rows_in_the_order_given(self):
         lines = csv_lines("-a", "30", "-p", "1", "-t", "0:1:0.5", "-a", "-8.9855", "-p", "5.75")
         expected = ["angle_deg,separation_in",
