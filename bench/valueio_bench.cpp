@@ -497,9 +497,18 @@ int check_targets(const Bench &b) {
       continue;
     const ShapeRatios r = shape_ratios(b, k);
     const bool integer = b.classes[k.value_class].name == "integers";
-    std::snprintf(line, sizeof line, "%s: %.2fx its fwrite%s, %.2fx printf (at most 0.6x)",
-                  k.routine.c_str(), r.floor, integer ? " (at most 2x)" : "", r.printf_same);
-    judge(r.printf_same <= 0.6 && (!integer || r.floor <= 2), line);
+    // A '%' shape, read once and then only its digits: at most twice its
+    // floor and 0.6 of {fmt} on the same text.
+    const bool percent = k.routine.find('%') != std::string::npos;
+    char versus_fmt[40] = "";
+    if (percent)
+      std::snprintf(versus_fmt, sizeof versus_fmt, ", %.2fx fmt (at most 0.6x)", r.fmt_same);
+    std::snprintf(line, sizeof line, "%s: %.2fx its fwrite%s, %.2fx printf (at most 0.6x)%s",
+                  k.routine.c_str(), r.floor, integer || percent ? " (at most 2x)" : "",
+                  r.printf_same, versus_fmt);
+    judge(r.printf_same <= 0.6 && (!(integer || percent) || r.floor <= 2) &&
+              (!percent || r.fmt_same <= 0.6),
+          line);
   }
   for (std::size_t c = 0; c < b.classes.size(); ++c) {
     if (!is_read_class(b, c))

@@ -53,7 +53,8 @@ void run(int argc, char **argv) {
   case CommandLine::dialogue:
     protractor::run_dialogue({*line.tool, line.layout.unit, line.layout.angles,
                               line.blocks ? &*line.blocks : nullptr,
-                              line.layout.uncertainty ? &*line.layout.uncertainty : nullptr});
+                              line.layout.uncertainty ? &*line.layout.uncertainty : nullptr,
+                              line.layout.indicator ? &*line.layout.indicator : nullptr});
     break;
   }
 }

@@ -34,6 +34,7 @@ constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
 constexpr int kJson = 271;
+constexpr int kIndicator = 280;
 // The long options that the tools' descriptions bring are numbered from
 // here, unless they have a short form.
 constexpr int kDescribedOptions = 1024;
@@ -76,6 +77,7 @@ public:
     add(kBudget, "budget", no_argument);
     add(kWear, "wear", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
+    add(kIndicator, "indicator", required_argument);
     add('h', "help", no_argument);
     add('V', "version", no_argument);
     options_.push_back({nullptr, 0, nullptr, 0});
@@ -152,7 +154,8 @@ struct Collected {
   std::vector<Given> described;
   bool uncertainty = false, budget = false;
   const char *grade = nullptr, *block_tolerance = nullptr;
-  const char *wear = nullptr; // the wear blocks' size
+  const char *wear = nullptr;      // the wear blocks' size
+  const char *indicator = nullptr; // DS/LEN
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
   struct Asked {
@@ -256,6 +259,7 @@ void collect_one(int id, Collected &c) {
   case kGrade: c.grade = optarg; break;
   case kBlockTolerance: c.block_tolerance = optarg; break;
   case kWear: c.wear = optarg; break;
+  case kIndicator: c.indicator = optarg; break;
   case kListBlocks:
     c.list_blocks = true;
     c.listed_set = optarg;
@@ -694,6 +698,35 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
   return true;
 }
 
+// --indicator=DS/LEN: a reading of DS over LEN of travel, LEN above 0. The
+// reading ends at the first '/', so that LEN may be a fraction.
+bool read_indicator(const Collected &c, CommandLine &line, std::string &message) {
+  if (c.indicator == nullptr)
+    return true;
+  const std::string text = c.indicator;
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) {
+    message = value_error(kIndicator, c.indicator, "not DS/LEN, a reading over a travel: 0.0005/4");
+    return false;
+  }
+  IndicatorReading reading;
+  const std::string rise = text.substr(0, slash), travel = text.substr(slash + 1);
+  Reading r = read_value(rise.c_str(), reading.rise, false);
+  if (r != Reading::finite) {
+    message = value_error(kIndicator, c.indicator, printed("DS is %s", reading_text(r)));
+    return false;
+  }
+  r = read_value(travel.c_str(), reading.travel, false);
+  if (r != Reading::finite || !(reading.travel > 0)) {
+    message = value_error(kIndicator, c.indicator,
+                          r != Reading::finite ? printed("LEN is %s", reading_text(r))
+                                               : std::string("LEN must be above 0"));
+    return false;
+  }
+  line.layout.indicator = reading;
+  return true;
+}
+
 // --help, around the lines that the tools' descriptions make.
 constexpr const char *kHelpStart = R"(Usage: protractor [OPTION]...
 Convert between the pin separation and the opening angle of a two-pin
@@ -717,6 +750,9 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                stack (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --indicator=DS/LEN       a dial indicator reads DS more at the far end
+                               over LEN of travel: how far off the set-up
+                               is, and the length that corrects it
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -939,7 +975,7 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
-  return read_uncertainty(c, line, message);
+  return read_uncertainty(c, line, message) && read_indicator(c, line, message);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ struct Dialogue {
   AngleStyle angles;
   const GaugeBlocks *blocks;
   const Tolerances *tolerances;
+  const IndicatorReading *indicator;
+
+  // The indicator check is offered where there are blocks to correct the
+  // stack with, or a reading was given; the plain menu stays as it is.
+  bool offers_check() const { return blocks != nullptr || indicator != nullptr; }
 };
 
 // Every value the dialogue asks for comes through here: the line is read
@@ -92,10 +97,30 @@ Pass set_up(const Dialogue &d) {
   return p;
 }
 
-void show_menu(const Tool &tool) {
+void show_menu(const Tool &tool, bool check) {
   std::printf("\nA  find angle given %s\n", tool.words().length_lower);
   std::printf("D  find %s given angle\n", tool.words().length_lower);
+  if (check)
+    std::puts("C  correct the stack from an indicator reading");
   std::puts("Q  quit");
+}
+
+// C: a reading taken on the last pass's set-up (its stack, where there are
+// blocks), and how to correct that set-up. The pass's values stay as they
+// were: they are what the corrected set-up makes.
+void run_check(const Pass &p, const Dialogue &d) {
+  IndicatorReading reading =
+      d.indicator != nullptr ? *d.indicator : IndicatorReading{0, default_separation(d.unit_kind)};
+  ask("Indicator reading", reading.rise, reading.rise, d.unit);
+  ask("Over a travel of", reading.travel, reading.travel, d.unit);
+  if (!(reading.travel > 0)) {
+    std::puts("THE TRAVEL MUST BE ABOVE 0");
+    return;
+  }
+  Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, nullptr, true, &reading});
+  const Answer &answer = answers.for_setting(p.angle, p.length);
+  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
+  print_dialogue_correction(stdout, *answer.correction, {*p.tool, layout, d.blocks});
 }
 
 // A pass: the value asked for, and the answer that the model makes of it
@@ -120,7 +145,7 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   }
   p.angle = answer->angle;
   p.length = answer->length;
-  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false};
+  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
   print_dialogue_answer(stdout, *answer, {*p.tool, layout, d.blocks});
 }
 
@@ -131,13 +156,14 @@ void run(const DialogueSettings &settings) {
                    default_separation(settings.unit),
                    settings.angles,
                    settings.blocks,
-                   settings.tolerances};
+                   settings.tolerances,
+                   settings.indicator};
   scrinit();
   std::printf("%s\n\n", d.tool.words().title);
   Pass p = set_up(d);
   for (;;) {
-    show_menu(*p.tool);
-    const int code = getkey("(A,D,Q) ? ");
+    show_menu(*p.tool, d.offers_check());
+    const int code = getkey(d.offers_check() ? "(A,D,C,Q) ? " : "(A,D,Q) ? ");
     // A stream that fails ends the run rather than going on unseen.
     platform::check_streams();
     // The end of input ends the run as Q does.
@@ -146,7 +172,10 @@ void run(const DialogueSettings &settings) {
     const char key = static_cast<char>(code);
     if (key == 'q')
       break;
-    run_choice(p, d, key);
+    if (key == 'c' && d.offers_check())
+      run_check(p, d);
+    else
+      run_choice(p, d, key);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tool_math.hpp"
+
 namespace protractor {
 namespace {
 
@@ -20,25 +22,26 @@ bool drop_beyond(const Tool &tool, GaugeStack &stack) {
 
 // The stacks for the answer's length, each with the angle it sets, and
 // which of them is set.
-void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer &a) {
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double angle,
+                 double length, StackChoice &a) {
   GaugeStack &stack = a.stack.stack;
   GaugeStack &other = a.other.stack;
   other.missing = NoStack::above_set; // none, unless the search finds one
   a.stack_above = false;
-  if (!tool.angle_span().accepts(a.angle)) {
+  if (!tool.angle_span().accepts(angle)) {
     // The dialogue takes any angle; a stack would set another one.
     stack.missing = NoStack::beyond_tool;
     a.fit = StackFit::none;
     return;
   }
-  const bool made = blocks.stacks_for(a.length, stack, both ? &other : nullptr);
+  const bool made = blocks.stacks_for(length, stack, both ? &other : nullptr);
   bool exact = false;
   if (!drop_beyond(tool, stack)) {
     exact = made;
   } else if (!made) {
     // The nearer stack does not fit; the other side may, and is then set.
     if (!both)
-      blocks.stacks_for(a.length, stack, &other);
+      blocks.stacks_for(length, stack, &other);
     std::swap(stack, other);
     other.missing = NoStack::beyond_tool;
     drop_beyond(tool, stack);
@@ -55,6 +58,24 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, Answer 
   a.stack_above = stack.deviation > 0;
   if (found(other))
     a.other.angle = tool.angle_for(other.length);
+}
+
+// The set-up made again so that the indicator reads nothing: the tool's
+// angle at the length set, less the error the reading shows.
+void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) {
+  const Tool &tool = r.tool;
+  const IndicatorReading &reading = *r.indicator;
+  c.reading = reading;
+  c.error = kDegreesPerRadian * std::atan2(reading.rise, reading.travel);
+  c.set_length = set_length;
+  c.angle = tool.angle_for(set_length) - c.error;
+  c.length = tool.length_for(c.angle);
+  c.correction = c.length - set_length;
+  c.fit = StackFit::not_asked;
+  if (r.blocks != nullptr)
+    find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, c);
+  const double left = tool.angle_for(c.setting_length(c.length)) - c.angle;
+  c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
 }
 
 } // namespace
@@ -94,7 +115,15 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   a.length = length;
   a.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
-    find_stacks(r.tool, *r.blocks, r.both_nearest, a);
+    find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, a);
+  if (r.indicator == nullptr) {
+    a.correction.reset();
+  } else {
+    // Made once and then overwritten, so that its stacks keep their room.
+    if (!a.correction)
+      a.correction.emplace();
+    correct(r, a.setting_length(length), *a.correction);
+  }
   if (r.tolerances == nullptr) {
     a.budget.reset();
     return a;

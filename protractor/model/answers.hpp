@@ -58,6 +58,15 @@ struct Question {
   TableSteps steps; // for a table
 };
 
+// A dial indicator run along the work on the set-up: it reads `rise` more
+// at the far end (away from the tool's hinge or lower roll) than at the
+// near end, over `travel` of its movement, both in the run's unit. A rise
+// above 0 says that the set-up stands steeper than it should.
+struct IndicatorReading {
+  double rise = 0;
+  double travel = 1; // > 0
+};
+
 // What a request asks the model for. The tool, the blocks and the
 // tolerances must outlive every answer made from it.
 struct AnswerRequest {
@@ -68,6 +77,8 @@ struct AnswerRequest {
   const Tolerances *tolerances = nullptr;   // the budget of each answer
   // Where no stack is exact: the nearest on both sides, not only the nearer.
   bool both_nearest = true;
+  // The correction of each answer's set-up from this reading.
+  const IndicatorReading *indicator = nullptr;
 };
 
 // Which of the pair an answer was given.
@@ -92,29 +103,58 @@ struct AnswerStack {
   double angle = 0; // deg, where there is a stack
 };
 
-struct Answer {
-  Given given = Given::angle;
-  double angle = 0;  // deg
-  double length = 0; // across the tool: the pin separation or the stack height, in the unit
+// The stacks chosen for one length: the one to set and, where none is
+// exact, the other nearest.
+struct StackChoice {
   StackFit fit = StackFit::not_asked;
   AnswerStack stack;        // exact or nearest: the stack to set
   AnswerStack other;        // nearest, where both_nearest: the other side's, or missing
   bool stack_above = false; // nearest: stack lies above the length, other below it
-  // With tolerances: the budget of the length to set, at the stack's length
-  // where one is set, else at the answer's length; and the angle there.
-  std::optional<Budget> budget;
-  double budget_angle = 0;
 
   // nearest: the nearest stack below the length and the nearest above,
   // null where that side has none, or where it was not looked for.
   const AnswerStack *below() const { return side(false); }
   const AnswerStack *above() const { return side(true); }
+  // The length that is set: the stack's where there is one, else the
+  // length asked for.
+  double setting_length(double asked) const {
+    return fit == StackFit::exact || fit == StackFit::nearest ? stack.stack.length : asked;
+  }
 
 private:
   const AnswerStack *side(bool upper) const {
     const AnswerStack &s = stack_above == upper ? stack : other;
     return fit == StackFit::nearest && s.stack.missing == NoStack::none ? &s : nullptr;
   }
+};
+
+// What a reading says of a set-up, and how to take its error out: the
+// tool set by the length set_length (the stack, or the length itself
+// without blocks) is off by error, so the set-up is made again by the
+// length across the tool for its angle less the error, with the stacks
+// for that length chosen as for an answer. rise_after is what the
+// indicator then reads over the same travel: the error of the stack set,
+// nothing where the corrected length is set exactly.
+struct IndicatorCorrection : StackChoice {
+  IndicatorReading reading;
+  double error = 0;      // deg, atan(rise / travel)
+  double set_length = 0; // in the unit, as the reading was taken
+  double length = 0;     // the corrected length
+  double correction = 0; // length - set_length: the stack to add (> 0) or take away
+  double angle = 0;      // deg: the tool's angle that the corrected length sets
+  double rise_after = 0;
+};
+
+struct Answer : StackChoice {
+  Given given = Given::angle;
+  double angle = 0;  // deg
+  double length = 0; // across the tool: the pin separation or the stack height, in the unit
+  // With tolerances: the budget of the length to set, at the stack's length
+  // where one is set, else at the answer's length; and the angle there.
+  std::optional<Budget> budget;
+  double budget_angle = 0;
+  // With an indicator reading: how the set-up of this answer is corrected.
+  std::optional<IndicatorCorrection> correction;
 };
 
 // Makes answers for a request, each in the one Answer that every answer

@@ -9,7 +9,6 @@
 namespace protractor {
 namespace {
 
-constexpr double kArcsecondsPerDegree = 3600;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kMicrometresPerMillimetre = 1000;
 

@@ -28,4 +28,6 @@ double default_separation(Unit unit);
 // The default of the opening asked for at D, in degrees whatever the unit.
 constexpr double kDefaultAngle = 15.0;
 
+constexpr double kArcsecondsPerDegree = 3600;
+
 } // namespace protractor

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,25 +40,32 @@ void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack
   text += " (" + std::to_string(count) + (count == 1 ? " block)" : " blocks)");
 }
 
-void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layout,
-                       const GaugeBlocks &blocks) {
+// The stacks chosen for the length, appended.
+void append_table_stack(std::string &text, const StackChoice &a, double length,
+                        const AnswerLayout &layout, const GaugeBlocks &blocks) {
   const char *unit = unit_symbol(layout.unit);
-  std::string text = kStackIndent;
+  text += kStackIndent;
   switch (a.fit) {
   case StackFit::exact:
     text += "Gauge blocks ";
     append_stack(text, blocks, a.stack.stack, layout.unit);
-    std::fprintf(out, "%s\n%sStack angle  %s\n", text.c_str(), kStackIndent,
-                 angle_with_unit(a.stack.angle, layout.angles).c_str());
+    text += '\n';
+    text += kStackIndent;
+    text += "Stack angle  ";
+    text += angle_with_unit(a.stack.angle, layout.angles).c_str();
+    text += '\n';
     return;
-  case StackFit::nearest: break;
-  default:
-    std::fprintf(out, "%sGauge blocks none for %s %s that the tool can take\n", kStackIndent,
-                 fixed_text(a.length).c_str(), unit);
+  case StackFit::nearest: text += "Gauge blocks no exact stack for "; break;
+  default: text += "Gauge blocks none for "; break;
+  }
+  append_printed(text, length);
+  text += ' ';
+  text += unit;
+  if (a.fit != StackFit::nearest) {
+    text += " that the tool can take\n";
     return;
   }
-  std::fprintf(out, "%sGauge blocks no exact stack for %s %s\n", kStackIndent,
-               fixed_text(a.length).c_str(), unit);
+  text += '\n';
   const struct {
     const AnswerStack *stack;
     const char *label;
@@ -65,12 +73,16 @@ void print_table_stack(std::FILE *out, const Answer &a, const AnswerLayout &layo
   for (const auto &side : sides) {
     if (side.stack == nullptr)
       continue;
-    text = std::string(kStackIndent) + side.label;
+    text += kStackIndent;
+    text += side.label;
     append_stack(text, blocks, side.stack->stack, layout.unit);
     text += ", ";
     append_exact(text, side.stack->stack.deviation, stack_decimals(blocks), true);
-    std::fprintf(out, "%s %s, angle %s\n", text.c_str(), unit,
-                 angle_with_unit(side.stack->angle, layout.angles).c_str());
+    text += ' ';
+    text += unit;
+    text += ", angle ";
+    text += angle_with_unit(side.stack->angle, layout.angles).c_str();
+    text += '\n';
   }
 }
 
@@ -80,41 +92,61 @@ const char *plus_minus(const AnswerLayout &layout) {
   return layout.angles.utf8 ? "\xC2\xB1" : "+/-";
 }
 
-// A line of texts and numbers to 0.1 (as "%.1f" writes them, but without
-// printf's cost on every row of a long table), written at once.
-class TenthsLine {
-public:
-  TenthsLine &operator<<(std::string_view text) {
-    text.copy(end_, text.size());
-    end_ += text.size();
-    return *this;
-  }
-  TenthsLine &operator<<(double value) {
-    end_ = write_fixed(end_, std::end(text_), value, 1);
-    return *this;
-  }
-  void write(std::FILE *out) const {
-    std::fwrite(text_, 1, static_cast<std::size_t>(end_ - text_), out);
-  }
-
-private:
-  // Room for three numbers of any size ("%.1f" of a double takes at most
-  // 312 characters) and the words around them.
-  char text_[1024];
-  char *end_ = text_;
-};
+// A number to 0.1, as fixed_text writes it, but without printf's cost on
+// every row of a long table.
+void append_tenths(std::string &text, double value) {
+  char digits[FixedText::kRoom];
+  text.append(digits, write_fixed(digits, std::end(digits), value, 1));
+}
 
 // Under an answer: "  Sensitivity  7.3" per 0.0001 in" and
 // "  Uncertainty  ±0.6" (k=2), worst case ±0.7"".
-void print_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout,
-                       std::string_view step) {
+void append_uncertainty(std::string &text, const Budget &budget, const AnswerLayout &layout,
+                        std::string_view step) {
   const char *pm = plus_minus(layout);
-  TenthsLine line;
-  line << kStackIndent << "Sensitivity  " << budget.sensitivity << "\" per " << step << "\n"
-       << kStackIndent << "Uncertainty  " << pm << budget.expanded << "\" (k=2), worst case " << pm
-       << budget.worst << "\"\n";
-  line.write(out);
+  text += kStackIndent;
+  text += "Sensitivity  ";
+  append_tenths(text, budget.sensitivity);
+  text += "\" per ";
+  text += step;
+  text += '\n';
+  text += kStackIndent;
+  text += "Uncertainty  ";
+  text += pm;
+  append_tenths(text, budget.expanded);
+  text += "\" (k=2), worst case ";
+  text += pm;
+  append_tenths(text, budget.worst);
+  text += "\"\n";
 }
+
+// Rows made in one text and written in blocks, so that a long table costs
+// one write a block rather than a few a line.
+class BlockWriter {
+public:
+  explicit BlockWriter(std::FILE *out) : out_(out) { text_.reserve(kBlockBytes + kBlockBytes / 4); }
+  BlockWriter(const BlockWriter &) = delete;
+  BlockWriter &operator=(const BlockWriter &) = delete;
+  ~BlockWriter() { flush(); }
+
+  std::string &text() { return text_; }
+  // After each row: the block is written once it is full. False once a
+  // write has failed (ferror), so that the rows stop there.
+  bool row_done() { return text_.size() < kBlockBytes ? !failed_ : flush(); }
+  // Writes what the block holds; before anything written around it.
+  bool flush() {
+    std::fwrite(text_.data(), 1, text_.size(), out_);
+    text_.clear();
+    failed_ = failed_ || std::ferror(out_) != 0;
+    return !failed_;
+  }
+
+private:
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+  std::FILE *out_;
+  std::string text_;
+  bool failed_ = false;
+};
 
 // "0.0001 in": the resolution that sensitivities are given for.
 std::string step_text(Unit unit) {
@@ -150,9 +182,78 @@ void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
                fixed_text(budget.worst, 2).c_str());
 }
 
-// Right-aligned in width columns.
-void print_right(std::FILE *out, const char *text, int columns, int width) {
-  std::fprintf(out, "%*s%s", std::max(0, width - columns), "", text);
+// "+0.0010 in over 4.0000 in": an indicator's reading, "+" above 0.
+std::string reading_text(double rise, double travel, Unit unit) {
+  std::string text;
+  append_printed(text, rise);
+  if (text.find_first_not_of("-0.") == std::string::npos)
+    text = text.substr(text.find_first_not_of('-')); // a reading of nothing has no sign
+  else if (rise > 0)
+    text.insert(0, 1, '+');
+  text += ' ';
+  text += unit_symbol(unit);
+  text += " over ";
+  append_printed(text, travel);
+  text += ' ';
+  text += unit_symbol(unit);
+  return text;
+}
+
+// How far off the set-up stands: "51.6\" too steep", with the angle in
+// degrees, minutes and seconds where the layout writes angles so; "level".
+std::string error_text(const IndicatorCorrection &c, const AnswerLayout &layout) {
+  if (c.reading.rise == 0)
+    return "level";
+  std::string text;
+  if (dms(layout)) {
+    text = angle_text(std::fabs(c.error), layout.angles).c_str();
+  } else {
+    text = fixed_text(std::fabs(c.error) * kArcsecondsPerDegree, 1).c_str();
+    text += '"';
+  }
+  return text + (c.error > 0 ? " too steep" : " too shallow");
+}
+
+// "2.4988 in, take away 0.0012 in", "2.5012 in, add 0.0012 in" or
+// "2.5000 in, no change": the corrected length and the change to it, as
+// printed.
+std::string corrected_text(const IndicatorCorrection &c, Unit unit) {
+  std::string text;
+  append_printed(text, c.length);
+  text += ' ';
+  text += unit_symbol(unit);
+  std::string change;
+  append_printed(change, std::fabs(c.correction));
+  if (change.find_first_not_of("0.") == std::string::npos)
+    return text + ", no change";
+  text += c.correction > 0 ? ", add " : ", take away ";
+  return text + change + ' ' + unit_symbol(unit);
+}
+
+// Under an answer and its stacks:
+//   "  Indicator    +0.0010 in over 4.0000 in: 51.6" too steep"
+//   "  Corrected    2.4988 in, take away 0.0012 in"
+// and with blocks the corrected length's stacks and
+//   "  Then reads   0.0000 in over 4.0000 in".
+void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
+                            const AnswerLayout &layout, const GaugeBlocks *blocks) {
+  std::fprintf(out, "%sIndicator    %s: %s\n", kStackIndent,
+               reading_text(c.reading.rise, c.reading.travel, layout.unit).c_str(),
+               error_text(c, layout).c_str());
+  std::fprintf(out, "%sCorrected    %s\n", kStackIndent, corrected_text(c, layout.unit).c_str());
+  if (blocks == nullptr)
+    return;
+  std::string stacks;
+  append_table_stack(stacks, c, c.length, layout, *blocks);
+  std::fputs(stacks.c_str(), out);
+  std::fprintf(out, "%sThen reads   %s\n", kStackIndent,
+               reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
+}
+
+// Right-aligned in width columns, appended.
+void append_right(std::string &text, std::string_view value, int columns, int width) {
+  text.append(static_cast<std::size_t>(std::max(0, width - columns)), ' ');
+  text += value;
 }
 
 struct TableWidths {
@@ -166,7 +267,8 @@ TableWidths table_widths(const AnswerRequest &request, const AnswerLayout &layou
   AnswerRequest bare{request.tool, request.questions, request.unit};
   AnswerStream answers(bare);
   while (const Answer *a = answers.next()) {
-    widths.angle = std::max(widths.angle, angle_text(a->angle, layout.angles).columns);
+    widths.angle = std::max(widths.angle, dms(layout) ? angle_text(a->angle, layout.angles).columns
+                                                      : printed_width(a->angle));
     widths.length = std::max(widths.length, printed_width(a->length));
   }
   return widths;
@@ -180,22 +282,43 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
   const auto angle_columns = static_cast<int>(std::strlen(angle_header));
   const auto length_columns = static_cast<int>(length_header.size());
   const TableWidths widths = table_widths(request, layout, angle_columns, length_columns);
-  print_right(out, angle_header, angle_columns, widths.angle);
-  std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, length_header.c_str());
+  BlockWriter block(out);
+  std::string &text = block.text();
+  append_right(text, angle_header, angle_columns, widths.angle);
+  text += kColumnGap;
+  append_right(text, length_header, length_columns, widths.length);
+  text += '\n';
   const std::string step = step_text(layout.unit);
+  std::string cell; // kept for every row: its room stays
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
-    const AngleText angle = angle_text(a->angle, layout.angles);
-    print_right(out, angle.c_str(), angle.columns, widths.angle);
-    std::fprintf(out, "%s%*s\n", kColumnGap, widths.length, fixed_text(a->length).c_str());
-    if (face.blocks != nullptr)
-      print_table_stack(out, *a, layout, *face.blocks);
-    if (a->budget) {
-      print_uncertainty(out, *a->budget, layout, step);
-      if (layout.budget)
-        print_budget(out, *a, layout);
+    if (dms(layout)) {
+      const AngleText angle = angle_text(a->angle, layout.angles);
+      append_right(text, angle.c_str(), angle.columns, widths.angle);
+    } else {
+      cell.clear();
+      append_printed(cell, a->angle);
+      append_right(text, cell, static_cast<int>(cell.size()), widths.angle);
     }
-    if (std::ferror(out) != 0)
+    text += kColumnGap;
+    cell.clear();
+    append_printed(cell, a->length);
+    append_right(text, cell, static_cast<int>(cell.size()), widths.length);
+    text += '\n';
+    if (face.blocks != nullptr)
+      append_table_stack(text, *a, a->length, layout, *face.blocks);
+    if (a->correction) {
+      block.flush();
+      print_table_correction(out, *a->correction, layout, face.blocks);
+    }
+    if (a->budget) {
+      append_uncertainty(text, *a->budget, layout, step);
+      if (layout.budget) {
+        block.flush();
+        print_budget(out, *a, layout);
+      }
+    }
+    if (!block.row_done())
       return;
   }
 }
@@ -214,16 +337,6 @@ void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout
     row += *c;
   }
   row += '"';
-}
-
-void print_csv_angle(std::FILE *out, double angle, const AnswerLayout &layout) {
-  if (!dms(layout)) {
-    std::fputs(fixed_text(angle).c_str(), out);
-    return;
-  }
-  std::string text;
-  append_csv_angle(text, angle, layout);
-  std::fputs(text.c_str(), out);
 }
 
 // The stack columns: the stack to set, and its deviation; empty for none.
@@ -255,39 +368,51 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
   if (request.tolerances != nullptr)
     std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
+  if (request.indicator != nullptr)
+    std::fprintf(out, ",indicator_error_arcsec,corrected_length_%s,correction_%s", symbol, symbol);
   std::fputc('\n', out);
-  std::string row; // kept for every row: its room stays
+  BlockWriter block(out);
+  std::string &row = block.text();
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
-    // The row's own columns as printf writes them; the stack's, which are
-    // more, the quicker way.
-    print_csv_angle(out, a->angle, layout);
-    std::fprintf(out, ",%s", fixed_text(a->length).c_str());
-    row.clear();
+    append_csv_angle(row, a->angle, layout);
+    row += ',';
+    append_printed(row, a->length);
     if (face.blocks != nullptr)
       append_csv_stack(row, *a, layout, *face.blocks);
-    std::fwrite(row.data(), 1, row.size(), out);
     if (a->budget) {
-      TenthsLine columns;
-      columns << "," << a->budget->sensitivity << "," << a->budget->expanded << ","
-              << a->budget->worst;
-      columns.write(out);
+      row += ',';
+      append_tenths(row, a->budget->sensitivity);
+      row += ',';
+      append_tenths(row, a->budget->expanded);
+      row += ',';
+      append_tenths(row, a->budget->worst);
     }
-    std::fputc('\n', out);
-    if (std::ferror(out) != 0)
+    if (a->correction) {
+      const IndicatorCorrection &c = *a->correction;
+      row += ',';
+      append_tenths(row, c.error * kArcsecondsPerDegree);
+      row += ',';
+      append_printed(row, c.length);
+      row += ',';
+      append_printed(row, c.correction);
+    }
+    row += '\n';
+    if (!block.row_done())
       return;
   }
 }
 
 void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
   const JsonAnswers json(face);
+  BlockWriter block(out);
   std::string line; // kept for every line: its room stays
   AnswerStream answers(request);
   while (const Answer *a = answers.next()) {
     json.write(*a, line);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), out);
-    if (std::ferror(out) != 0)
+    block.text() += line;
+    block.text() += '\n';
+    if (!block.row_done())
       return;
   }
 }
@@ -302,7 +427,7 @@ void print_dialogue_uncertainty(std::FILE *out, const Budget &budget, const Answ
                fixed_text(budget.worst, 1).c_str(), seconds);
 }
 
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks,
+void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBlocks &blocks,
                            const AnswerLayout &layout) {
   switch (a.fit) {
   case StackFit::exact:
@@ -337,7 +462,8 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           layout.unit,
           blocks,
           layout.uncertainty ? &*layout.uncertainty : nullptr,
-          layout.format != AnswerFormat::csv};
+          layout.format != AnswerFormat::csv,
+          layout.indicator ? &*layout.indicator : nullptr};
 }
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
@@ -355,6 +481,19 @@ void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &fa
     print_dialogue_stacks(out, a, *face.blocks, layout);
   if (a.budget)
     print_dialogue_uncertainty(out, *a.budget, layout);
+}
+
+void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
+                               const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
+  std::fprintf(out, "Indicator error = %s\n", error_text(c, layout).c_str());
+  std::fprintf(out, "Corrected %s = %s\n", face.tool.words().length_lower,
+               corrected_text(c, layout.unit).c_str());
+  if (face.blocks == nullptr)
+    return;
+  print_dialogue_stacks(out, c, *face.blocks, layout);
+  std::fprintf(out, "Then reads = %s\n",
+               reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {

@@ -31,6 +31,8 @@ struct AnswerLayout {
   // With these tolerances, the sensitivity and uncertainty of each answer.
   std::optional<Tolerances> uncertainty;
   bool budget = false; // and the whole budget of each
+  // With a reading, the correction of each answer's set-up.
+  std::optional<IndicatorReading> indicator;
 };
 
 // What a sink writes beside the answers' own values: the tool's words and
@@ -99,6 +101,15 @@ std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit 
 // the locale is not UTF-8 "Uncertainty = +/-0.6 arcsec (k=2), worst case
 // +/-0.7 arcsec".
 void print_dialogue_answer(std::FILE *out, const Answer &answer, const AnswerFace &face);
+
+// The dialogue's lines after a correction from an indicator reading:
+//   "Indicator error = 51.6" too steep" ("level", or in degrees, minutes
+//   and seconds with them), "Corrected stack height = 2.4988 in, take away
+//   0.0012 in" (or "add", or "no change"), and with blocks the corrected
+//   length's "Gauge blocks = ..." lines and "Then reads = 0.0000 in over
+//   4.0000 in".
+void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &correction,
+                               const AnswerFace &face);
 
 // Lists a gauge-block set: "M112: millimetre set, resolution 0.0005 mm,
 // 112 blocks", then every size as the set writes it, in its order, on

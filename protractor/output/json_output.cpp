@@ -100,16 +100,37 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
   append_json_string(line, given_text(a.given));
   append_angle(line, "angle_deg", "angle_dms", a.angle, face_);
   append_member(line, "length", a.length);
-  if (face_.blocks != nullptr) {
-    const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
-    append_stack(line, "stack", set ? &a.stack : nullptr, a.fit == StackFit::exact);
-    if (a.fit != StackFit::exact) {
-      append_stack(line, "below", a.below(), false);
-      append_stack(line, "above", a.above(), false);
-    }
-  }
+  if (face_.blocks != nullptr)
+    append_stacks(line, a);
   if (a.budget)
     append_uncertainty(line, a);
+  if (a.correction)
+    append_correction(line, *a.correction);
+  line += '}';
+}
+
+void JsonAnswers::append_stacks(std::string &line, const StackChoice &c) const {
+  const bool set = c.fit == StackFit::exact || c.fit == StackFit::nearest;
+  append_stack(line, "stack", set ? &c.stack : nullptr, c.fit == StackFit::exact);
+  if (c.fit != StackFit::exact) {
+    append_stack(line, "below", c.below(), false);
+    append_stack(line, "above", c.above(), false);
+  }
+}
+
+void JsonAnswers::append_correction(std::string &line, const IndicatorCorrection &c) const {
+  append_key(line, "indicator");
+  line += "{\"rise\":";
+  append_json_number(line, c.reading.rise);
+  append_member(line, "travel", c.reading.travel);
+  append_member(line, "error_arcsec", c.error * kArcsecondsPerDegree);
+  append_member(line, "set_length", c.set_length);
+  append_member(line, "corrected_length", c.length);
+  append_member(line, "correction", c.correction);
+  if (face_.blocks != nullptr) {
+    append_stacks(line, c);
+    append_member(line, "rise_after", c.rise_after);
+  }
   line += '}';
 }
 

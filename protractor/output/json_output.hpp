@@ -13,7 +13,11 @@
 //   with tolerances, "uncertainty": {"sensitivity_arcsec",
 //            "sensitivity_step", "expanded_arcsec", "k", "worst_arcsec"},
 //            and with the budget "combined_arcsec", "at_length",
-//            "at_angle_deg" and "budget": one object per component.
+//            "at_angle_deg" and "budget": one object per component;
+//   with an indicator reading, "indicator": {"rise", "travel",
+//            "error_arcsec", "set_length", "corrected_length", "correction",
+//            and with blocks the corrected length's "stack" (and "below"
+//            and "above") and "rise_after"}.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
@@ -37,6 +41,8 @@ public:
 private:
   void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact) const;
   void append_uncertainty(std::string &line, const Answer &answer) const;
+  void append_stacks(std::string &line, const StackChoice &choice) const;
+  void append_correction(std::string &line, const IndicatorCorrection &correction) const;
 
   const AnswerFace &face_;
   std::string start_; // what every object begins with: the tool and the unit

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "angle_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <optional>
+#include <string>
 
 #include <valueio/valueio.h>
 
@@ -166,16 +168,30 @@ bool locale_is_utf8() {
   return utf8;
 }
 
+// Decimal degrees as answers print them, and the unit after them: the
+// quick writer of every table row, not printf.
+AngleText decimal_text(double degrees, std::string_view unit) {
+  std::string text; // a table's angles fit in the string itself
+  append_printed(text, degrees);
+  text += unit;
+  AngleText t;
+  const std::size_t size = std::min(text.size(), sizeof t.text - 1);
+  text.copy(t.text, size);
+  t.text[size] = '\0';
+  t.columns = static_cast<int>(size);
+  return t;
+}
+
 AngleText angle_text(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%s", fixed_text(degrees).c_str());
+  return decimal_text(degrees, "");
 }
 
 AngleText angle_with_unit(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%s deg", fixed_text(degrees).c_str());
+  return decimal_text(degrees, " deg");
 }
 
 bool read_dms(std::string_view text, double &degrees) {

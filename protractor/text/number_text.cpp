@@ -117,6 +117,22 @@ char *write_fixed(char *at, char *end, double value, int decimals) {
   return at;
 }
 
+int printed_width(double value) {
+  std::int64_t count = 0;
+  if (!printed_count(value, count)) {
+    std::string text;
+    append_printed(text, value);
+    return static_cast<int>(text.size());
+  }
+  // The digits of the count, at least one before the point, the point,
+  // and the sign as append_printed writes it, none for a 0.
+  std::uint64_t rest = static_cast<std::uint64_t>(count < 0 ? -count : count);
+  int digits = 1;
+  for (; rest >= 10; rest /= 10)
+    ++digits;
+  return std::max(digits, kPrintedDecimals + 1) + 1 + (std::signbit(value) && count != 0 ? 1 : 0);
+}
+
 FixedText fixed_text(double value, int decimals) {
   FixedText t;
   t.size = static_cast<int>(write_fixed(t.text, t.text + sizeof t.text - 1, value,
@@ -125,8 +141,6 @@ FixedText fixed_text(double value, int decimals) {
   t.text[t.size] = '\0';
   return t;
 }
-
-int printed_width(double value) { return fixed_text(value).size; }
 
 void append_printed(std::string &text, double value) {
   std::int64_t count = 0;

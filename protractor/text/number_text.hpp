@@ -34,7 +34,8 @@ FixedText fixed_text(double value, int decimals = kPrintedDecimals);
 // always enough); returns the end of what was written.
 char *write_fixed(char *at, char *end, double value, int decimals);
 
-// The columns that the value takes with kPrintedDecimals.
+// The columns that the value takes with kPrintedDecimals, as append_printed
+// writes it.
 int printed_width(double value);
 
 // The value as fixed_text writes it, appended: from its whole count of the

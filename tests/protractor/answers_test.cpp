@@ -27,14 +27,16 @@ std::size_t allocations = 0;
 
 } // namespace
 
-void *operator new(std::size_t size) {
+// Not inlined: where g++ sees malloc's pointer reach operator delete, or
+// operator new's reach free(), it takes the pair for a mismatch.
+[[gnu::noinline]] void *operator new(std::size_t size) {
   ++allocations;
   if (void *p = std::malloc(size == 0 ? 1 : size))
     return p;
   throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void *p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -253,6 +255,44 @@ TEST(Answerer, TheDialoguesPairIsTakenAsItIs) {
   EXPECT_EQ(ten_thousandths(a.above()), 3000);
 }
 
+// An indicator reading on the stack set: the length that sets the tool's
+// angle less atan(rise / travel), its stacks as for any length, and what
+// the indicator reads on the stack so chosen.
+TEST(Answerer, IndicatorCorrectionAgainstEverySubset) {
+  const GaugeBlocks blocks = small_blocks();
+  const auto tool = make_sine_bar(1);
+  // The last takes the bar below 0 for the shorter lengths.
+  const IndicatorReading readings[] = {{0.01, 1}, {-0.02, 0.5}, {0, 2}, {0.3, 0.4}};
+  for (const IndicatorReading &reading : readings) {
+    Answerer answers({*tool, {}, Unit::inch, &blocks, nullptr, true, &reading});
+    for (const double length : {0.3, 0.45, 0.6499, 0.8}) {
+      SCOPED_TRACE(testing::Message() << "rise " << reading.rise << ", length " << length);
+      const Answer &a = answers.for_length(length);
+      ASSERT_TRUE(a.correction);
+      const IndicatorCorrection &c = *a.correction;
+      const double error = std::atan(reading.rise / reading.travel) * 180 / std::numbers::pi;
+      const double set = a.stack.stack.length;
+      EXPECT_NEAR(c.error, error, 1e-12);
+      EXPECT_EQ(c.set_length, set);
+      const double target = sine_bar_degrees(set, 1) - error;
+      EXPECT_NEAR(c.length, std::sin(target * std::numbers::pi / 180), 1e-12);
+      EXPECT_NEAR(c.correction, c.length - set, 1e-12);
+      const Expected e = expected_for(c.length, 1);
+      if (e.set < 0 || target < 0) { // a sine bar sets no angle below 0
+        EXPECT_EQ(c.fit, StackFit::none);
+        continue;
+      }
+      EXPECT_EQ(c.fit, e.exact ? StackFit::exact : StackFit::nearest);
+      EXPECT_EQ(ten_thousandths(&c.stack), e.set);
+      const double left = sine_bar_degrees(c.stack.stack.length, 1) - target;
+      EXPECT_NEAR(c.rise_after, reading.travel * std::tan(left * std::numbers::pi / 180), 1e-12);
+    }
+  }
+  // Without a reading, no correction.
+  Answerer plain({*tool, {}, Unit::inch, &blocks});
+  EXPECT_FALSE(plain.for_length(0.3).correction);
+}
+
 // Answers, stacks and budgets of a long table come without an allocation
 // a row: a table of 10 rows and one of 10,000 over the same angles cost
 // the same allocations, once the set's search table is built.
@@ -263,13 +303,14 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
   const auto tool = make_protractor(default_dimensions(Unit::inch));
   Tolerances grade0;
   grade0.blocks = Tolerances::Blocks::grade;
+  const IndicatorReading reading{0.0005, 2};
   const auto count = [&](const char *step) {
     const TableCount c =
         table_count(ExactNumber::whole(10), ExactNumber::whole(170), *ExactNumber::decimal(step));
     const std::vector<Question> table = {
         {Question::table, 0, {10, 170, std::stod(step), c.rows, c.ends_at_to}}};
     const std::size_t before = allocations;
-    AnswerStream answers({*tool, table, Unit::inch, &blocks, &grade0});
+    AnswerStream answers({*tool, table, Unit::inch, &blocks, &grade0, true, &reading});
     std::size_t rows = 0;
     while (answers.next() != nullptr)
       ++rows;

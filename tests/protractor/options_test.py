@@ -9,6 +9,7 @@ checked block by block against the sets written out here.
 """
 import csv
 import io
+import json
 import math
 import os
 import re
@@ -288,6 +289,12 @@ class UsageErrors(unittest.TestCase):
         (["--budget=yes"], "option '--budget' doesn't allow an argument"),
         (["-b", "81", "--wear", "600", "--grade", "0", "-a", "1"],
          "--grade '0': the wear block 600w is longer than 500 mm"),
+        (["--indicator=0.001", "-a", "1"],
+         "--indicator '0.001': not DS/LEN, a reading over a travel: 0.0005/4"),
+        (["--indicator=x/4", "-a", "1"], "--indicator 'x/4': DS is not a number"),
+        (["--indicator=0.001/inf", "-a", "1"], "--indicator '0.001/inf': LEN is not a finite number"),
+        (["--indicator=0.001/0", "-a", "1"], "--indicator '0.001/0': LEN must be above 0"),
+        (["--indicator=0.001/-4", "-a", "1"], "--indicator '0.001/-4': LEN must be above 0"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -1165,6 +1172,69 @@ class Uncertainty(unittest.TestCase):
                                             [0.001, 0, 0])
                 self.assertTenth(match.group(1), expanded)
                 self.assertTenth(match.group(2), worst)
+
+
+class IndicatorCheck(unittest.TestCase):
+    """A reading of DS over LEN says the set-up is off by atan(DS/LEN); the
+    corrected length sets the tool's angle at the length set less that."""
+
+    def check(self, tool_args, angle_of, length_of, readings, blocks=()):
+        for reading, rise, travel in readings:
+            header, rows = csv_rows(*tool_args, *blocks, f"--indicator={reading}",
+                                    "-a", "5", "-a", "30", "-a", "60")
+            self.assertEqual(header[-3:], ["indicator_error_arcsec", "corrected_length_in",
+                                           "correction_in"])
+            for row in rows:
+                with self.subTest(tool=tool_args, rise=rise, travel=travel, angle=row[0]):
+                    error = math.atan2(rise, travel)
+                    # With blocks, the reading is taken on the stack as set.
+                    set_length = float(row[2]) if blocks else length_of(float(row[0]))
+                    corrected = length_of(angle_of(set_length) - math.degrees(error))
+                    self.assertEqual(row[-3], "%.1f" % (math.degrees(error) * 3600))
+                    self.assertEqual(row[-2], four(corrected))
+                    self.assertAlmostEqual(float(row[-1]), corrected - set_length, delta=0.6e-4)
+
+    def test_csv_for_each_tool(self):
+        readings = [("0.001/4", 0.001, 4), ("-0.0005/2", -0.0005, 2), ("0/1", 0, 1),
+                    ("0.001/1-1/2", 0.001, 1.5)]
+        self.check(["--sine-bar=5"], lambda h: sine_angle_for(h, 5), lambda a: height_for(a, 5),
+                   readings)
+        self.check(["--sine-bar=5"], lambda h: sine_angle_for(h, 5), lambda a: height_for(a, 5),
+                   readings, ["-b", "81"])
+        self.check([], lambda s: angle_for(s, *INCH), lambda a: separation_for(a, *INCH),
+                   readings, ["-b", "81"])
+
+    def test_first_order_correction_of_a_sine_bar(self):
+        # ΔH = L·cos θ·Δθ for a small error.
+        _, rows = csv_rows("--sine-bar=10", "--indicator=0.0002/5", "-a", "40")
+        delta = math.atan(0.0002 / 5)
+        self.assertAlmostEqual(float(rows[0][-1]), -10 * math.cos(math.radians(40)) * delta,
+                               delta=1e-4)
+
+    def test_json_stack_and_what_it_then_reads(self):
+        result = run("--json", "--sine-bar=5", "-b", "81", "--indicator=0.001/4", "-a", "30",
+                     "-a", "17.3")
+        self.assertEqual(result.returncode, 0, result)
+        for line in result.stdout.decode().splitlines():
+            answer = json.loads(line)
+            check = answer["indicator"]
+            target = sine_angle_for(answer["stack"]["total"], 5) - math.degrees(math.atan(0.001 / 4))
+            self.assertAlmostEqual(check["corrected_length"], height_for(target, 5), places=12)
+            self.assertEqual(check["set_length"], answer["stack"]["total"])
+            stack = check["stack"]
+            self.assertAlmostEqual(stack["total"], sum(float(b) for b in stack["blocks"]), places=9)
+            self.assertLessEqual(abs(stack["total"] - check["corrected_length"]), 0.5e-4)
+            left = sine_angle_for(stack["total"], 5) - target
+            self.assertAlmostEqual(check["rise_after"], 4 * math.tan(math.radians(left)), places=12)
+
+    def test_plain_lines(self):
+        result = run("--sine-bar=5", "-b", "81", "--indicator=-0.0005/2", "-a", "30")
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[4:7], ["  Indicator    -0.0005 in over 2.0000 in: 51.6\" too shallow",
+                                      "  Corrected    2.5011 in, add 0.0011 in",
+                                      "  Gauge blocks 2.000 + 0.300 + 0.101 + 0.1001 = 2.5011 in"
+                                      " (4 blocks)"])
+        self.assertEqual(lines[-1], "  Then reads   0.0000 in over 2.0000 in")
 
 
 class StacksTheToolCannotTake(unittest.TestCase):

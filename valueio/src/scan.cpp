@@ -302,9 +302,3 @@ std::size_t scan_real(const char *text, double &value) noexcept {
 }
 
 } // namespace valueio::detail
-
-extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
-  if (text == nullptr || value == nullptr)
-    return 0;
-  return valueio::detail::scan_real(text, *value);
-}
