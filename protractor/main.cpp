@@ -62,7 +62,7 @@ void run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  platform::start();
+  platform::start("protractor");
   std::set_new_handler(out_of_memory);
   try {
     run(argc, argv);

@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::int16_t kAlertHz = 440;
 constexpr std::int32_t kAlertMs = 100;
+// A value prompt's text: its label, the default as printed and the unit.
+constexpr std::size_t kPromptSize = 1024;
 
 // The tool as set up, and the results of the last A or D pass.
 struct Pass {
@@ -38,45 +40,95 @@ struct Dialogue {
   const GaugeBlocks *blocks;
   const Tolerances *tolerances;
   const IndicatorReading *indicator;
+  platform::LineHistory &history; // the lines typed at each prompt, for Up and Down
 
   // The indicator check is offered where there are blocks to correct the
   // stack with, or a reading was given; the plain menu stays as it is.
   bool offers_check() const { return blocks != nullptr || indicator != nullptr; }
 };
 
-// Every value the dialogue asks for comes through here: the line is read
-// as text, behind a prompt that shows the default as vin does ("Pin
-// separation [1 in] ? "), so that a number ending at a decimal comma is
-// answered with a line that says how it was read, and the prompt again.
-// A failed read or write ends the run at once. False where nothing was
-// typed (Enter alone, the end of input): the default counts then.
-bool typed_line(const char *label, double def, const char *unit,
-                char (&line)[VALUEIO_TEXT_BUFFER_SIZE]) {
-  def = def == 0 ? 0.0 : def; // the library writes -0 as "-0"; no output here shows one
+// A value prompt's line, edited on a terminal: the prompt's text as the
+// value library writes it ("label [shown unit] ? ", or "label [shown] ? "),
+// and the lines typed at it before for Up and Down. Elsewhere (a pipe, a
+// file, TERM=dumb, a job that may not have the terminal) the value library
+// reads the line, so that what it echoes stays as it was.
+platform::LineRead edited_line(platform::LineHistory &history, const char *label, const char *shown,
+                               const char *unit, char (&line)[platform::kEditedLineMax + 1]) {
+  // Without an allocation: a run's memory stays the same however many
+  // passes it makes.
+  char prompt[kPromptSize];
+  const int length = std::snprintf(prompt, sizeof prompt, "%s [%s%s%s] ? ", label, shown,
+                                   *unit != '\0' ? " " : "", unit);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof prompt)
+    return platform::LineRead::unavailable;
+  return platform::line_read(prompt, label, history, line, sizeof line);
+}
+
+enum class Typed {
+  text, // a line was typed: its text that counts
+  none, // Enter alone, the end of input, or a failed read: the default counts
+  vin,  // the default is too long for the library's text: vin must ask
+};
+
+// A value prompt's line as text, edited or read by the value library, so
+// that a number that ends at a decimal comma is answered with a line that
+// says how it was read, and the prompt again. A failed read or write ends
+// the run at once.
+Typed typed_line(platform::LineHistory &history, const char *label, const char *shown,
+                 const char *unit, char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) {
   for (std::string message;;) {
-    const int shown = valueio_format(line, sizeof line, "", &def, "lf");
-    std::snprintf(line + shown, sizeof line - static_cast<std::size_t>(shown), " %s", unit);
-    const int result = valueio_prompt(stdin, stdout, label, line, sizeof line, "s", 0, "");
+    char line[platform::kEditedLineMax + 1];
+    int result = VALUEIO_IO_ERROR;
+    switch (edited_line(history, label, shown, unit, line)) {
+    case platform::LineRead::unavailable: {
+      // The library's own prompt with the default as vin shows it.
+      const int length =
+          std::snprintf(text, sizeof text, "%s%s%s", shown, *unit != '\0' ? " " : "", unit);
+      if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
+        return Typed::vin;
+      result = valueio_prompt(stdin, stdout, label, text, sizeof text, "s", 0, "");
+      break;
+    }
+    case platform::LineRead::typed:
+      // The text that counts of the line, as the value library takes it.
+      result = valueio_read(line, text, sizeof text, "s") == 1 ? VALUEIO_TYPED : VALUEIO_DEFAULT;
+      break;
+    default: break;
+    }
     platform::check_streams();
     if (result != VALUEIO_TYPED)
-      return false;
-    if (!decimal_comma(line, message))
-      return true;
+      return Typed::none;
+    if (!decimal_comma(text, message))
+      return Typed::text;
     message.resize(platform::make_printable(message.data(), message.size()));
     std::printf("%s\n", message.c_str());
   }
 }
 
-void ask(const char *label, double &value, double def, const char *unit) {
-  char line[VALUEIO_TEXT_BUFFER_SIZE];
-  if (!typed_line(label, def, unit, line) || VALUEIO_READ(line, value, "lf") != 1)
-    value = def;
+// Every value the dialogue asks for comes through here.
+void ask(platform::LineHistory &history, const char *label, double &value, double def,
+         const char *unit) {
+  def = def == 0 ? 0.0 : def; // the library writes -0 as "-0"; no output here shows one
+  char shown[VALUEIO_VALUE_TEXT_MAX + 1];
+  char text[VALUEIO_TEXT_BUFFER_SIZE];
+  const Typed typed = valueio_format(shown, sizeof shown, "", &def, "lf") >= 0
+                          ? typed_line(history, label, shown, unit, text)
+                          : Typed::vin;
+  if (typed == Typed::vin) {
+    vin(label, &value, "lf", def, unit);
+    platform::check_streams();
+  } else if (typed == Typed::none || valueio_read(text, &value, sizeof value, "lf") != 1) {
+    value = def; // a line that holds no number keeps the default, as vin does
+  }
 }
 
-// The angle prompt also takes degrees, minutes and seconds.
-void ask_angle(const char *label, double &value, double def) {
-  char line[VALUEIO_TEXT_BUFFER_SIZE];
-  if (!typed_line(label, def, "deg", line) || !read_typed_angle(line, value))
+// The angle prompt, which also takes degrees, minutes and seconds.
+void ask_angle(platform::LineHistory &history, const char *label, double &value, double def) {
+  char shown[VALUEIO_VALUE_TEXT_MAX + 1];
+  char text[VALUEIO_TEXT_BUFFER_SIZE];
+  if (valueio_format(shown, sizeof shown, "", &def, "lf") < 0 ||
+      typed_line(history, label, shown, "deg", text) != Typed::text ||
+      !read_typed_angle(text, value))
     value = def;
 }
 
@@ -86,7 +138,7 @@ Pass set_up(const Dialogue &d) {
   const ToolParameters parameters = d.tool.parameters();
   std::array<double, kMaxToolParameters> values{};
   for (std::size_t i = 0; i < parameters.count; ++i) {
-    ask(parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
+    ask(d.history, parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
     values[i] = kept_setting(d.tool, i, values[i], parameters.items[i].value, d.unit);
   }
   Pass p;
@@ -111,8 +163,8 @@ void show_menu(const Tool &tool, bool check) {
 void run_check(const Pass &p, const Dialogue &d) {
   IndicatorReading reading =
       d.indicator != nullptr ? *d.indicator : IndicatorReading{0, default_separation(d.unit_kind)};
-  ask("Indicator reading", reading.rise, reading.rise, d.unit);
-  ask("Over a travel of", reading.travel, reading.travel, d.unit);
+  ask(d.history, "Indicator reading", reading.rise, reading.rise, d.unit);
+  ask(d.history, "Over a travel of", reading.travel, reading.travel, d.unit);
   if (!(reading.travel > 0)) {
     std::puts("THE TRAVEL MUST BE ABOVE 0");
     return;
@@ -131,11 +183,11 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, d.tolerances});
   const Answer *answer = nullptr;
   if (key == 'a') {
-    ask(words.length, p.length, d.default_length, d.unit);
+    ask(d.history, words.length, p.length, d.default_length, d.unit);
     p.length = kept_length(*p.tool, p.length, d.unit);
     answer = &answers.for_length(p.length);
   } else if (key == 'd') {
-    ask_angle("Angle", p.angle, kDefaultAngle);
+    ask_angle(d.history, "Angle", p.angle, kDefaultAngle);
     p.angle = kept_angle(*p.tool, p.angle, d.angles);
     answer = &answers.for_angle(p.angle);
   } else {
@@ -150,6 +202,7 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
 }
 
 void run(const DialogueSettings &settings) {
+  platform::LineHistory history;
   const Dialogue d{settings.tool,
                    settings.unit,
                    unit_symbol(settings.unit),
@@ -157,7 +210,8 @@ void run(const DialogueSettings &settings) {
                    settings.angles,
                    settings.blocks,
                    settings.tolerances,
-                   settings.indicator};
+                   settings.indicator,
+                   history};
   scrinit();
   std::printf("%s\n\n", d.tool.words().title);
   Pass p = set_up(d);

@@ -65,7 +65,9 @@ struct ToolParameters {
   std::array<ToolParameter, kMaxToolParameters> items{};
   std::size_t count = 0;
 
-  std::span<const ToolParameter> list() const { return {items.data(), count}; }
+  // Only of a named value: a span of a temporary's items would dangle.
+  std::span<const ToolParameter> list() const & { return {items.data(), count}; }
+  std::span<const ToolParameter> list() const && = delete;
 };
 
 // The partial derivatives of the angle at one length across the tool, in

@@ -82,7 +82,8 @@ JsonAnswers::JsonAnswers(const AnswerFace &face) : face_(face) {
   append_json_string(start_, tool.words().length_csv);
   append_key(start_, "parameters");
   char separator = '{';
-  for (const ToolParameter &p : tool.parameters().list()) {
+  const ToolParameters parameters = tool.parameters();
+  for (const ToolParameter &p : parameters.list()) {
     start_ += separator;
     separator = ',';
     append_json_string(start_, p.symbol);

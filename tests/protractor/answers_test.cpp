@@ -22,7 +22,8 @@
 
 namespace {
 
-// Every allocation of the test program, counted.
+// Every allocation of the test program, counted; every form of new and
+// delete is replaced, so that none pairs the library's with these.
 std::size_t allocations = 0;
 
 } // namespace
@@ -35,8 +36,20 @@ std::size_t allocations = 0;
     return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void *operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept {
+  return operator new(size, tag);
+}
 [[gnu::noinline]] void operator delete(void *p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void *p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
