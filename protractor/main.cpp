@@ -47,7 +47,12 @@ void run(int argc, char **argv) {
   case CommandLine::version: std::printf("protractor %s\n", PROTRACTOR_VERSION); break;
   case CommandLine::list_blocks:
     for (const protractor::ListedSet &listed : line.listed)
-      protractor::print_gauge_set(stdout, listed.name, listed.set);
+      if (listed.angle_blocks.empty())
+        protractor::print_gauge_set(stdout, listed.name, listed.set);
+      else
+        protractor::print_angle_block_set(stdout, listed.name,
+                                          protractor::AngleBlocks(listed.angle_blocks),
+                                          protractor::locale_is_utf8());
     break;
   case CommandLine::answers: run_answers(line); break;
   case CommandLine::dialogue:

@@ -35,6 +35,10 @@ constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
 constexpr int kJson = 271;
 constexpr int kIndicator = 280;
+constexpr int kAngleBlocks = 281;
+constexpr int kAngleGrade = 282;
+constexpr int kAngleBlockTolerance = 283;
+constexpr int kMaxBlocks = 284;
 // The long options that the tools' descriptions bring are numbered from
 // here, unless they have a short form.
 constexpr int kDescribedOptions = 1024;
@@ -76,8 +80,12 @@ public:
     add(kUncertainty, "uncertainty", no_argument);
     add(kBudget, "budget", no_argument);
     add(kWear, "wear", required_argument);
+    add(kMaxBlocks, "max-blocks", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
     add(kIndicator, "indicator", required_argument);
+    add(kAngleBlocks, "angle-blocks", optional_argument);
+    add(kAngleGrade, "angle-grade", required_argument);
+    add(kAngleBlockTolerance, "angle-block-tolerance", required_argument);
     add('h', "help", no_argument);
     add('V', "version", no_argument);
     options_.push_back({nullptr, 0, nullptr, 0});
@@ -156,6 +164,10 @@ struct Collected {
   const char *grade = nullptr, *block_tolerance = nullptr;
   const char *wear = nullptr;      // the wear blocks' size
   const char *indicator = nullptr; // DS/LEN
+  const char *max_blocks = nullptr;
+  bool angle_blocks = false;
+  const char *angle_set = nullptr; // of --angle-blocks=SET
+  const char *angle_grade = nullptr, *angle_block_tolerance = nullptr;
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
   struct Asked {
@@ -260,6 +272,13 @@ void collect_one(int id, Collected &c) {
   case kBlockTolerance: c.block_tolerance = optarg; break;
   case kWear: c.wear = optarg; break;
   case kIndicator: c.indicator = optarg; break;
+  case kMaxBlocks: c.max_blocks = optarg; break;
+  case kAngleBlocks:
+    c.angle_blocks = true;
+    c.angle_set = optarg;
+    break;
+  case kAngleGrade: c.angle_grade = optarg; break;
+  case kAngleBlockTolerance: c.angle_block_tolerance = optarg; break;
   case kListBlocks:
     c.list_blocks = true;
     c.listed_set = optarg;
@@ -541,14 +560,31 @@ bool check_wear(const char *text, std::string &message) {
   return false;
 }
 
+// --max-blocks=N: a whole number above 0.
+bool read_max_blocks(const char *text, std::size_t &most, std::string &message) {
+  double value = 0;
+  if (!read_number(text, value) || !(value >= 1) || value != std::floor(value) ||
+      value > static_cast<double>(StackSearch::kMaxBlocks)) {
+    message =
+        value_error(kMaxBlocks, text,
+                    read_number(text, value) && value < 1
+                        ? std::string("must be above 0")
+                        : printed("not a whole number from 1 to %zu", StackSearch::kMaxBlocks));
+    return false;
+  }
+  most = static_cast<std::size_t>(value);
+  return true;
+}
+
 bool load_blocks(const Collected &c, Unit unit, std::optional<GaugeBlocks> &blocks,
                  std::string &message) {
   if (c.wear != nullptr && !check_wear(c.wear, message))
     return false;
   if (c.blocks == nullptr) {
-    if (c.wear != nullptr)
-      message = "option '--wear' needs a set of blocks: --blocks";
-    return c.wear == nullptr;
+    if (c.wear != nullptr || c.max_blocks != nullptr)
+      message = printed("option '--%s' needs a set of blocks: --blocks",
+                        c.wear != nullptr ? "wear" : "max-blocks");
+    return c.wear == nullptr && c.max_blocks == nullptr;
   }
   GaugeSet set;
   if (!find_set('b', c.blocks, unit, set, message))
@@ -559,7 +595,10 @@ bool load_blocks(const Collected &c, Unit unit, std::optional<GaugeBlocks> &bloc
                                              : "an inch set, for lengths in inches (without --mm)");
     return false;
   }
-  blocks.emplace(std::move(set), c.wear != nullptr ? c.wear : "");
+  std::size_t most = 0;
+  if (c.max_blocks != nullptr && !read_max_blocks(c.max_blocks, most, message))
+    return false;
+  blocks.emplace(std::move(set), c.wear != nullptr ? c.wear : "", most);
   return true;
 }
 
@@ -569,10 +608,17 @@ bool list_sets(const Collected &c, std::vector<ListedSet> &listed, std::string &
   std::vector<std::string> names;
   for (const std::string_view name : builtin_gauge_set_names())
     names.emplace_back(name);
+  for (const std::string_view name : builtin_angle_block_set_names())
+    names.emplace_back(name);
   if (c.listed_set != nullptr)
     names = {c.listed_set};
   for (const std::string &name : names) {
     ListedSet one;
+    if (builtin_angle_block_set(name, one.angle_blocks)) {
+      one.name = name;
+      listed.push_back(std::move(one));
+      continue;
+    }
     const std::string_view builtin = builtin_gauge_set_name(name);
     one.name = builtin.empty() ? name : std::string(builtin);
     if (!find_set(kListBlocks, name.c_str(), unit, one.set, message))
@@ -698,6 +744,100 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
   return true;
 }
 
+// An angle-block set file: one block a line, in degrees or in degrees,
+// minutes and seconds, '#' beginning a comment; each a whole number of
+// seconds above 0 and at most 90°, at most kMaxAngleBlocks of them.
+bool read_angle_set_file(const char *path, std::vector<std::int64_t> &set, std::string &message) {
+  std::ifstream in(path);
+  if (!in.is_open()) {
+    message = value_error(
+        kAngleBlocks, path,
+        printed("no built-in set (16, 11 or 6) and cannot read: %s", std::strerror(errno)));
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string_view text = trim(std::string_view(line).substr(0, line.find('#')), " \t\r");
+    if (text.empty())
+      continue;
+    const std::string block(text);
+    double degrees = 0;
+    const char *problem = nullptr;
+    if (read_value(block.c_str(), degrees, true) != Reading::finite)
+      problem = "not an angle";
+    else if (!(degrees > 0))
+      problem = "not above 0";
+    else if (degrees > static_cast<double>(kLongestAngleBlock / kDegree))
+      problem = "above 90\xC2\xB0";
+    else if (const double s = degrees * kArcsecondsPerDegree; std::fabs(s - std::round(s)) > 1e-6)
+      problem = "not a whole number of seconds";
+    if (problem != nullptr) {
+      message = value_error(kAngleBlocks, path,
+                            printed("line %d: '%s' is %s", number, block.c_str(), problem));
+      return false;
+    }
+    if (set.size() == kMaxAngleBlocks) {
+      message = value_error(kAngleBlocks, path, printed("more than %zu blocks", kMaxAngleBlocks));
+      return false;
+    }
+    set.push_back(std::llround(degrees * kArcsecondsPerDegree));
+  }
+  if (in.bad() || set.empty()) {
+    message = value_error(kAngleBlocks, path, in.bad() ? std::strerror(errno) : "no blocks");
+    return false;
+  }
+  return true;
+}
+
+// A built-in angle set by its name, else a set file.
+bool find_angle_set(const char *name, std::vector<std::int64_t> &set, std::string &message) {
+  return builtin_angle_block_set(name, set) || read_angle_set_file(name, set, message);
+}
+
+// --angle-blocks[=SET] and the angle blocks' grade or tolerance.
+bool read_angle_blocks(const Collected &c, CommandLine &line, std::string &message) {
+  if (!c.angle_blocks) {
+    const char *given = c.angle_grade != nullptr             ? "angle-grade"
+                        : c.angle_block_tolerance != nullptr ? "angle-block-tolerance"
+                                                             : nullptr;
+    if (given != nullptr)
+      message = printed("option '--%s' needs angle blocks: --angle-blocks", given);
+    return given == nullptr;
+  }
+  if (c.asked.empty()) {
+    message = "option '--angle-blocks' needs an answer: --angle, --separation or --table";
+    return false;
+  }
+  if (c.angle_grade != nullptr && c.angle_block_tolerance != nullptr) {
+    message = conflict(kAngleGrade, kAngleBlockTolerance);
+    return false;
+  }
+  std::vector<std::int64_t> set;
+  if (!find_angle_set(c.angle_set != nullptr ? c.angle_set : "16", set, message))
+    return false;
+  double tolerance = 0;
+  if (c.angle_grade != nullptr) {
+    AngleGrade grade{};
+    if (!read_angle_grade(c.angle_grade, grade)) {
+      message = value_error(kAngleGrade, c.angle_grade,
+                            "not a grade: laboratory, inspection or toolroom");
+      return false;
+    }
+    tolerance = angle_grade_tolerance(grade);
+  } else if (c.angle_block_tolerance != nullptr) {
+    if (!read_finite(kAngleBlockTolerance, c.angle_block_tolerance, tolerance, message))
+      return false;
+    if (!(tolerance > 0)) {
+      message = value_error(kAngleBlockTolerance, c.angle_block_tolerance, "must be above 0");
+      return false;
+    }
+  }
+  line.angle_blocks.emplace(std::move(set));
+  line.layout.angle_blocks = &*line.angle_blocks;
+  line.layout.angle_block_tolerance = tolerance;
+  return true;
+}
+
 // --indicator=DS/LEN: a reading of DS over LEN of travel, LEN above 0. The
 // reading ends at the first '/', so that LEN may be a fraction.
 bool read_indicator(const Collected &c, CommandLine &line, std::string &message) {
@@ -748,11 +888,20 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                case, or a file with one block size per line
       --wear=W                 a wear block of size W at each end of every
                                stack (with -b)
+      --max-blocks=N           at most N of the set's blocks in a stack
+                               (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
       --indicator=DS/LEN       a dial indicator reads DS more at the far end
                                over LEN of travel: how far off the set-up
                                is, and the length that corrects it
+      --angle-blocks[=SET]     the fewest angle gauge blocks, added or
+                               subtracted, that build each angle: 16 (the
+                               default), 11 or 6 pieces, or a file with one
+                               block per line in degrees or DMS
+      --angle-grade=G          the angle blocks' grade: laboratory,
+                               inspection or toolroom
+      --angle-block-tolerance=SEC  one +/- in arcseconds for every angle block
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -975,7 +1124,8 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
-  return read_uncertainty(c, line, message) && read_indicator(c, line, message);
+  return read_uncertainty(c, line, message) && read_indicator(c, line, message) &&
+         read_angle_blocks(c, line, message);
 }
 
 } // namespace
@@ -1037,6 +1187,12 @@ std::vector<OptionInfo> option_list() {
       info.file = true;
     } else if (o.val == kGrade) {
       info.values = {"K", "00", "0", "1", "2"};
+    } else if (o.val == kAngleBlocks) {
+      for (const std::string_view name : builtin_angle_block_set_names())
+        info.values.emplace_back(name);
+      info.file = true;
+    } else if (o.val == kAngleGrade) {
+      info.values = {"laboratory", "inspection", "toolroom"};
     }
     list.push_back(std::move(info));
   }

@@ -78,6 +78,15 @@ void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) 
   c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
 }
 
+void build_angle(const AnswerRequest &r, double angle, AngleBlockAnswer &b) {
+  b.aim = std::llround(std::fabs(angle) * kArcsecondsPerDegree);
+  b.exact = r.angle_blocks->stacks_for(b.aim, b.stack, &b.other);
+  if (r.angle_block_tolerance > 0 && b.stack.found)
+    b.uncertainty = angle_stack_uncertainty(b.stack.blocks.size(), r.angle_block_tolerance);
+  else
+    b.uncertainty.reset();
+}
+
 } // namespace
 
 TableCount table_count(const ExactNumber &from, const ExactNumber &to, const ExactNumber &step) {
@@ -123,6 +132,13 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
     if (!a.correction)
       a.correction.emplace();
     correct(r, a.setting_length(length), *a.correction);
+  }
+  if (r.angle_blocks == nullptr) {
+    a.angle_blocks.reset();
+  } else {
+    if (!a.angle_blocks)
+      a.angle_blocks.emplace();
+    build_angle(r, angle, *a.angle_blocks);
   }
   if (r.tolerances == nullptr) {
     a.budget.reset();

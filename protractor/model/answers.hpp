@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "angle_blocks.hpp"
 #include "exact_number.hpp"
 #include "gauge_set.hpp"
 #include "tool.hpp"
@@ -79,6 +80,10 @@ struct AnswerRequest {
   bool both_nearest = true;
   // The correction of each answer's set-up from this reading.
   const IndicatorReading *indicator = nullptr;
+  // The angle blocks that build each answer's angle, and their ± a block
+  // in arcseconds (0: no uncertainty).
+  const AngleBlocks *angle_blocks = nullptr;
+  double angle_block_tolerance = 0;
 };
 
 // Which of the pair an answer was given.
@@ -145,6 +150,30 @@ struct IndicatorCorrection : StackChoice {
   double rise_after = 0;
 };
 
+// The angle blocks for an answer's angle, its size to the whole arcsecond
+// (a negative angle is built as its size and set the other way).
+struct AngleBlockAnswer {
+  std::int64_t aim = 0; // arcseconds
+  bool exact = false;
+  AngleStack stack; // exact, or the nearer of the nearest two (the one below when equally near)
+  AngleStack other; // not exact: the other side's, found false where there is none
+  // With a tolerance: of the stack set.
+  std::optional<AngleUncertainty> uncertainty;
+
+  const AngleStack *below() const { return side(false); }
+  const AngleStack *above() const { return side(true); }
+
+private:
+  const AngleStack *side(bool upper) const {
+    if (exact)
+      return nullptr;
+    for (const AngleStack *s : {&stack, &other})
+      if (s->found && (s->deviation > 0) == upper)
+        return s;
+    return nullptr;
+  }
+};
+
 struct Answer : StackChoice {
   Given given = Given::angle;
   double angle = 0;  // deg
@@ -155,6 +184,8 @@ struct Answer : StackChoice {
   double budget_angle = 0;
   // With an indicator reading: how the set-up of this answer is corrected.
   std::optional<IndicatorCorrection> correction;
+  // With angle blocks: the stack of them that builds the angle.
+  std::optional<AngleBlockAnswer> angle_blocks;
 };
 
 // Makes answers for a request, each in the one Answer that every answer

@@ -250,6 +250,49 @@ void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
                reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
 }
 
+// Under an answer, its angle blocks:
+//   "  Angle blocks 30° + 1° + 20′ = 31°20′00″ (3 blocks)", or
+//   "  Angle blocks no exact stack for 31°17′04″" and the nearest stack
+//   below and above, each where there is one, with how far it is off:
+//   "  Below        30° + 1° + 20′ − 3′ = 31°17′00″ (4 blocks), −4″";
+// with a tolerance "  Angle blocks' ±0.6" (k=2), worst case ±1.5"".
+void append_table_angle_blocks(std::string &text, const AngleBlockAnswer &b,
+                               const AnswerLayout &layout) {
+  const bool utf8 = layout.angles.utf8;
+  text += kStackIndent;
+  text += "Angle blocks ";
+  if (b.exact) {
+    append_angle_stack(text, *layout.angle_blocks, b.stack, utf8);
+  } else {
+    text += "no exact stack for " + whole_dms_text(b.aim, utf8);
+    const struct {
+      const AngleStack *stack;
+      const char *label;
+    } sides[] = {{b.below(), "Below        "}, {b.above(), "Above        "}};
+    for (const auto &side : sides) {
+      if (side.stack == nullptr)
+        continue;
+      text += '\n';
+      text += kStackIndent;
+      text += side.label;
+      append_angle_stack(text, *layout.angle_blocks, *side.stack, utf8);
+      text += ", " + signed_seconds_text(side.stack->deviation, utf8);
+    }
+  }
+  text += '\n';
+  if (!b.uncertainty)
+    return;
+  const char *pm = plus_minus(layout);
+  text += kStackIndent;
+  text += "Angle blocks' ";
+  text += pm;
+  append_tenths(text, b.uncertainty->expanded);
+  text += "\" (k=2), worst case ";
+  text += pm;
+  append_tenths(text, b.uncertainty->worst);
+  text += "\"\n";
+}
+
 // Right-aligned in width columns, appended.
 void append_right(std::string &text, std::string_view value, int columns, int width) {
   text.append(static_cast<std::size_t>(std::max(0, width - columns)), ' ');
@@ -307,6 +350,8 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
     text += '\n';
     if (face.blocks != nullptr)
       append_table_stack(text, *a, a->length, layout, *face.blocks);
+    if (a->angle_blocks)
+      append_table_angle_blocks(text, *a->angle_blocks, layout);
     if (a->correction) {
       block.flush();
       print_table_correction(out, *a->correction, layout, face.blocks);
@@ -358,6 +403,35 @@ void append_csv_stack(std::string &row, const Answer &a, const AnswerLayout &lay
   append_exact(row, stack.deviation, decimals);
 }
 
+// The angle blocks' columns: the stack set (the exact one, or the nearer),
+// quoted with its '"' doubled, its count of blocks and its deviation in
+// arcseconds; with a tolerance its U and W. Empty where there is none.
+void append_csv_angle_blocks(std::string &row, const AngleBlockAnswer &b,
+                             const AnswerLayout &layout, bool uncertainty) {
+  if (!b.stack.found) {
+    row += uncertainty ? ",,,,," : ",,,";
+    return;
+  }
+  std::string stack;
+  append_angle_stack(stack, *layout.angle_blocks, b.stack, layout.angles.utf8, false);
+  row += ",\"";
+  for (const char c : stack) {
+    if (c == '"')
+      row += '"';
+    row += c;
+  }
+  row += "\",";
+  row += std::to_string(b.stack.blocks.size());
+  row += ',';
+  row += std::to_string(b.stack.deviation);
+  if (!uncertainty)
+    return;
+  row += ',';
+  append_tenths(row, b.uncertainty->expanded);
+  row += ',';
+  append_tenths(row, b.uncertainty->worst);
+}
+
 void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
   const AnswerLayout &layout = face.layout;
   const char *symbol = unit_symbol(layout.unit);
@@ -368,6 +442,12 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
   if (request.tolerances != nullptr)
     std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
+  if (request.angle_blocks != nullptr)
+    std::fputs(request.angle_block_tolerance > 0
+                   ? ",angle_blocks,angle_blocks_count,angle_blocks_deviation_arcsec,"
+                     "angle_blocks_uncertainty_arcsec,angle_blocks_worst_arcsec"
+                   : ",angle_blocks,angle_blocks_count,angle_blocks_deviation_arcsec",
+               out);
   if (request.indicator != nullptr)
     std::fprintf(out, ",indicator_error_arcsec,corrected_length_%s,correction_%s", symbol, symbol);
   std::fputc('\n', out);
@@ -388,6 +468,8 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
       row += ',';
       append_tenths(row, a->budget->worst);
     }
+    if (a->angle_blocks)
+      append_csv_angle_blocks(row, *a->angle_blocks, layout, request.angle_block_tolerance > 0);
     if (a->correction) {
       const IndicatorCorrection &c = *a->correction;
       row += ',';
@@ -463,7 +545,9 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           blocks,
           layout.uncertainty ? &*layout.uncertainty : nullptr,
           layout.format != AnswerFormat::csv,
-          layout.indicator ? &*layout.indicator : nullptr};
+          layout.indicator ? &*layout.indicator : nullptr,
+          layout.angle_blocks,
+          layout.angle_block_tolerance};
 }
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
@@ -494,6 +578,16 @@ void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
   print_dialogue_stacks(out, c, *face.blocks, layout);
   std::fprintf(out, "Then reads = %s\n",
                reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
+}
+
+void print_angle_block_set(std::FILE *out, std::string_view name, const AngleBlocks &set,
+                           bool utf8) {
+  std::fprintf(out, "%.*s: angle set, %zu blocks\n", static_cast<int>(name.size()), name.data(),
+               set.blocks().size());
+  std::string line = kStackIndent;
+  for (std::size_t i = 0; i < set.blocks().size(); ++i)
+    line += (i == 0 ? "" : " ") + angle_block_text(set.blocks()[i], utf8);
+  std::fprintf(out, "%s\n", line.c_str());
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {

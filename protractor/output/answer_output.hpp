@@ -33,6 +33,10 @@ struct AnswerLayout {
   bool budget = false; // and the whole budget of each
   // With a reading, the correction of each answer's set-up.
   std::optional<IndicatorReading> indicator;
+  // With angle blocks (owned elsewhere), the stack that builds each
+  // answer's angle, and their ± a block in arcseconds, 0 for none.
+  const AngleBlocks *angle_blocks = nullptr;
+  double angle_block_tolerance = 0;
 };
 
 // What a sink writes beside the answers' own values: the tool's words and
@@ -110,6 +114,11 @@ void print_dialogue_answer(std::FILE *out, const Answer &answer, const AnswerFac
 //   4.0000 in".
 void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &correction,
                                const AnswerFace &face);
+
+// Lists an angle-block set: "16: angle set, 16 blocks" and every block,
+// largest first as the set is given, on an indented line.
+void print_angle_block_set(std::FILE *out, std::string_view name, const AngleBlocks &set,
+                           bool utf8);
 
 // Lists a gauge-block set: "M112: millimetre set, resolution 0.0005 mm,
 // 112 blocks", then every size as the set writes it, in its order, on

@@ -105,8 +105,57 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
     append_stacks(line, a);
   if (a.budget)
     append_uncertainty(line, a);
+  if (a.angle_blocks)
+    append_angle_blocks(line, *a.angle_blocks);
   if (a.correction)
     append_correction(line, *a.correction);
+  line += '}';
+}
+
+void JsonAnswers::append_angle_stack(std::string &line, const char *key,
+                                     const AngleStack *s) const {
+  append_key(line, key);
+  if (s == nullptr || !s->found) {
+    line += "null";
+    return;
+  }
+  const AngleBlocks &set = *face_.layout.angle_blocks;
+  line += "{\"blocks\":[";
+  for (std::size_t i = 0; i < s->blocks.size(); ++i) {
+    const SignedBlock &b = s->blocks[i];
+    line += i == 0 ? "{\"arcsec\":" : ",{\"arcsec\":";
+    line += std::to_string(set.blocks()[b.block]);
+    line += b.subtracted ? ",\"subtracted\":true}" : ",\"subtracted\":false}";
+  }
+  line += "],\"text\":";
+  std::string text;
+  ::protractor::append_angle_stack(text, set, *s, face_.layout.angles.utf8);
+  append_json_string(line, text);
+  append_member(line, "angle_arcsec", static_cast<double>(s->angle));
+  append_member(line, "deviation_arcsec", static_cast<double>(s->deviation));
+  line += '}';
+}
+
+void JsonAnswers::append_angle_blocks(std::string &line, const AngleBlockAnswer &b) const {
+  append_key(line, "angle_blocks");
+  line += "{\"aim_arcsec\":";
+  append_json_number(line, static_cast<double>(b.aim));
+  append_key(line, "exact");
+  line += b.exact ? "true" : "false";
+  append_angle_stack(line, "stack", &b.stack);
+  if (!b.exact) {
+    append_angle_stack(line, "below", b.below());
+    append_angle_stack(line, "above", b.above());
+  }
+  if (b.uncertainty) {
+    append_key(line, "uncertainty");
+    line += "{\"combined_arcsec\":";
+    append_json_number(line, b.uncertainty->combined);
+    append_member(line, "expanded_arcsec", b.uncertainty->expanded);
+    append_member(line, "k", kCoverageFactor);
+    append_member(line, "worst_arcsec", b.uncertainty->worst);
+    line += '}';
+  }
   line += '}';
 }
 

@@ -17,7 +17,13 @@
 //   with an indicator reading, "indicator": {"rise", "travel",
 //            "error_arcsec", "set_length", "corrected_length", "correction",
 //            and with blocks the corrected length's "stack" (and "below"
-//            and "above") and "rise_after"}.
+//            and "above") and "rise_after"};
+//   with angle blocks, "angle_blocks": {"aim_arcsec", "exact", "stack"
+//            (and where not exact "below" and "above"), each {"blocks":
+//            [{"arcsec", "subtracted"}], "text", "angle_arcsec",
+//            "deviation_arcsec"} or null, and with a tolerance
+//            "uncertainty": {"combined_arcsec", "expanded_arcsec", "k",
+//            "worst_arcsec"}}.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
@@ -43,6 +49,8 @@ private:
   void append_uncertainty(std::string &line, const Answer &answer) const;
   void append_stacks(std::string &line, const StackChoice &choice) const;
   void append_correction(std::string &line, const IndicatorCorrection &correction) const;
+  void append_angle_blocks(std::string &line, const AngleBlockAnswer &blocks) const;
+  void append_angle_stack(std::string &line, const char *key, const AngleStack *stack) const;
 
   const AnswerFace &face_;
   std::string start_; // what every object begins with: the tool and the unit

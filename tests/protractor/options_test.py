@@ -9,9 +9,11 @@ checked block by block against the sets written out here.
 """
 import csv
 import io
+import itertools
 import json
 import math
 import os
+import random
 import re
 import shlex
 import subprocess
@@ -112,6 +114,39 @@ SETS = {
              + series("25", "100", "25", 0)),
 }
 STEPS = {"81": Decimal("0.0001"), "M112": Decimal("0.0005")}
+
+
+# The angle-block sets in seconds.
+ANGLE_SETS = {
+    "16": [3600 * d for d in (1, 3, 5, 15, 30, 45)] + [60 * m for m in (1, 3, 5, 20, 30)]
+          + [1, 3, 5, 20, 30],
+}
+ANGLE_SETS["11"] = ANGLE_SETS["16"][:11]
+ANGLE_SETS["6"] = ANGLE_SETS["16"][:6]
+
+
+def angle_block_seconds(text):
+    """Seconds of a block or stack angle as written: 30°, 20′, 3″ or 1°00′30″,
+    with d, ' and " outside UTF-8."""
+    match = re.fullmatch(r"(?:(\d+)(?:°|d))?(?:(\d+)(?:′|'))?(?:(\d+)(?:″|\"))?", text)
+    assert match and text, text
+    d, m, sec = (int(g) if g else 0 for g in match.groups())
+    return 3600 * d + 60 * m + sec
+
+
+def dms_argument(seconds):
+    return f"{seconds // 3600}d{seconds // 60 % 60}m{seconds % 60}s"
+
+
+def fewest_angle_blocks(blocks, aim):
+    """By every sign pattern: the least count of blocks that build the aim
+    exactly, or None."""
+    best = None
+    for signs in itertools.product((0, 1, -1), repeat=len(blocks)):
+        if sum(s * b for s, b in zip(signs, blocks)) == aim:
+            count = sum(1 for s in signs if s)
+            best = count if best is None else min(best, count)
+    return best
 
 
 class UsageErrors(unittest.TestCase):
@@ -295,6 +330,25 @@ class UsageErrors(unittest.TestCase):
         (["--indicator=0.001/inf", "-a", "1"], "--indicator '0.001/inf': LEN is not a finite number"),
         (["--indicator=0.001/0", "-a", "1"], "--indicator '0.001/0': LEN must be above 0"),
         (["--indicator=0.001/-4", "-a", "1"], "--indicator '0.001/-4': LEN must be above 0"),
+        (["-b", "81", "--max-blocks=0", "-a", "1"], "--max-blocks '0': must be above 0"),
+        (["-b", "81", "--max-blocks=2.5", "-a", "1"],
+         "--max-blocks '2.5': not a whole number from 1 to 1000"),
+        (["--max-blocks=3", "-a", "1"], "option '--max-blocks' needs a set of blocks: --blocks"),
+        (["--angle-blocks"], "option '--angle-blocks' needs an answer: --angle, --separation or"
+                             " --table"),
+        (["--angle-grade=toolroom", "-a", "1"],
+         "option '--angle-grade' needs angle blocks: --angle-blocks"),
+        (["--angle-blocks", "--angle-grade=best", "-a", "1"],
+         "--angle-grade 'best': not a grade: laboratory, inspection or toolroom"),
+        (["--angle-blocks", "--angle-grade=toolroom", "--angle-block-tolerance=1", "-a", "1"],
+         "option '--angle-grade' cannot be used with '--angle-block-tolerance'"),
+        (["--angle-blocks", "--angle-block-tolerance=0", "-a", "1"],
+         "--angle-block-tolerance '0': must be above 0"),
+        (["--angle-blocks=zero.ab", "-a", "1"], "--angle-blocks 'zero.ab': line 2: '0' is not above 0"),
+        (["--angle-blocks=wide.ab", "-a", "1"], "--angle-blocks 'wide.ab': line 1: '91' is above 90°"),
+        (["--angle-blocks=fine.ab", "-a", "1"],
+         "--angle-blocks 'fine.ab': line 1: '0.0001' is not a whole number of seconds"),
+        (["--angle-blocks=none.ab", "-a", "1"], "--angle-blocks 'none.ab': no blocks"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -311,6 +365,10 @@ class UsageErrors(unittest.TestCase):
                 f.write(b"\x9b1m\xc2\x85\x7f\n")
             with open(os.path.join(folder, "wide.set"), "w") as f:
                 f.write("9" * 1000 + "\n")
+            for name, text in (("zero.ab", "1d\n0\n"), ("wide.ab", "91\n"),
+                               ("fine.ab", "0.0001\n"), ("none.ab", "# empty\n")):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
             with open(os.path.join(folder, "many.set"), "w") as f:
                 f.write("0.5\n" * 1001)
             with open(os.path.join(folder, "fine.set"), "w") as f:
@@ -794,7 +852,13 @@ class ListBlocks(unittest.TestCase):
         every = run("--list-blocks")
         self.assertEqual((every.returncode, every.stderr), (0, b""))
         listed = self.parse(every.stdout.decode())
-        self.assertEqual([title.split(":")[0] for title, _ in listed], ["81", "M87", "M103", "M112"])
+        self.assertEqual([title.split(":")[0] for title, _ in listed],
+                         ["81", "M87", "M103", "M112", "16", "11", "6"])
+        angle_sets = listed[4:]
+        listed = listed[:4]
+        for (title, blocks), name in zip(angle_sets, ["16", "11", "6"]):
+            self.assertEqual(title, f"{name}: angle set, {len(ANGLE_SETS[name])} blocks")
+            self.assertEqual([angle_block_seconds(b) for b in blocks], ANGLE_SETS[name])
         for title, sizes in listed:
             name = title.split(":")[0]
             unit, texts = SETS[name]
@@ -1235,6 +1299,103 @@ class IndicatorCheck(unittest.TestCase):
                                       "  Gauge blocks 2.000 + 0.300 + 0.101 + 0.1001 = 2.5011 in"
                                       " (4 blocks)"])
         self.assertEqual(lines[-1], "  Then reads   0.0000 in over 2.0000 in")
+
+
+class AngleBlocks(unittest.TestCase):
+    def stack_of(self, text):
+        """The signed blocks and the sum of "30° + 1° − 3′ = 31°57′00″ (3 blocks)"."""
+        left, right = text.split(" = ")
+        total, count = re.fullmatch(r"(\S+) \((\d+) blocks?\)", right).groups()
+        signed = []
+        if left != "none":
+            for i, part in enumerate(re.split(r" (?=[+−-] )", left)):
+                sign = -1 if part.startswith(("− ", "- ")) else 1
+                signed.append(sign * angle_block_seconds(part.lstrip("+−- ")))
+        self.assertEqual(len(signed), int(count))
+        return signed, angle_block_seconds(total)
+
+    def test_fewest_against_every_sign_pattern(self):
+        # A set of its own, in degrees and in DMS, and angles it builds or not.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "five.ab")
+            with open(path, "w") as f:
+                f.write("# five blocks\n10\n7d\n0.5\n0d05'00\"\n0d00'07\"\n")
+            blocks = [36000, 25200, 1800, 300, 7]
+            for seconds in (0, 7, 293, 10800, 12307, 36000 + 25200 + 1800 + 300 + 7, 23400, 4):
+                with self.subTest(seconds=seconds):
+                    result = run(f"--angle-blocks={path}", "-a", dms_argument(seconds))
+                    self.assertEqual(result.returncode, 0, result)
+                    lines = result.stdout.decode().splitlines()
+                    fewest = fewest_angle_blocks(blocks, seconds)
+                    if fewest is None:
+                        self.assertEqual(lines[2], "  Angle blocks no exact stack for "
+                                         f"{seconds // 3600}°{seconds // 60 % 60:02}′{seconds % 60:02}″")
+                        for line in lines[3:]:
+                            stack, deviation = line[15:].rsplit(", ", 1)
+                            signed, total = self.stack_of(stack)
+                            self.assertEqual(sum(signed), total)
+                            self.assertEqual(angle_block_seconds(deviation.lstrip("+−")),
+                                             abs(total - seconds))
+                        continue
+                    signed, total = self.stack_of(lines[2][15:])
+                    self.assertEqual((total, sum(signed)), (seconds, seconds))
+                    self.assertEqual(len(signed), fewest)
+                    self.assertEqual(sorted(abs(b) for b in signed),
+                                     sorted(b for b in blocks if b in map(abs, signed)))
+
+    def test_the_sixteen_build_each_second(self):
+        # A sample of whole seconds; each sum checked, and the count against a
+        # search of every sign pattern of the blocks that can reach it.
+        rng = random.Random(16)
+        angles = [rng.randrange(0, 90 * 3600 + 1) for _ in range(12)] + [0, 1, 324000, 112624]
+        args = [arg for a in angles for arg in ("-a", dms_argument(a))]
+        header, rows = csv_rows("--angle-blocks", *args)
+        self.assertEqual(header[-3:], ["angle_blocks", "angle_blocks_count",
+                                       "angle_blocks_deviation_arcsec"])
+        for seconds, row in zip(angles, rows):
+            with self.subTest(seconds=seconds):
+                signed = [(-1 if p.startswith("−") else 1) * angle_block_seconds(p.lstrip("+−"))
+                          for p in re.findall(r"[+−]?[^+−]+", row[-3])] if row[-3] else []
+                self.assertEqual(sum(signed), seconds)
+                self.assertEqual((int(row[-2]), row[-1]), (len(signed), "0"))
+                self.assertLessEqual(len(signed), 11)
+
+    def test_nearest_and_the_grade(self):
+        header, rows = csv_rows("--angle-blocks=11", "--angle-grade=inspection", "-a", "31d17m04s")
+        self.assertEqual(header[-2:], ["angle_blocks_uncertainty_arcsec",
+                                       "angle_blocks_worst_arcsec"])
+        # To the minute: 31°17′ lies 4″ below, nearer than 31°18′.
+        count = int(rows[0][-4])
+        self.assertEqual(rows[0][-3], "-4")
+        self.assertEqual(rows[0][-2], "%.1f" % (2 * math.sqrt(count) * 0.5 / math.sqrt(3)))
+        self.assertEqual(rows[0][-1], "%.1f" % (count * 0.5))
+        result = run("--angle-blocks=6", "--json", "-a", "95")
+        answer = json.loads(result.stdout)["angle_blocks"]
+        self.assertEqual(answer["aim_arcsec"], 95 * 3600)
+        self.assertTrue(answer["exact"])
+        self.assertEqual(sum((-1 if b["subtracted"] else 1) * b["arcsec"]
+                             for b in answer["stack"]["blocks"]), 95 * 3600)
+
+    def test_ascii_marks(self):
+        result = run("--angle-blocks", "-a", "31d17m04s", locale="C")
+        self.assertEqual(result.stdout.decode().splitlines()[2],
+                         "  Angle blocks 30d + 1d + 20' - 3' + 3\" + 1\" = 31d17'04\" (6 blocks)")
+
+
+class MaxBlocks(unittest.TestCase):
+    def test_the_cap_against_every_subset(self):
+        sizes = [Decimal(t) for t in SETS["81"][1]]
+        for length, cap in (("1.7521", 4), ("1.7521", 3), ("3.9876", 3), ("0.3005", 2)):
+            with self.subTest(length=length, cap=cap):
+                _, rows = csv_rows("--sine-bar=10", "-b", "81", f"--max-blocks={cap}", "-p", length)
+                blocks = [Decimal(b) for b in rows[0][4].split("+")]
+                self.assertLessEqual(len(blocks), cap)
+                self.assertEqual(Decimal(rows[0][2]), sum(blocks))
+                # The best any cap-sized subset of distinct blocks does.
+                best = min(abs(sum(c) - Decimal(length))
+                           for k in range(1, cap + 1) for c in itertools.combinations(sizes, k)
+                           if abs(sum(c) - Decimal(length)) <= abs(sum(blocks) - Decimal(length)))
+                self.assertEqual(abs(sum(blocks) - Decimal(length)), best)
 
 
 class StacksTheToolCannotTake(unittest.TestCase):
