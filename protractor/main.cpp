@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program: reads the command line and picks the face that answers it,
 // the menu dialogue or answer mode's output.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -12,14 +14,36 @@
 #include "cli/options.hpp"
 #include "dialogue/dialogue.hpp"
 #include "output/answer_output.hpp"
+#include "output/svg.hpp"
 
 namespace {
 
 using protractor::CommandLine;
 
+[[noreturn]] void fail(const char *why);
+
+// The picture of the one answer, into the file that --svg names.
+void write_picture(const CommandLine &line) {
+  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  const protractor::AnswerRequest request =
+      protractor::answer_request(*line.tool, line.questions, line.layout, blocks);
+  protractor::AnswerStream answers(request);
+  const protractor::Answer *answer = answers.next(); // the one that parse allows
+  std::FILE *out = std::fopen(line.svg.c_str(), "w");
+  bool written = out != nullptr;
+  if (out != nullptr) {
+    written = protractor::write_setup_svg(out, *answer, {*line.tool, line.layout, blocks});
+    written = std::fclose(out) == 0 && written;
+  }
+  if (!written)
+    fail(("cannot write " + line.svg + ": " + std::strerror(errno)).c_str());
+}
+
 void run_answers(const CommandLine &line) {
   protractor::print_answers(stdout, *line.tool, line.questions, line.layout,
                             line.blocks ? &*line.blocks : nullptr);
+  if (!line.svg.empty())
+    write_picture(line);
 }
 
 [[noreturn]] void usage_error(const std::string &message) {

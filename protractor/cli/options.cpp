@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
 #include <getopt.h>
 #include <strings.h>
 
@@ -34,6 +33,7 @@ constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
 constexpr int kJson = 271;
+constexpr int kSvg = 272;
 constexpr int kIndicator = 280;
 constexpr int kAngleBlocks = 281;
 constexpr int kAngleGrade = 282;
@@ -82,6 +82,7 @@ public:
     add(kWear, "wear", required_argument);
     add(kMaxBlocks, "max-blocks", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
+    add(kSvg, "svg", required_argument);
     add(kIndicator, "indicator", required_argument);
     add(kAngleBlocks, "angle-blocks", optional_argument);
     add(kAngleGrade, "angle-grade", required_argument);
@@ -170,6 +171,7 @@ struct Collected {
   const char *angle_grade = nullptr, *angle_block_tolerance = nullptr;
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
+  const char *svg = nullptr;        // the picture's file
   struct Asked {
     int id; // 'a', 'p' or 't'
     const char *text;
@@ -271,6 +273,7 @@ void collect_one(int id, Collected &c) {
   case kGrade: c.grade = optarg; break;
   case kBlockTolerance: c.block_tolerance = optarg; break;
   case kWear: c.wear = optarg; break;
+  case kSvg: c.svg = optarg; break;
   case kIndicator: c.indicator = optarg; break;
   case kMaxBlocks: c.max_blocks = optarg; break;
   case kAngleBlocks:
@@ -523,14 +526,20 @@ std::string builtin_names() {
   return names;
 }
 
+// Read through stdio, which every C library has (file streams are not in
+// every C++ library, such as WebAssembly's).
 bool read_set_file(int id, const char *path, Unit unit, GaugeSet &set, std::string &message) {
-  std::ifstream in(path);
+  std::FILE *in = std::fopen(path, "r");
   const SetReading reading =
-      in ? read_gauge_set([&] { return in.get(); }, unit, set) : SetReading{};
-  if (!in.is_open() || in.bad()) {
+      in != nullptr ? read_gauge_set([&] { return std::getc(in); }, unit, set) : SetReading{};
+  const bool failed = in == nullptr || std::ferror(in) != 0;
+  const int reason = errno;
+  if (in != nullptr)
+    std::fclose(in);
+  if (failed) {
     message = value_error(id, path,
                           printed("no built-in set (%s) and cannot read: %s",
-                                  builtin_names().c_str(), std::strerror(errno)));
+                                  builtin_names().c_str(), std::strerror(reason)));
     return false;
   }
   if (reading.problem == SetProblem::none)
@@ -748,15 +757,21 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
 // minutes and seconds, '#' beginning a comment; each a whole number of
 // seconds above 0 and at most 90°, at most kMaxAngleBlocks of them.
 bool read_angle_set_file(const char *path, std::vector<std::int64_t> &set, std::string &message) {
-  std::ifstream in(path);
-  if (!in.is_open()) {
-    message = value_error(
-        kAngleBlocks, path,
-        printed("no built-in set (16, 11 or 6) and cannot read: %s", std::strerror(errno)));
+  std::FILE *in = std::fopen(path, "r");
+  if (in == nullptr) {
+    message = value_error(kAngleBlocks, path,
+                          printed("no built-in set (16, 11 or 6) and cannot read: %s",
+                                  std::strerror(errno)));
     return false;
   }
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  bool ok = true;
+  int number = 0;
+  for (int c = 0; ok && c != EOF;) {
+    line.clear();
+    while ((c = std::getc(in)) != EOF && c != '\n')
+      line += static_cast<char>(c);
+    ++number;
     const std::string_view text = trim(std::string_view(line).substr(0, line.find('#')), " \t\r");
     if (text.empty())
       continue;
@@ -771,19 +786,22 @@ bool read_angle_set_file(const char *path, std::vector<std::int64_t> &set, std::
       problem = "above 90\xC2\xB0";
     else if (const double s = degrees * kArcsecondsPerDegree; std::fabs(s - std::round(s)) > 1e-6)
       problem = "not a whole number of seconds";
-    if (problem != nullptr) {
+    if (problem != nullptr)
       message = value_error(kAngleBlocks, path,
                             printed("line %d: '%s' is %s", number, block.c_str(), problem));
-      return false;
-    }
-    if (set.size() == kMaxAngleBlocks) {
+    else if (set.size() == kMaxAngleBlocks)
       message = value_error(kAngleBlocks, path, printed("more than %zu blocks", kMaxAngleBlocks));
-      return false;
-    }
-    set.push_back(std::llround(degrees * kArcsecondsPerDegree));
+    else
+      set.push_back(std::llround(degrees * kArcsecondsPerDegree));
+    ok = problem == nullptr && set.size() <= kMaxAngleBlocks && message.empty();
   }
-  if (in.bad() || set.empty()) {
-    message = value_error(kAngleBlocks, path, in.bad() ? std::strerror(errno) : "no blocks");
+  const bool failed = std::ferror(in) != 0;
+  const int reason = errno;
+  std::fclose(in);
+  if (!ok)
+    return false;
+  if (failed || set.empty()) {
+    message = value_error(kAngleBlocks, path, failed ? std::strerror(reason) : "no blocks");
     return false;
   }
   return true;
@@ -892,6 +910,8 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --svg=FILE               a picture of the set-up of the one -a or -p,
+                               drawn to scale, into FILE as SVG
       --indicator=DS/LEN       a dial indicator reads DS more at the far end
                                over LEN of travel: how far off the set-up
                                is, and the length that corrects it
@@ -1124,6 +1144,11 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
+  if (c.svg != nullptr && (c.asked.size() != 1 || c.asked.front().id == 't')) {
+    message = "option '--svg' needs exactly one answer: --angle or --separation";
+    return false;
+  }
+  line.svg = c.svg != nullptr ? c.svg : "";
   return read_uncertainty(c, line, message) && read_indicator(c, line, message) &&
          read_angle_blocks(c, line, message);
 }

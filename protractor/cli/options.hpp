@@ -32,6 +32,7 @@ struct CommandLine {
   std::optional<GaugeBlocks> blocks;
   std::optional<AngleBlocks> angle_blocks; // layout.angle_blocks points here
   std::vector<ListedSet> listed;           // for list_blocks
+  std::string svg;                         // the file for the picture of the one answer, or empty
 };
 
 // Reads argv. On a usage error returns false, with message set to its one

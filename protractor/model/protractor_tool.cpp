@@ -84,6 +84,7 @@ the pin separation when the protractor is closed (default 0.22 in,
     3,
     pins_misfit,
     make_from_values,
+    ToolPicture::pins_on_arms,
     DialogueValues::as_typed,
 };
 

@@ -49,6 +49,7 @@ or
     1,
     always_fits,
     make_bar,
+    ToolPicture::rolls_on_plate,
 };
 
 const ToolDescription kSinePlate{
@@ -63,6 +64,7 @@ const ToolDescription kSinePlate{
     1,
     always_fits,
     make_plate,
+    ToolPicture::rolls_on_plate,
 };
 
 class SineBar final : public Tool {

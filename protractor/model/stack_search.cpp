@@ -32,10 +32,19 @@ constexpr std::size_t kSwapRowWords = std::size_t{1} << 21;
 typedef std::uint8_t Bytes32 __attribute__((vector_size(32)));
 constexpr std::size_t kByteLanes = 32;
 
+// The loops below are most of the time a set takes; where the processor
+// has AVX2 they run on twice as many sums at once (a choice that only
+// x86-64 offers).
+#if defined(__x86_64__)
+#define WITH_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
+#else
+#define WITH_AVX2_CLONE
+#endif
+
 // Block w taken into the counts for the sums from w to reach. These loops
 // are most of the time a set takes; from and to are different buffers.
-[[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
-                                                         std::size_t w, std::size_t reach) {
+WITH_AVX2_CLONE void add_block(const std::uint8_t *from, std::uint8_t *to, std::size_t w,
+                               std::size_t reach) {
   std::size_t s = w;
   for (; s + kByteLanes <= reach + 1; s += kByteLanes) {
     Bytes32 with, without;
@@ -53,9 +62,8 @@ constexpr std::size_t kByteLanes = 32;
 // The same, and the block at place is the largest in a fewest stack for
 // the sums where some fewest stack takes it; where no stack is found yet,
 // what is set here is overwritten later.
-[[gnu::target_clones("avx2", "default")]] void add_block(const std::uint8_t *from, std::uint8_t *to,
-                                                         std::uint8_t *largest, std::size_t w,
-                                                         std::size_t reach, std::uint8_t place) {
+WITH_AVX2_CLONE void add_block(const std::uint8_t *from, std::uint8_t *to, std::uint8_t *largest,
+                               std::size_t w, std::size_t reach, std::uint8_t place) {
   std::size_t s = w;
   for (; s + kByteLanes <= reach + 1; s += kByteLanes) {
     Bytes32 with, without, taken;
@@ -90,8 +98,7 @@ constexpr std::size_t kLanes = 16;
 // so that each reads the count before the block; sixteen at a time where
 // the block is at least that long, so that the sixteen read lie below the
 // sixteen written.
-[[gnu::target_clones("avx2", "default")]] void take_block(Count *table, std::size_t w,
-                                                          std::size_t high) {
+WITH_AVX2_CLONE void take_block(Count *table, std::size_t w, std::size_t high) {
   std::size_t s = high + 1; // the sums from w to s - 1 are left
   if (w >= kLanes)
     for (; s >= w + kLanes; s -= kLanes) {
@@ -109,8 +116,7 @@ constexpr std::size_t kLanes = 16;
 // Block w folded into costs, in place: cost[s] becomes the fewer of the
 // cost without the block and one more than the cost with it (at s + w).
 // The sums from 0 up, so that each reads the cost before the block.
-[[gnu::target_clones("avx2", "default")]] void fold_block(Count *cost, std::size_t w,
-                                                          std::size_t width) {
+WITH_AVX2_CLONE void fold_block(Count *cost, std::size_t w, std::size_t width) {
   std::size_t s = 0;
   if (w >= kLanes)
     for (; s + w + kLanes <= width + 1; s += kLanes) {
@@ -127,9 +133,8 @@ constexpr std::size_t kLanes = 16;
 
 // target |= source shifted up by shift bits, over words words (two
 // different rows of a bit set); four words at once where AVX2 is there.
-[[gnu::target_clones("avx2", "default")]] void or_shifted(std::uint64_t *target,
-                                                          const std::uint64_t *source,
-                                                          std::size_t words, std::size_t shift) {
+WITH_AVX2_CLONE void or_shifted(std::uint64_t *target, const std::uint64_t *source,
+                                std::size_t words, std::size_t shift) {
   const std::size_t shift_words = shift / 64, shift_bits = shift % 64;
   if (shift_words >= words)
     return;
@@ -159,8 +164,8 @@ constexpr std::size_t kLanes = 16;
 // bits |= bits shifted up by shift bits, over words words, in place:
 // from the top down, so that each word reads words not yet changed; four
 // words at once where AVX2 is there.
-[[gnu::target_clones("avx2", "default")]] void
-or_shifted_in_place(std::uint64_t *bits, std::size_t words, std::size_t shift) {
+WITH_AVX2_CLONE void or_shifted_in_place(std::uint64_t *bits, std::size_t words,
+                                         std::size_t shift) {
   const std::size_t shift_words = shift / 64, shift_bits = shift % 64;
   if (shift_words >= words)
     return;

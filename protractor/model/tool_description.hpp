@@ -59,6 +59,16 @@ struct Misfit {
   long double left_value = 0, right_value = 0;
 };
 
+// How the set-up picture shows a tool, and which of its parameters it
+// draws from.
+enum class ToolPicture {
+  words_only,     // no drawing of its own yet: the answer in words
+  pins_on_arms,   // two arms on a hinge, a pin on each at R, D across, S0 apart closed;
+                  // the stack lies between the pins
+  rolls_on_plate, // a bar on two rolls L apart, one roll on the surface plate and the
+                  // stack under the other
+};
+
 // How the dialogue takes an angle or a length beyond the tool's spans, and
 // a set-up value that fails its own check.
 enum class DialogueValues {
@@ -89,6 +99,7 @@ struct ToolDescription {
   Misfit (*misfit)(std::span<const double> values, std::span<const bool> given);
   // The tool on these values, which pass every check.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
+  ToolPicture picture;
   DialogueValues dialogue_values = DialogueValues::kept_to_the_tool;
 
   std::span<const ParameterDescription> parameters() const {
