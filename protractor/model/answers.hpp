@@ -23,6 +23,7 @@
 #include "angle_blocks.hpp"
 #include "exact_number.hpp"
 #include "gauge_set.hpp"
+#include "monte_carlo.hpp"
 #include "tool.hpp"
 #include "uncertainty.hpp"
 #include "units.hpp"
@@ -84,6 +85,9 @@ struct AnswerRequest {
   // in arcseconds (0: no uncertainty).
   const AngleBlocks *angle_blocks = nullptr;
   double angle_block_tolerance = 0;
+  // With tolerances, a Monte Carlo evaluation of each answer's budget with
+  // this many trials; none for 0.
+  std::size_t monte_carlo_trials = 0;
 };
 
 // Which of the pair an answer was given.
@@ -105,7 +109,10 @@ enum class StackFit {
 // One stack of an answer and the angle it sets.
 struct AnswerStack {
   GaugeStack stack; // stack.missing says why there is none
-  double angle = 0; // deg, where there is a stack
+  double angle = 0; // deg, where there is a stack: its certified length's, with the thermal shift
+  // With a certificate: the stack's length corrected by its blocks'
+  // deviations, which angle is set by; else stack.length.
+  double length = 0;
 };
 
 // The stacks chosen for one length: the one to set and, where none is
@@ -180,8 +187,11 @@ struct Answer : StackChoice {
   double length = 0; // across the tool: the pin separation or the stack height, in the unit
   // With tolerances: the budget of the length to set, at the stack's length
   // where one is set, else at the answer's length; and the angle there.
+  // Where temperatures shift it, the angle of a given length (and each
+  // stack's) is the angle at those temperatures.
   std::optional<Budget> budget;
   double budget_angle = 0;
+  std::optional<MonteCarloResult> monte_carlo; // where the request asks for one
   // With an indicator reading: how the set-up of this answer is corrected.
   std::optional<IndicatorCorrection> correction;
   // With angle blocks: the stack of them that builds the angle.
@@ -211,7 +221,8 @@ private:
 
   AnswerRequest request_;
   Answer answer_;
-  std::vector<double> block_lengths_; // room for a stack's blocks, for the budget
+  std::vector<StackBlock> stack_blocks_; // room for a stack's blocks, for the budget
+  std::vector<double> trials_;           // room for the Monte Carlo's trials
 };
 
 // The answers to the request's questions in order, one per angle or length

@@ -69,6 +69,14 @@ enum class ToolPicture {
                   // stack under the other
 };
 
+// One of a tool's own errors that a budget can take (see FormError), and
+// the option that gives its ± in the run's unit.
+struct FormErrorDescription {
+  FormError error;
+  const char *option; // "roll-difference"
+  const char *help;   // --help's words, lines split by '\n'
+};
+
 // How the dialogue takes an angle or a length beyond the tool's spans, and
 // a set-up value that fails its own check.
 enum class DialogueValues {
@@ -100,6 +108,10 @@ struct ToolDescription {
   // The tool on these values, which pass every check.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
   ToolPicture picture;
+
+  // The tool's own errors, each with its option; an option that several
+  // tools share is listed by each.
+  std::span<const FormErrorDescription> form_errors = {};
   DialogueValues dialogue_values = DialogueValues::kept_to_the_tool;
 
   std::span<const ParameterDescription> parameters() const {

@@ -12,8 +12,14 @@
 //            and "above" of the same shape (null for a side without one);
 //   with tolerances, "uncertainty": {"sensitivity_arcsec",
 //            "sensitivity_step", "expanded_arcsec", "k", "worst_arcsec"},
-//            and with the budget "combined_arcsec", "at_length",
-//            "at_angle_deg" and "budget": one object per component;
+//            U and W null with "not_stated" where nothing has a tolerance,
+//            or with "linear": false and the formulas' "limits" where the
+//            budget is not linear; "thermal_arcsec" where temperatures
+//            shift the angle, "correlation", "monte_carlo"; and with the
+//            budget "combined_arcsec", "at_length", "at_angle_deg" and
+//            "budget": one object per component;
+//   with a certificate, each stack's "total" is its certified length and
+//            "certified" is true.
 //   with an indicator reading, "indicator": {"rise", "travel",
 //            "error_arcsec", "set_length", "corrected_length", "correction",
 //            and with blocks the corrected length's "stack" (and "below"
@@ -45,9 +51,11 @@ public:
   void write(const Answer &answer, std::string &line) const;
 
 private:
-  void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact) const;
+  void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact,
+                    bool certified) const;
   void append_uncertainty(std::string &line, const Answer &answer) const;
-  void append_stacks(std::string &line, const StackChoice &choice) const;
+  // certified: the stacks' lengths and angles are as their certificate says.
+  void append_stacks(std::string &line, const StackChoice &choice, bool certified) const;
   void append_correction(std::string &line, const IndicatorCorrection &correction) const;
   void append_angle_blocks(std::string &line, const AngleBlockAnswer &blocks) const;
   void append_angle_stack(std::string &line, const char *key, const AngleStack *stack) const;

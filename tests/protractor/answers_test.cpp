@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -335,6 +336,42 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
   EXPECT_EQ(few.first, 11u);
   EXPECT_EQ(many.first, 10001u);
   EXPECT_EQ(many.second, few.second);
+}
+
+// So with every input of the budget, and a Monte Carlo evaluation of each
+// answer: its trials' room is kept from answer to answer.
+TEST(AnswerStream, NoAllocationPerAnswerWithEveryInput) {
+  GaugeSet set;
+  ASSERT_TRUE(builtin_gauge_set("81", set));
+  const GaugeBlocks blocks(set, "0.050");
+  const auto tool = make_protractor(default_dimensions(Unit::inch));
+  Tolerances all;
+  all.blocks = Tolerances::Blocks::grade;
+  all.correlation = 0.5;
+  all.parameters = {1e-4, 1e-4, 1e-4};
+  all.thermal.emplace();
+  all.thermal->block_temperature = 21;
+  all.thermal->temperature_tolerance = 0.5;
+  all.form[static_cast<std::size_t>(FormError::pin_roundness)] = 1e-5;
+  all.form[static_cast<std::size_t>(FormError::plate_flatness)] = 1e-5;
+  const auto count = [&](const char *step) {
+    const TableCount c =
+        table_count(ExactNumber::whole(10), ExactNumber::whole(170), *ExactNumber::decimal(step));
+    const Question table[] = {
+        {Question::table, 0, {10, 170, std::stod(step), c.rows, c.ends_at_to}}};
+    const std::size_t before = allocations;
+    AnswerStream answers({*tool, table, Unit::inch, &blocks, &all, true, nullptr, nullptr, 0, 200});
+    std::size_t rows = 0, evaluated = 0;
+    for (const Answer *a; (a = answers.next()) != nullptr; ++rows)
+      evaluated += a->monte_carlo ? 1 : 0;
+    return std::make_tuple(rows, allocations - before, evaluated);
+  };
+  count("1");
+  const auto few = count("16");
+  const auto many = count("0.16");
+  EXPECT_EQ(std::get<0>(many), 1001u);
+  EXPECT_EQ(std::get<2>(many), 1001u);
+  EXPECT_EQ(std::get<1>(many), std::get<1>(few));
 }
 
 } // namespace

@@ -345,9 +345,9 @@ test("every tool the program describes is offered, with its parameters", async (
     for (const f of fields) assert.ok(help.includes(`--${f.option}`), `--${f.option} is not in --help`);
   }
   // Each tool option of --help is there: the one without an option, and
-  // one for each of the others.
-  const toolOptions = [...help.matchAll(/^ {6}--([a-z-]+)=LEN/gm)].map((m) => m[1])
-    .filter((name) => !name.endsWith("-tolerance") && name !== "block-tolerance");
+  // one for each of the others, all listed before the answers' options.
+  const tools = help.slice(0, help.indexOf("\nAnswers:"));
+  const toolOptions = [...tools.matchAll(/^ {6}--([a-z-]+)=LEN/gm)].map((m) => m[1]);
   assert.equal(options, 1 + toolOptions.length, `${options} tools for ${toolOptions}`);
 });
 
