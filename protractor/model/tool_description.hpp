@@ -77,6 +77,17 @@ struct FormErrorDescription {
   const char *help;   // --help's words, lines split by '\n'
 };
 
+// How the dialogue takes an angle or a length beyond the tool's spans, and
+// a set-up value that fails its own check.
+enum class DialogueValues {
+  // The span's nearer end instead (at set-up, the prompt's default), and a
+  // line that says so.
+  kept_to_the_tool,
+  // As typed, the formulas carried on beyond the spans: the protractor's
+  // dialogue, whose transcripts have always shown it so.
+  as_typed,
+};
+
 struct ToolDescription {
   const char *kind;        // in JSON and on the page: "protractor", "sine-bar"
   const char *option;      // the option that picks the tool, its value the first
@@ -101,6 +112,7 @@ struct ToolDescription {
   // The tool's own errors, each with its option; an option that several
   // tools share is listed by each.
   std::span<const FormErrorDescription> form_errors = {};
+  DialogueValues dialogue_values = DialogueValues::kept_to_the_tool;
 
   std::span<const ParameterDescription> parameters() const {
     return {parameter_items.data(), parameter_count};
