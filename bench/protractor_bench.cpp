@@ -30,10 +30,10 @@ namespace {
 using namespace protractor;
 
 const std::vector<Question> kWholeTable = {
-    {Question::table, 0.0, {0.0, 90.0, 0.01}},
+    {Question::table, 0.0, {0.0, 90.0, 0.01, 9001, true}},
 };
 const std::vector<Question> kLongestTable = {
-    {Question::table, 0.0, {0.0, 99.999, 0.001}},
+    {Question::table, 0.0, {0.0, 99.999, 0.001, 100000, true}},
 };
 
 struct NullOutput {

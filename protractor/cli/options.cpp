@@ -17,6 +17,7 @@
 #include "model/tool_description.hpp"
 #include "model/uncertainty.hpp"
 #include "text/angle_text.hpp"
+#include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
@@ -463,7 +464,7 @@ std::string limit_text(double limit, Accepted accepted) {
     shown -= kPrintedDigit;
   else if (accepted == Accepted::above && shown < limit)
     shown += kPrintedDigit;
-  return printed("%.*f", kPrintedDecimals, shown + 0.0); // -0 + 0 is +0
+  return fixed_text(shown).c_str();
 }
 
 // "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong
@@ -520,10 +521,13 @@ bool read_length(const Tool &tool, Unit unit, const char *text, Question &q, std
 }
 
 // One of FROM, TO and STEP, each an angle; as the table's words say, a
-// part that is no number is "not a finite number".
+// part that is no number is "not a finite number". The rows are counted
+// from its exact value as written; the double makes them.
 bool read_table_part(const Tool &tool, const char *text, const std::string &part, double &value,
-                     bool is_step, std::string &message) {
+                     ExactNumber &exact, bool is_step, std::string &message) {
   Reading reading = read_value(part.c_str(), value, true);
+  if (reading == Reading::finite && !read_exact_angle(part, exact))
+    exact = ExactNumber::of(value); // too long a text to hold: its double stands for it
   if (reading == Reading::not_number)
     reading = Reading::not_finite;
   const Span span = tool.angle_span();
@@ -552,16 +556,21 @@ bool read_table(const Tool &tool, const char *text, Question &q, std::string &me
     return false;
   }
   TableSteps &t = q.steps;
-  if (!read_table_part(tool, text, std::string(text, first), t.from, false, message) ||
-      !read_table_part(tool, text, std::string(first + 1, second), t.to, false, message) ||
-      !read_table_part(tool, text, std::string(second + 1), t.step, true, message))
+  ExactNumber from, to, step;
+  if (!read_table_part(tool, text, std::string(text, first), t.from, from, false, message) ||
+      !read_table_part(tool, text, std::string(first + 1, second), t.to, to, false, message) ||
+      !read_table_part(tool, text, std::string(second + 1), t.step, step, true, message))
     return false;
-  if (t.from > t.to)
+  if (from > to) {
     message = value_error('t', text, "FROM is above TO");
-  else if (table_rows(t) > kMaxTableRows)
-    message = value_error('t', text, printed("more than %zu rows", kMaxTableRows));
-  else
+    return false;
+  }
+  const TableCount count = table_count(from, to, step);
+  t.rows = count.rows;
+  t.ends_at_to = count.ends_at_to;
+  if (t.rows <= kMaxTableRows)
     return true;
+  message = value_error('t', text, printed("more than %zu rows", kMaxTableRows));
   return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include "companions.hpp"
 #include "dialogue.hpp"
+#include "kept_values.hpp"
 #include "model/compound_answers.hpp"
 #include "output/compound_output.hpp"
 #include "prompts.hpp"
@@ -22,8 +23,10 @@ std::unique_ptr<CompoundTool> set_up(platform::LineHistory &history, const Compo
                                      const char *unit) {
   const ToolParameters parameters = tool.parameters();
   std::array<double, kMaxToolParameters> values{};
-  for (std::size_t i = 0; i < parameters.count; ++i)
+  for (std::size_t i = 0; i < parameters.count; ++i) {
     ask(history, parameters.items[i].label, values[i], parameters.items[i].value, unit);
+    values[i] = kept_setting(tool.description(), i, values[i], parameters.items[i].value, unit);
+  }
   return tool.with_values({values.data(), parameters.count});
 }
 
@@ -57,8 +60,11 @@ void run_compound_dialogue(const CompoundDialogueSettings &settings) {
       break;
     if (code == 'a') {
       last.given = CompoundGiven::lengths;
+      // Each height kept to its plate, as a sine plate's dialogue keeps it.
       ask(history, words.length_prompts[0], last.first, default_length, unit);
+      last.first = kept_length(tool->axis(0), last.first, unit);
       ask(history, words.length_prompts[1], last.second, default_length, unit);
+      last.second = kept_length(tool->axis(1), last.second, unit);
     } else if (code == 'd') {
       last.given = CompoundGiven::face;
       ask_angle(history, words.face[0], last.first, kDefaultAngle);

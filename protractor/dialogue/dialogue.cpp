@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
 
 #include "companions.hpp"
+#include "kept_values.hpp"
 #include "output/answer_output.hpp"
 #include "prompts.hpp"
+#include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
@@ -61,45 +64,73 @@ platform::LineRead edited_line(platform::LineHistory &history, const char *label
   return platform::line_read(prompt, label, history, line, sizeof line);
 }
 
-} // namespace
+enum class Typed {
+  text, // a line was typed: its text that counts
+  none, // Enter alone, the end of input, or a failed read: the default counts
+  vin,  // the default is too long for the library's text: vin must ask
+};
 
-// Every value the dialogue asks for comes through here; a failed read or
-// write ends the run at once.
-void ask(platform::LineHistory &history, const char *label, double &value, double def,
-         const char *unit) {
-  char shown[VALUEIO_VALUE_TEXT_MAX + 1];
-  char line[platform::kEditedLineMax + 1];
-  const platform::LineRead read = valueio_format(shown, sizeof shown, "", &def, "lf") >= 0
-                                      ? edited_line(history, label, shown, unit, line)
-                                      : platform::LineRead::unavailable;
-  if (read == platform::LineRead::unavailable)
-    vin(label, &value, "lf", def, unit);
-  else if (read == platform::LineRead::failed ||
-           valueio_read(line, &value, sizeof value, "lf") != 1)
-    value = def; // a line that holds no number keeps the default, as vin does
-  platform::check_streams();
+// A value prompt's line as text, edited or read by the value library, so
+// that a number that ends at a decimal comma is answered with a line that
+// says how it was read, and the prompt again. A failed read or write ends
+// the run at once.
+Typed typed_line(platform::LineHistory &history, const char *label, const char *shown,
+                 const char *unit, char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) {
+  for (std::string message;;) {
+    char line[platform::kEditedLineMax + 1];
+    int result = VALUEIO_IO_ERROR;
+    switch (edited_line(history, label, shown, unit, line)) {
+    case platform::LineRead::unavailable: {
+      // The library's own prompt with the default as vin shows it.
+      const int length =
+          std::snprintf(text, sizeof text, "%s%s%s", shown, *unit != '\0' ? " " : "", unit);
+      if (length < 0 || static_cast<std::size_t>(length) >= sizeof text)
+        return Typed::vin;
+      result = valueio_prompt(stdin, stdout, label, text, sizeof text, "s", 0, "");
+      break;
+    }
+    case platform::LineRead::typed:
+      // The text that counts of the line, as the value library takes it.
+      result = valueio_read(line, text, sizeof text, "s") == 1 ? VALUEIO_TYPED : VALUEIO_DEFAULT;
+      break;
+    default: break;
+    }
+    platform::check_streams();
+    if (result != VALUEIO_TYPED)
+      return Typed::none;
+    if (!decimal_comma(text, message))
+      return Typed::text;
+    message.resize(platform::make_printable(message.data(), message.size()));
+    std::printf("%s\n", message.c_str());
+  }
 }
 
-// The angle prompt, which also takes degrees, minutes and seconds: the line
-// is read as text, behind a prompt that looks as vin's with "lf" and "deg".
-void ask_angle(platform::LineHistory &history, const char *label, double &value, double def) {
+} // namespace
+
+// Every value the dialogue asks for comes through here.
+void ask(platform::LineHistory &history, const char *label, double &value, double def,
+         const char *unit) {
+  def = def == 0 ? 0.0 : def; // the library writes -0 as "-0"; no output here shows one
+  char shown[VALUEIO_VALUE_TEXT_MAX + 1];
   char text[VALUEIO_TEXT_BUFFER_SIZE];
-  const int shown = valueio_format(text, sizeof text, "", &def, "lf");
-  std::snprintf(text + shown, sizeof text - static_cast<std::size_t>(shown), " deg");
-  char line[platform::kEditedLineMax + 1];
-  int result;
-  switch (edited_line(history, label, text, "", line)) {
-  case platform::LineRead::unavailable:
-    result = valueio_prompt(stdin, stdout, label, text, sizeof text, "s", 0, "");
-    break;
-  case platform::LineRead::typed:
-    // The text that counts of the line, as the value library takes it.
-    result = valueio_read(line, text, sizeof text, "s") == 1 ? VALUEIO_TYPED : VALUEIO_DEFAULT;
-    break;
-  default: result = VALUEIO_IO_ERROR; break;
+  const Typed typed = valueio_format(shown, sizeof shown, "", &def, "lf") >= 0
+                          ? typed_line(history, label, shown, unit, text)
+                          : Typed::vin;
+  if (typed == Typed::vin) {
+    vin(label, &value, "lf", def, unit);
+    platform::check_streams();
+  } else if (typed == Typed::none || valueio_read(text, &value, sizeof value, "lf") != 1) {
+    value = def; // a line that holds no number keeps the default, as vin does
   }
-  platform::check_streams();
-  if (result != VALUEIO_TYPED || !read_typed_angle(text, value))
+}
+
+// The angle prompt, which also takes degrees, minutes and seconds.
+void ask_angle(platform::LineHistory &history, const char *label, double &value, double def) {
+  char shown[VALUEIO_VALUE_TEXT_MAX + 1];
+  char text[VALUEIO_TEXT_BUFFER_SIZE];
+  if (valueio_format(shown, sizeof shown, "", &def, "lf") < 0 ||
+      typed_line(history, label, shown, "deg", text) != Typed::text ||
+      !read_typed_angle(text, value))
     value = def;
 }
 
@@ -117,8 +148,10 @@ namespace {
 Pass set_up(const Dialogue &d) {
   const ToolParameters parameters = d.tool.parameters();
   std::array<double, kMaxToolParameters> values{};
-  for (std::size_t i = 0; i < parameters.count; ++i)
+  for (std::size_t i = 0; i < parameters.count; ++i) {
     ask(d.history, parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
+    values[i] = kept_setting(d.tool, i, values[i], parameters.items[i].value, d.unit);
+  }
   Pass p;
   p.tool = d.tool.with_values({values.data(), parameters.count});
   if (const char *label = p.tool->words().closed_label)
@@ -165,9 +198,11 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   const Answer *answer = nullptr;
   if (key == 'a') {
     ask(d.history, words.length, p.length, d.default_length, d.unit);
+    p.length = kept_length(*p.tool, p.length, d.unit);
     answer = &answers.for_length(p.length);
   } else if (key == 'd') {
     ask_angle(d.history, "Angle", p.angle, kDefaultAngle);
+    p.angle = kept_angle(*p.tool, p.angle, d.angles);
     answer = &answers.for_angle(p.angle);
   } else {
     wrong_key();

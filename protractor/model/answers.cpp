@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "answers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -10,15 +11,6 @@
 
 namespace protractor {
 namespace {
-
-// From `from` each time rather than step by step, so that no error adds up.
-double row_angle(const TableSteps &t, std::size_t row) {
-  return t.from + static_cast<double>(row) * t.step;
-}
-
-bool lands_on_to(const TableSteps &t, std::size_t row) {
-  return std::fabs(row_angle(t, row) - t.to) <= kTableLanding;
-}
 
 bool found(const GaugeStack &stack) { return stack.missing == NoStack::none; }
 
@@ -138,22 +130,19 @@ void build_angle(const AnswerRequest &r, double angle, AngleBlockAnswer &b) {
 
 } // namespace
 
-std::size_t table_rows(const TableSteps &t) {
-  const double steps = std::floor((t.to - t.from) / t.step);
-  if (!(steps < static_cast<double>(kMaxTableRows)))
-    return kMaxTableRows + 1;
-  auto rows = static_cast<std::size_t>(steps) + 1;
-  // A quotient just short of a whole number still lands on `to`; but a
-  // step finer than the landing may put the last row counted there already.
-  if (lands_on_to(t, rows) && !lands_on_to(t, rows - 1))
-    ++rows;
-  return rows;
+TableCount table_count(const ExactNumber &from, const ExactNumber &to, const ExactNumber &step) {
+  // Steps beyond kMaxTableRows - 1 make more rows than the limit.
+  const ExactNumber::WholePart steps =
+      ((to - from) / step).whole_part(static_cast<std::uint32_t>(kMaxTableRows - 1));
+  return {std::size_t{steps.value} + 1, steps.exact};
 }
 
-double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
-  if (row + 1 == rows && lands_on_to(t, row))
+double table_angle(const TableSteps &t, std::size_t row) {
+  if (row + 1 == t.rows && t.ends_at_to)
     return t.to;
-  return row_angle(t, row);
+  // From `from` each time rather than step by step, so that no error adds
+  // up; and never past `to`, which may be the end of the tool's span.
+  return std::min(t.from + static_cast<double>(row) * t.step, t.to);
 }
 
 const Answer &Answerer::for_angle(double angle, FoundStacks *found) {
@@ -260,10 +249,8 @@ const Answer *AnswerStream::next() {
     case Question::length_for_angle: ++question_; return &answerer_.for_angle(q.value);
     case Question::angle_for_length: ++question_; return &answerer_.for_length(q.value);
     case Question::table:
-      if (row_ == 0)
-        rows_ = table_rows(q.steps);
-      if (row_ < rows_) {
-        const double angle = table_angle(q.steps, row_, rows_);
+      if (row_ < q.steps.rows) {
+        const double angle = table_angle(q.steps, row_);
         ++row_;
         return &answerer_.for_angle(angle);
       }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "angle_blocks.hpp"
+#include "exact_number.hpp"
 #include "gauge_set.hpp"
 #include "monte_carlo.hpp"
 #include "tool.hpp"
@@ -29,17 +30,27 @@
 
 namespace protractor {
 
-// Angles from `from` to `to` by `step` (> 0, from <= to). The last row is
-// `to` itself when the steps land within kTableLanding of it.
+// Angles from `from` to `to` by `step` (> 0, from <= to): from + n step
+// for each row n, none beyond `to`, and the last row `to` itself where the
+// steps land on it. The rows are counted from the numbers as written
+// (table_count), not from the doubles, which may be brought into the
+// tool's span and are rounded.
 struct TableSteps {
   double from, to, step;
+  std::size_t rows;
+  bool ends_at_to; // the last row is `to`
 };
 constexpr std::size_t kMaxTableRows = 100000;
-constexpr double kTableLanding = 1e-9;
 
-// The count of rows, or kMaxTableRows + 1 for any count above the limit.
-std::size_t table_rows(const TableSteps &table);
-double table_angle(const TableSteps &table, std::size_t row, std::size_t rows);
+struct TableCount {
+  std::size_t rows; // kMaxTableRows + 1 for any count above the limit
+  bool ends_at_to;
+};
+
+// The rows of FROM:TO:STEP as written: floor((TO - FROM) / STEP) + 1,
+// ending at TO where that quotient is whole. FROM <= TO, STEP > 0.
+TableCount table_count(const ExactNumber &from, const ExactNumber &to, const ExactNumber &step);
+double table_angle(const TableSteps &table, std::size_t row);
 
 // One question of the command line: the length for an angle, the angle for
 // a length, or the length for each angle of a table.
@@ -261,7 +272,7 @@ public:
 private:
   Answerer answerer_;
   std::size_t question_ = 0;
-  std::size_t row_ = 0, rows_ = 0; // of the table being answered
+  std::size_t row_ = 0; // of the table being answered
 };
 
 } // namespace protractor

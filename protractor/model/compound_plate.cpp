@@ -120,6 +120,7 @@ side, \-180 to 180\(de.
     nullptr,
     ToolPicture::words_only,
     {},
+    DialogueValues::kept_to_the_tool,
     &kAxesDescription,
 };
 

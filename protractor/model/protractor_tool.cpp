@@ -96,6 +96,7 @@ the pin separation when the protractor is closed (default 0.22 in,
     make_from_values,
     ToolPicture::pins_on_arms,
     kPinErrors,
+    DialogueValues::as_typed,
     nullptr,
 };
 

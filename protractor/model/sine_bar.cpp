@@ -71,6 +71,7 @@ or
     make_bar,
     ToolPicture::rolls_on_plate,
     kBarErrors,
+    DialogueValues::kept_to_the_tool,
     nullptr,
 };
 
@@ -88,6 +89,7 @@ const ToolDescription kSinePlate{
     make_plate,
     ToolPicture::rolls_on_plate,
     kBarErrors,
+    DialogueValues::kept_to_the_tool,
     nullptr,
 };
 

@@ -42,6 +42,7 @@ included angle, and the stack sets half of it (see
     // The bar stands at half the angle answered: not drawn as a sine bar's.
     ToolPicture::words_only,
     {},
+    DialogueValues::kept_to_the_tool,
     nullptr,
 };
 

@@ -78,6 +78,17 @@ struct FormErrorDescription {
   const char *help;   // --help's words, lines split by '\n'
 };
 
+// How the dialogue takes an angle or a length beyond the tool's spans, and
+// a set-up value that fails its own check.
+enum class DialogueValues {
+  // The span's nearer end instead (at set-up, the prompt's default), and a
+  // line that says so.
+  kept_to_the_tool,
+  // As typed, the formulas carried on beyond the spans: the protractor's
+  // dialogue, whose transcripts have always shown it so.
+  as_typed,
+};
+
 // An option that asks a tool of two axes for a setting, one of a pair
 // given together (--front with --side): its check, and what a usage error
 // says of a value it refuses.
@@ -126,6 +137,7 @@ struct ToolDescription {
   // The tool's own errors, each with its option; an option that several
   // tools share is listed by each.
   std::span<const FormErrorDescription> form_errors = {};
+  DialogueValues dialogue_values = DialogueValues::kept_to_the_tool;
 
   // A tool of two axes: the rest of its description; null for one axis.
   // The parameters that its option gives (those without an option of

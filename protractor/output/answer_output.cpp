@@ -34,9 +34,7 @@ int certified_decimals(Unit unit) { return unit == Unit::inch ? 8 : 6; }
 
 // A length to fixed decimals, appended.
 void append_fixed(std::string &text, double value, int decimals) {
-  char number[64];
-  std::snprintf(number, sizeof number, "%.*f", decimals, value + 0.0);
-  text += number;
+  text += fixed_text(value, decimals).c_str();
 }
 
 // "1.000 + 0.550 = 1.5500 in (2 blocks)"; with a certificate the length
@@ -125,12 +123,12 @@ const char *plus_minus(const AnswerLayout &layout) {
   return layout.angles.utf8 ? "\xC2\xB1" : "+/-";
 }
 
-// A number to 0.1, as "%.1f" writes it, but without printf's cost on
+// A number to 0.1, as fixed_text writes it, but without printf's cost on
 // every row of a long table. Below 2^40 the product value · 10 is off the
 // exact one by at most 2^-13; where it then lies farther than 0.001 from a
 // half, the nearest whole count of tenths is plain, and printf's rounding
 // of the exact value gives that same count. Near a half, and beyond,
-// std::to_chars writes it.
+// write_fixed writes it.
 void append_tenths(std::string &text, double value) {
   constexpr double kLargest = 0x1p40;
   constexpr double kNearHalf = 1e-3;
@@ -138,7 +136,7 @@ void append_tenths(std::string &text, double value) {
   const double fraction = product - std::floor(product);
   if (std::fabs(product) < kLargest && std::fabs(fraction - 0.5) > kNearHalf) {
     auto tenths = static_cast<std::int64_t>(std::llround(product));
-    if (std::signbit(value))
+    if (std::signbit(value) && tenths != 0) // no "-0.0"
       text += '-';
     tenths = tenths < 0 ? -tenths : tenths;
     char digits[24];
@@ -148,9 +146,8 @@ void append_tenths(std::string &text, double value) {
     text.append(digits, end);
     return;
   }
-  char digits[320]; // "%.1f" of a double takes at most 312 characters
-  text.append(digits,
-              std::to_chars(digits, std::end(digits), value, std::chars_format::fixed, 1).ptr);
+  char digits[FixedText::kRoom];
+  text.append(digits, write_fixed(digits, std::end(digits), value, 1));
 }
 
 // A figure to 0.1 with its sign, never "-0.0".
@@ -163,11 +160,7 @@ std::string signed_tenths(double value) {
 
 // "1.0 K", "25.0 °C" ("25.0 deg C" without UTF-8), "4.5": a temperature
 // or a coefficient in ppm/K, to 0.1.
-std::string tenths(double value) {
-  char text[400];
-  std::snprintf(text, sizeof text, "%.1f", value + 0.0);
-  return text;
-}
+std::string tenths(double value) { return fixed_text(value, 1).c_str(); }
 
 // "blocks 1.0 K above the tool", "blocks 4.5, tool 11.5 ppm/K at 25.0 °C":
 // what makes blocks and tool expand apart.
@@ -331,7 +324,7 @@ std::string step_text(Unit unit) {
 // A figure right-aligned in width columns to decimals, or "infinite".
 void print_figure(std::FILE *out, int width, int decimals, double value) {
   if (std::isfinite(value))
-    std::fprintf(out, "%*.*f", width, decimals, value + 0.0);
+    std::fprintf(out, "%*s", width, fixed_text(value, decimals).c_str());
   else
     std::fprintf(out, "%*s", width, value > 0 ? "infinite" : "-infinite");
 }
@@ -390,8 +383,9 @@ void print_budget_table(std::FILE *out, const Budget &budget, const char *title,
       std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, q.group, q.tolerance,
                    q.standard, q.coefficient, "Contribution (\")");
     shown = c.quantity;
-    std::fprintf(out, "%s  %-14s  %14.*f  %10.*f  ", kStackIndent, row_name(c), q.decimals,
-                 c.tolerance * q.scale, q.decimals, c.standard * q.scale);
+    std::fprintf(out, "%s  %-14s  %14s  %10s  ", kStackIndent, row_name(c),
+                 fixed_text(c.tolerance * q.scale, q.decimals).c_str(),
+                 fixed_text(c.standard * q.scale, q.decimals).c_str());
     print_figure(out, 10, q.coefficient_decimals, c.coefficient / q.scale);
     std::fputs("  ", out);
     print_figure(out, 16, 2, c.contribution);
@@ -415,7 +409,7 @@ void print_budget_table(std::FILE *out, const Budget &budget, const char *title,
   for (const auto &sum : sums) {
     std::fprintf(out, "%s  %s%s", kStackIndent, sum.label, sum.sign);
     if (std::isfinite(sum.value))
-      std::fprintf(out, "%.2f%s\n", sum.value, sum.after);
+      std::fprintf(out, "%s%s\n", fixed_text(sum.value, 2).c_str(), sum.after);
     else
       std::fputs("infinite\n", out);
   }
@@ -450,9 +444,8 @@ std::string error_text(const IndicatorCorrection &c, const AnswerLayout &layout)
   if (dms(layout)) {
     text = angle_text(std::fabs(c.error), layout.angles).c_str();
   } else {
-    char seconds[352];
-    std::snprintf(seconds, sizeof seconds, "%.1f\"", std::fabs(c.error) * kArcsecondsPerDegree);
-    text = seconds;
+    text = fixed_text(std::fabs(c.error) * kArcsecondsPerDegree, 1).c_str();
+    text += '"';
   }
   return text + (c.error > 0 ? " too steep" : " too shallow");
 }
@@ -824,8 +817,9 @@ void print_dialogue_figures(std::FILE *out, const Budget &budget, const AnswerLa
   if (budget.thermal && budget.thermal->shifted)
     std::fprintf(out, "Thermal = %s\n", thermal_text(*budget.thermal, layout, seconds).c_str());
   if (has_figures(budget))
-    std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
-                 seconds, pm, budget.worst, seconds);
+    std::fprintf(out, "Uncertainty = %s%s%s (k=2), worst case %s%s%s\n", pm,
+                 fixed_text(budget.expanded, 1).c_str(), seconds, pm,
+                 fixed_text(budget.worst, 1).c_str(), seconds);
   else
     std::fprintf(out, "Uncertainty = %s\n", unstated_text(budget, seconds).c_str());
 }
@@ -911,7 +905,7 @@ std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit 
 
 void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &face) {
   const AnswerLayout &layout = face.layout;
-  std::fprintf(out, "%s = %.*f %s\n", face.tool.words().length, kPrintedDecimals, a.length,
+  std::fprintf(out, "%s = %s %s\n", face.tool.words().length, fixed_text(a.length).c_str(),
                unit_symbol(layout.unit));
   std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
   if (layout.taper)

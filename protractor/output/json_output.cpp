@@ -75,8 +75,6 @@ void append_json_string(std::string &text, std::string_view value) {
 void append_json_number(std::string &text, double value) {
   if (!std::isfinite(value))
     text += "null";
-  else if (value == 0 && std::signbit(value))
-    text += "-0.0"; // "-0" would read back as the integer 0 in many readers
   else
     append_shortest(text, value);
 }

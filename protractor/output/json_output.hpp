@@ -78,7 +78,8 @@ void append_json_string(std::string &text, std::string_view value);
 void append_json_components(std::string &text, std::span<const BudgetComponent> components);
 
 // A number as JSON writes it, appended: the shortest text that reads back
-// as the same double ("-0.0" for minus zero), or null where not finite.
+// as the same double (0 for minus zero, which no output writes), or null
+// where not finite.
 void append_json_number(std::string &text, double value);
 
 } // namespace protractor

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/tool_description.hpp"
+#include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
@@ -197,7 +198,7 @@ std::vector<Block> stack_blocks(const SetUpPicture &p) {
 }
 
 std::string length_text(double length, Unit unit) {
-  return printed("%.4f %s", length, unit_symbol(unit));
+  return fixed_text(length).c_str() + std::string(" ") + unit_symbol(unit);
 }
 
 std::string block_class(const Block &b) { return b.wear ? "block wear" : "block"; }

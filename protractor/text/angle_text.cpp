@@ -9,6 +9,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <optional>
 #include <string>
 
 #include <valueio/valueio.h>
@@ -83,17 +84,17 @@ double number_value(std::string_view digits) {
   return value;
 }
 
-// One field and its mark: its value, and the text after it.
-bool read_field(std::string_view &text, Field field, double &value, bool &last) {
+// One field and its mark: its number as written, and the text after it.
+bool read_field(std::string_view &text, Field field, std::string_view &number, bool &last) {
   const std::size_t whole = number_length(text, false);
   const std::size_t length = number_length(text, true);
   const std::size_t mark = length > 0 ? mark_length(text.substr(length), field) : 0;
   if (mark == 0)
     return false;
-  value = number_value(text.substr(0, length));
+  number = text.substr(0, length);
   text.remove_prefix(length + mark);
   last = length > whole || text.empty(); // decimals only in the last field
-  return field == kDegrees || value < kMinutesPerDegree;
+  return field == kDegrees || number_value(number) < kMinutesPerDegree;
 }
 
 std::string_view after_sign(std::string_view text, bool &negative) {
@@ -101,6 +102,33 @@ std::string_view after_sign(std::string_view text, bool &negative) {
   if (!text.empty() && (text.front() == '-' || text.front() == '+'))
     text.remove_prefix(1);
   return text;
+}
+
+constexpr double kPerDegree[kFields] = {1, kMinutesPerDegree, kSecondsPerDegree};
+
+// The fields of degrees, minutes and seconds as written, the degrees'
+// first: the count of fields, 0 where the text is not one.
+struct DmsFields {
+  bool negative = false;
+  std::array<std::string_view, kFields> numbers;
+  int count = 0;
+};
+
+DmsFields dms_fields(std::string_view text) {
+  DmsFields fields;
+  text = after_sign(skip_blanks(text), fields.negative);
+  for (int field = kDegrees; field < kFields; ++field) {
+    bool last = false;
+    if (!read_field(text, static_cast<Field>(field), fields.numbers[field], last))
+      return {};
+    if (last) {
+      if (!text.empty())
+        return {};
+      fields.count = field + 1;
+      return fields;
+    }
+  }
+  return {}; // something after the seconds
 }
 
 AngleText written(int columns, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -121,7 +149,7 @@ int mark_columns(bool utf8) { return utf8 ? -1 : 0; }
 AngleText dms_text(double degrees, bool utf8) {
   const char *mark = degree_mark(utf8);
   if (!(std::fabs(degrees) < kLargestDms))
-    return written(mark_columns(utf8), "%.*f%s", kPrintedDecimals, degrees, mark);
+    return written(mark_columns(utf8), "%s%s", fixed_text(degrees).c_str(), mark);
   const long long tenths = std::llround(std::fabs(degrees) * kTenthsPerDegree);
   const char *sign = degrees < 0 && tenths > 0 ? "-" : "";
   const long long in_minute = tenths % kTenthsPerMinute;
@@ -168,24 +196,29 @@ AngleText angle_with_unit(double degrees, AngleStyle style) {
 }
 
 bool read_dms(std::string_view text, double &degrees) {
-  bool negative = false;
-  text = after_sign(skip_blanks(text), negative);
+  const DmsFields fields = dms_fields(text);
   double sum = 0;
-  constexpr double kPerDegree[kFields] = {1, kMinutesPerDegree, kSecondsPerDegree};
-  for (int field = kDegrees; field < kFields; ++field) {
-    double value = 0;
-    bool last = false;
-    if (!read_field(text, static_cast<Field>(field), value, last))
+  for (int field = kDegrees; field < fields.count; ++field)
+    sum += number_value(fields.numbers[field]) / kPerDegree[field];
+  if (fields.count > 0)
+    degrees = fields.negative ? -sum : sum;
+  return fields.count > 0;
+}
+
+bool read_exact_angle(std::string_view text, ExactNumber &degrees) {
+  if (read_exact_number(text, degrees))
+    return true;
+  const DmsFields fields = dms_fields(text);
+  ExactNumber sum;
+  for (int field = kDegrees; field < fields.count; ++field) {
+    const std::optional<ExactNumber> number = ExactNumber::decimal(fields.numbers[field]);
+    if (!number)
       return false;
-    sum += value / kPerDegree[field];
-    if (last) {
-      if (!text.empty())
-        return false;
-      degrees = negative ? -sum : sum;
-      return true;
-    }
+    sum = sum + *number / ExactNumber::whole(static_cast<std::uint32_t>(kPerDegree[field]));
   }
-  return false; // something after the seconds
+  if (fields.count > 0)
+    degrees = fields.negative ? ExactNumber() - sum : sum;
+  return fields.count > 0;
 }
 
 bool looks_like_dms(std::string_view text) {

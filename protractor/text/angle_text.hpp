@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "model/angle_blocks.hpp"
+#include "model/exact_number.hpp"
 
 namespace protractor {
 
@@ -37,7 +38,8 @@ struct AngleText {
   const char *c_str() const { return text; }
 };
 
-// "30.0000" (as printf's "%.4f"), or to 0.1": "30°15'20.0"", "-8°59'08.0"",
+// "30.0000" (as fixed_text writes it: never "-0.0000"), or to 0.1":
+// "30°15'20.0"", "-8°59'08.0"",
 // minutes and seconds with two digits and no carry shown as 60. An angle
 // too large for seconds to mean anything (or not finite) is written as
 // decimal degrees with the degree mark: "inf°".
@@ -48,6 +50,11 @@ AngleText angle_with_unit(double degrees, AngleStyle style);
 
 // The whole text in degrees, minutes and seconds, after optional blanks.
 bool read_dms(std::string_view text, double &degrees);
+
+// The exact value of a text that the options read as an angle: a number
+// as read_exact_number reads one, else degrees, minutes and seconds as
+// read_dms does. False where it is neither, or too long to hold exactly.
+bool read_exact_angle(std::string_view text, ExactNumber &degrees);
 
 // Whether the text, after optional blanks and a sign, begins with a number
 // directly followed by a degree, minute or second mark (a letter d, m or s

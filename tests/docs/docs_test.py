@@ -6,6 +6,7 @@ what the program prints today, and valueio(3) names every call of the
 library's header."""
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -65,6 +66,47 @@ class Docs(unittest.TestCase):
         for name in sorted(set(re.findall(r"(?m)^\s+(?:-\w, )?(--[a-z-]+)", help_text))):
             with self.subTest(option=name):
                 self.assertRegex(options, rf"(?m)^\s*(\S.*)?{re.escape(name)}\b")
+
+    @unittest.skipIf(shutil.which("man") is None, "man is not installed (man-db)")
+    def test_examples_show_as_the_program_prints_them(self):
+        # man squeezes a run of blank lines of its output into one, where
+        # groff alone keeps them; the dialogue's example has two in a row.
+        env = dict(os.environ, MANWIDTH="80", MANPAGER="cat", LC_ALL="C.UTF-8")
+        run = subprocess.run(["man", "-l", BUILT_PAGE], capture_output=True, env=env)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        text = run.stdout.decode().split("\nEXAMPLES\n", 1)[1]
+        shown = re.findall(r"(?m)^( +)\$ (.*)\n((?:\1.*\n|[ \u00a0]*\n)*)", text)
+        self.assertGreaterEqual(len(shown), 5)
+        two_blank = False
+        for indent, command, lines in shown:
+            with self.subTest(command=command):
+                # The lines below the command, without the block's indent,
+                # the blank line that ends the block, and the blanks that
+                # keep a blank line from being squeezed.
+                lines = [line[len(indent):].rstrip(" \u00a0") for line in lines.splitlines()]
+                while lines and not lines[-1]:
+                    lines.pop()
+                self.assertEqual(lines, printed(command))
+                two_blank |= any(not a and not b for a, b in zip(lines, lines[1:]))
+        self.assertTrue(two_blank, "no example with two blank lines in a row")
+
+
+def printed(command):
+    """What `protractor ARGS` or `printf 'TEXT' | protractor ARGS` prints,
+    line by line, trailing blanks aside (the manual does not keep them)."""
+    given = b""
+    if " | " in command:
+        feeder, command = command.split(" | ", 1)
+        printf, text = shlex.split(feeder)
+        assert printf == "printf", feeder
+        given = text.replace("\\n", "\n").encode()
+    words = shlex.split(command)
+    assert words[0] == "protractor", command
+    env = dict(os.environ, ALSA_CONFIG_PATH=os.path.join(SOURCE, "tests/protractor/quiet_alsa.conf"),
+               LC_ALL="C.UTF-8")
+    result = subprocess.run([PROGRAM, *words[1:]], input=given, capture_output=True, env=env,
+                            start_new_session=True, timeout=60)
+    return [line.rstrip() for line in (result.stdout + result.stderr).decode().splitlines()]
 
 
 def declared_calls(header):

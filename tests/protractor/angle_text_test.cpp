@@ -145,7 +145,10 @@ TEST(AngleText, AsciiDecimalAndColumns) {
   EXPECT_EQ(protractor::angle_text(-8.9855442, kAscii).columns, 11);
   EXPECT_EQ(protractor::angle_text(-8.9855442, kUtf8).columns, 11); // '°' is two bytes
   EXPECT_STREQ(protractor::angle_text(30, kDecimal).c_str(), "30.0000");
-  EXPECT_STREQ(protractor::angle_text(-0.00004, kDecimal).c_str(), "-0.0000"); // as printf
+  EXPECT_STREQ(protractor::angle_text(-0.00004, kDecimal).c_str(), "0.0000"); // no "-0.0000"
+  EXPECT_STREQ(protractor::angle_with_unit(-0.0, kDecimal).c_str(), "0.0000 deg");
+  EXPECT_STREQ(protractor::angle_text(-0.00001, kUtf8).c_str(), "0\xC2\xB0"
+                                                                "00'00.0\"");
   EXPECT_STREQ(protractor::angle_with_unit(15.06394, kDecimal).c_str(), "15.0639 deg");
   EXPECT_EQ(protractor::angle_text(171.0145, kDecimal).columns, 8);
 }

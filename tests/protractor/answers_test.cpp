@@ -11,6 +11,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -120,9 +121,9 @@ TEST(AnswerStream, AnswersEachQuestionInOrderAndEachTableRow) {
   const auto tool = make_sine_bar(5);
   const std::vector<Question> questions = {
       {Question::length_for_angle, 30, {}},
-      {Question::table, 0, {10, 11, 0.25}},
+      {Question::table, 0, {10, 11, 0.25, 5, true}},
       {Question::angle_for_length, 2.5, {}},
-      {Question::table, 0, {1, 1, 1}},
+      {Question::table, 0, {1, 1, 1, 1, true}},
   };
   AnswerStream answers({*tool, questions});
   struct Row {
@@ -329,8 +330,11 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
   Tolerances grade0;
   grade0.blocks = Tolerances::Blocks::grade;
   const IndicatorReading reading{0.0005, 2};
-  const auto count = [&](double step) {
-    const std::vector<Question> table = {{Question::table, 0, {10, 170, step}}};
+  const auto count = [&](const char *step) {
+    const TableCount c =
+        table_count(ExactNumber::whole(10), ExactNumber::whole(170), *ExactNumber::decimal(step));
+    const std::vector<Question> table = {
+        {Question::table, 0, {10, 170, std::stod(step), c.rows, c.ends_at_to}}};
     const std::size_t before = allocations;
     AnswerStream answers({*tool, table, Unit::inch, &blocks, &grade0, true, &reading});
     std::size_t rows = 0;
@@ -338,9 +342,9 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
       ++rows;
     return std::make_pair(rows, allocations - before);
   };
-  count(1); // builds the search's table as far as the longest stack
-  const auto few = count(16);
-  const auto many = count(0.016);
+  count("1"); // builds the search's table as far as the longest stack
+  const auto few = count("16");
+  const auto many = count("0.016");
   EXPECT_EQ(few.first, 11u);
   EXPECT_EQ(many.first, 10001u);
   EXPECT_EQ(many.second, few.second);
@@ -362,8 +366,11 @@ TEST(AnswerStream, NoAllocationPerAnswerWithEveryInput) {
   all.thermal->temperature_tolerance = 0.5;
   all.form[static_cast<std::size_t>(FormError::pin_roundness)] = 1e-5;
   all.form[static_cast<std::size_t>(FormError::plate_flatness)] = 1e-5;
-  const auto count = [&](double step) {
-    const Question table[] = {{Question::table, 0, {10, 170, step}}};
+  const auto count = [&](const char *step) {
+    const TableCount c =
+        table_count(ExactNumber::whole(10), ExactNumber::whole(170), *ExactNumber::decimal(step));
+    const Question table[] = {
+        {Question::table, 0, {10, 170, std::stod(step), c.rows, c.ends_at_to}}};
     const std::size_t before = allocations;
     AnswerStream answers({*tool, table, Unit::inch, &blocks, &all, true, nullptr, nullptr, 0, 200});
     std::size_t rows = 0, evaluated = 0;
@@ -371,9 +378,9 @@ TEST(AnswerStream, NoAllocationPerAnswerWithEveryInput) {
       evaluated += a->monte_carlo ? 1 : 0;
     return std::make_tuple(rows, allocations - before, evaluated);
   };
-  count(1);
-  const auto few = count(16);
-  const auto many = count(0.16);
+  count("1");
+  const auto few = count("16");
+  const auto many = count("0.16");
   EXPECT_EQ(std::get<0>(many), 1001u);
   EXPECT_EQ(std::get<2>(many), 1001u);
   EXPECT_EQ(std::get<1>(many), std::get<1>(few));

@@ -41,7 +41,7 @@ def readme_examples():
 
 def unescape_roff(text):
     for escape, plain in ((r"\-", "-"), (r"\(aq", "'"), (r"\(de", "°"), (r"\(+-", "±"),
-                          (r"\&", ""),
+                          (r"\&", ""), (r"\*[second-blank]", ""),
                           (r"\e", "\\")):
         text = text.replace(escape, plain)
     return text

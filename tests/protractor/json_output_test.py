@@ -146,13 +146,13 @@ class Tool:
 
 
 def table_angles(start, stop, step):
-    """The rows of -t START:STOP:STEP, counted as the manual says."""
-    lands = lambda row: abs(start + row * step - stop) <= 1e-9
-    rows = int(math.floor((stop - start) / step)) + 1
-    if lands(rows) and not lands(rows - 1):
-        rows += 1
-    angles = [start + row * step for row in range(rows)]
-    if lands(rows - 1):
+    """The rows of -t START:STOP:STEP, counted as the manual says: from the
+    numbers as written (here each float's repr), exactly; each row START +
+    n STEP in doubles but never beyond STOP, and STOP itself where the
+    steps land on it."""
+    steps = (Fraction(repr(stop)) - Fraction(repr(start))) / Fraction(repr(step))
+    angles = [min(start + row * step, stop) for row in range(math.floor(steps) + 1)]
+    if steps.denominator == 1:
         angles[-1] = stop
     return angles
 

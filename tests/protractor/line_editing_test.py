@@ -319,6 +319,22 @@ class LineEditing(unittest.TestCase):
                          (1, "protractor: cannot read standard input: "
                           + os.strerror(errno.EIO) + "\n"))
 
+    def test_a_decimal_comma_is_said_and_asked_again(self):
+        s = Session()
+        s.to_first_menu()
+        since = self.separation_prompt(s)
+        s.send(b"1,5\r")
+        said = b"1,5 read as 1; write 1.5\r\n" + PIN_SEPARATION_PROMPT
+        s.read_until(said, since=since)
+        again = s.output.index(said, since) + len(said) - len(PIN_SEPARATION_PROMPT)
+        # The line comes back with Up, to be put right.
+        s.send(UP.encode())
+        self.expect_screen(s, again, "1,5", 3)
+        s.send(b"\x7f\x7f.5")
+        self.expect_screen(s, again, "1.5", 3)
+        self.finish_pass(s, again, 1.5)
+        self.quit_and_check(s)
+
     def quit_and_check(self, s):
         s.send(b"q")
         status, settings = s.finish()

@@ -32,6 +32,12 @@ def clamp(q):
 CLOSED = math.asin(clamp(((D + S0) * 0.5) / R)) * K
 
 
+def four(value):
+    """To 4 decimals, and a value that rounds to 0 without a sign."""
+    text = "%.4f" % value
+    return text[1:] if text == "-0.0000" else text
+
+
 def session(passes):
     """The input for passes A and D passes, and the result lines they must give."""
     given, expected = [b"\n\n\n"], []
@@ -44,7 +50,7 @@ def session(passes):
             theta = (i % 7200) / 10.0 - 360.0
             given.append(b"d%r\n" % theta)
             s = ((R * 2.0) * math.sin(((theta + CLOSED) * 0.5) * F)) - D
-        expected.append("Pin separation = %.4f in\nAngle = %.4f deg\n" % (s, theta))
+        expected.append("Pin separation = %s in\nAngle = %s deg\n" % (four(s), four(theta)))
     given.append(b"q")
     return b"".join(given), expected
 

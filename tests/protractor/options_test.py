@@ -225,6 +225,15 @@ class UsageErrors(unittest.TestCase):
         (["-t", "0:200:1"],
          "--table '0:200:1': 200 is outside the openings -8.9855 to 171.0144 deg"),
         (["-t", "0:100:0.001"], "--table '0:100:0.001': more than 100000 rows"),
+        # A decimal comma is never read silently: text after a number.
+        (["-a", "12,7"], "--angle '12,7': not a number"),
+        (["-p", "1,5"], "--separation '1,5': not a number"),
+        (["-r", "3,5"], "--radius '3,5': not a number"),
+        (["--sine-bar=5,5"], "--sine-bar '5,5': not a number"),
+        (["-t", "0:1,5:1"], "--table '0:1,5:1': '1,5' is not a finite number"),
+        (["-t", "0:12,7000:1"], "--table '0:12,7000:1': '12,7000' is not a finite number"),
+        (["--uncertainty", "--radius-tolerance=0,001"],
+         "--radius-tolerance '0,001': not a number"),
         (["-x"], "invalid option -- 'x'"),
         (["--mm", "-xa", "1"], "invalid option -- 'x'"),
         (["--help=1"], "option '--help' doesn't allow an argument"),
@@ -606,6 +615,51 @@ class PrintedValuesReadBack(unittest.TestCase):
                     self.assertEqual(again[0].stdout.decode().splitlines()[1].split(",")[0], angle)
 
 
+class NoNegativeZero(unittest.TestCase):
+    """A value that prints as zero prints without a sign, in every output:
+    -0 itself, an angle just below 0 (0.219999999 in opens -1.9e-8 deg),
+    and the sine bar's coefficient for L at 0 deg (-tan 0 / L)."""
+
+    # -0.0000, -0.0, -0, and -0°00'00.0" (or with d), as a whole number
+    # among the output's words.
+    NEGATIVE_ZERO = re.compile(r"(?<![\w.])-0(\.0+)?(?![\w.])|-0(°|d)00'00\.0\"")
+
+    def check(self, text, expected):
+        self.assertIsNone(self.NEGATIVE_ZERO.search(text), text)
+        for part in expected:
+            self.assertIn(part, text)
+
+    def test_answers(self):
+        budget = ["--sine-bar=5", "--budget", "--length-tolerance=0.001", "-a", "0"]
+        cases = [
+            (["-a", "-0"], ["    0.0000               0.2200"]),
+            (["-p", "0.219999999"], ["    0.0000               0.2200"]),
+            (["--csv", "-p", "0.219999999", "-a", "-0.00004"], ["0.0000,0.2200\n0.0000,0.2200"]),
+            (["--dms", "-p", "0.219999999", "-a", "-0"], ["0°00'00.0\"               0.2200"]),
+            (["--csv", "--dms", "-b", "81", "-a", "-0.00001"],
+             ["0.0000,\"0°00'00.0\"\"\",0.2200,0.2200,0.0000,\"0°00'00.0\"\"\",0.120+0.100,0.0000"]),
+            (budget, ["    L                   0.00100000  0.00057735         0.0              0.00"]),
+            (budget + ["--json"], ['"coefficient_arcsec_per_unit":0,']),
+            (["--json", "-s", "-0", "-a", "-0"], ['"S0":0}', '"angle_deg":0,']),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.check(result.stdout.decode(), expected)
+
+    def test_dialogue(self):
+        result = subprocess.run([PROGRAM, "-s", "-0"], input=b"\n\n\nd-0\na0.0000001\nq",
+                                capture_output=True, timeout=60, start_new_session=True,
+                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA))
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        lines = result.stdout.decode().splitlines(True)
+        self.assertIn("Pin separation when protractor is closed [0 in] ? \n", lines)
+        # What the program writes, without the lines typed ("-0" among them).
+        self.check("".join(line for line in lines if "] ? " not in line),
+                   ["Pin separation = 0.0000 in\nAngle = 0.0000 deg"])
+
+
 class HelpAndVersion(unittest.TestCase):
     def test_help(self):
         for args in (["--help"], ["-h"], ["-a", "30", "-h"]):
@@ -629,6 +683,12 @@ class HelpAndVersion(unittest.TestCase):
 
 
 class Answers(unittest.TestCase):
+    def test_grouped_digits(self):
+        # A thousands group is read as the program prints it: a 25,400 mm
+        # sine bar, and 12,700 mm under it, half its length: 30 deg.
+        self.assertEqual(csv_lines("--mm", "--sine-bar=25,400", "-p", "12,700")[1:],
+                         ["30.0000,12700.0000"])
+
     def test_csv_rows_in_the_order_given(self):
         lines = csv_lines("-a", "30", "-p", "1", "-t", "0:1:0.5", "-a", "-8.9855", "-p", "5.75")
         expected = ["angle_deg,separation_in",
@@ -700,6 +760,63 @@ class Tables(unittest.TestCase):
         for steps, angles in cases:
             with self.subTest(steps=steps):
                 self.assertEqual([row[0] for row in self.rows(steps)], angles)
+
+    @staticmethod
+    def exact(text):
+        """A table part's value as written, exactly: a decimal (grouped or
+        with an exponent), a fraction, or degrees, minutes and seconds."""
+        fraction = re.fullmatch(r"(-?)(?:(\d+)[- ])?(\d+)/(\d+)", text)
+        if fraction:
+            value = int(fraction.group(2) or 0) + Fraction(int(fraction.group(3)),
+                                                           int(fraction.group(4)))
+            return -value if fraction.group(1) else value
+        dms = re.fullmatch(r"(-?)(\d+)(?:d|°)(?:(\d+)(?:m|'))?(?:([\d.]+)(?:s|\"))?", text)
+        if dms:
+            value = (int(dms.group(2)) + Fraction(int(dms.group(3) or 0), 60)
+                     + Fraction(dms.group(4) or 0) / 3600)
+            return -value if dms.group(1) else value
+        return Fraction(text.replace(",", ""))
+
+    def test_rows_counted_from_the_numbers_as_written(self):
+        # FROM + n STEP up to TO, in exact arithmetic on the texts: a row on
+        # TO is the last row however the doubles round, and a TO within half
+        # a printed digit of the span's end (171.0145 for 171.01446) is the
+        # end, so that it is printed as the last row.
+        high = four(180 - closed(*INCH))  # the openings' end, as printed
+        cases = [
+            f"0:{high}:{high}",
+            f"-8.9855:{high}:1.5",
+            f"-8.9855:{high}:0.9",
+            "0:0.3:0.1",
+            "0.1:0.7:0.2",
+            "0:1:0.3",
+            "0:90:0.01",
+            "10:170:0.016",
+            "0:1e-3:1e-4",
+            "0:90:1,000",
+            "0:1:1/3",
+            "0:1-1/2:3/16",
+            "0:1:0d0m1s",
+            "-0°0'30\":0°1':0°0'0.1\"",
+            "0d0m1s:0d0m3.5s:0d0m0.5s",
+            "78.19039992682045:78.85636513581348:0.1331930417986072",
+            # Beyond a double's digits: 3.000...01 steps, then 2.999...
+            "0:0.3000000000000000000000001:0.1",
+            "0:0.3:0.1000000000000000000000001",
+        ]
+        for steps in cases:
+            with self.subTest(steps=steps):
+                start, stop, step = (self.exact(part) for part in steps.split(":"))
+                count = (stop - start) / step
+                angles = [float(row[0]) for row in self.rows(steps)]
+                self.assertEqual(len(angles), math.floor(count) + 1)
+                # Each row FROM + n STEP as printed; the last, where the
+                # steps land on TO, TO as the span takes it.
+                for n, angle in enumerate(angles):
+                    want = float(start + n * step)
+                    if n == len(angles) - 1 and count.denominator == 1:
+                        want = min(float(stop), float(high))
+                    self.assertLessEqual(abs(angle - want), 0.50001e-4, n)
 
     def test_the_row_limit_itself_is_allowed(self):
         self.assertEqual(len(self.rows("0:99.999:0.001")), 100000)
@@ -1561,9 +1678,52 @@ class StacksTheToolCannotTake(unittest.TestCase):
         # 200 deg is beyond the openings (180 - closed); 20 in beyond 2R - D.
         lines = self.dialogue(b"\n\n\nd200\na20\nq", "-b", "81")
         self.assertEqual([line for line in lines if line.startswith("Gauge")], [no_stack] * 2)
-        # A 5 in sine bar: 95 deg is beyond 90.
+        # A 5 in sine bar keeps to its spans: 95 deg, beyond 90, is 90 deg,
+        # said, and the stack for 5 in is set.
         lines = self.dialogue(b"5\nd95\nq", "--sine-bar=5", "-b", "81")
-        self.assertEqual([line for line in lines if line.startswith("Gauge")], [no_stack])
+        at = lines.index("Angle [15 deg] ? 95")
+        self.assertEqual(lines[at + 1:at + 5], [
+            "OUTSIDE THE ANGLES 0.0000 TO 90.0000 DEG: 90.0000 DEG USED",
+            "Stack height = 5.0000 in", "Angle = 90.0000 deg",
+            "Gauge blocks = 4.000 + 1.000 = 5.0000 in (2 blocks)"])
+
+    def test_sine_bar_dialogue_keeps_to_the_bar(self):
+        """Each value beyond the bar's spans is said and replaced by the
+        span's end (a height beyond L sets 90 deg); a value within half a
+        printed digit of an end is that end, silently; inside the spans the
+        answers are the formulas'."""
+        length = 7.5
+        cases = [  # typed, the value used, said
+            (b"d-5", "angle", 0.0, True),
+            (b"d90.5", "angle", 90.0, True),
+            (b"d-0.00004", "angle", 0.0, False),
+            (b"d30", "angle", 30.0, False),
+            (b"a7.6", "height", length, True),
+            (b"a-0.1", "height", 0.0, True),
+            (b"a7.50004", "height", length, False),
+            (b"a3", "height", 3.0, False),
+        ]
+        for typed, kind, used, said in cases:
+            with self.subTest(typed=typed):
+                lines = self.dialogue(b"\n" + typed + b"\nq", f"--sine-bar={length}")
+                at = next(i for i, line in enumerate(lines) if "] ? " + typed[1:].decode() in line)
+                results = lines[at + 1:at + 4]
+                if said:
+                    span = ("ANGLES 0.0000 TO 90.0000 DEG" if kind == "angle"
+                            else f"STACK HEIGHTS 0.0000 TO {four(length)} IN")
+                    unit = "DEG" if kind == "angle" else "IN"
+                    self.assertEqual(results.pop(0), f"OUTSIDE THE {span}: {four(used)} {unit} USED")
+                angle = used if kind == "angle" else sine_angle_for(used, length)
+                height = used if kind == "height" else height_for(used, length)
+                self.assertEqual(results[:2], [f"Stack height = {four(height)} in",
+                                               f"Angle = {four(angle)} deg"])
+
+    def test_sine_bar_set_up_keeps_to_a_length(self):
+        for typed, fault in ((b"-5", "BE ABOVE 0"), (b"0", "BE ABOVE 0"), (b"1e999", "BE FINITE")):
+            with self.subTest(typed=typed):
+                lines = self.dialogue(typed + b"\na1\nq", "--sine-bar=2.5", "--mm")
+                self.assertIn(f"SINE BAR LENGTH MUST {fault}: 2.5 MM USED", lines)
+                self.assertIn(f"Angle = {four(sine_angle_for(1, 2.5))} deg", lines)
 
     def test_no_nan_for_a_tool_of_no_size(self):
         for given, args in ((b"0\n\n\na1\nq", []), (b"0\nd30\na1\nq", ["--sine-bar=5"])):

@@ -117,7 +117,9 @@ const lines = (text) => text.split("\n").filter((l) => l !== "").map((l) => JSON
 // libraries' sine and arc sine may round differently. Some numbers (a
 // correction, what the indicator reads after it) are differences of
 // nearly equal lengths, so the last bits are those of the answer's
-// largest magnitude.
+// largest magnitude; and an angle is a difference of angles up to 180°
+// (the protractor's full opening less its closed angle), so never less
+// than those of 360°.
 function largest(value) {
   if (typeof value === "number") return Math.abs(value);
   if (value === null || typeof value !== "object") return 0;
@@ -125,7 +127,7 @@ function largest(value) {
 }
 
 function sameAnswers(got, expected, label, path = "", scale = null) {
-  if (scale === null && !Array.isArray(expected)) scale = largest(expected);
+  if (scale === null && !Array.isArray(expected)) scale = Math.max(largest(expected), 360);
   if (typeof expected === "number" && typeof got === "number") {
     const close = Math.abs(got - expected) <= 8 * Number.EPSILON * Math.max(scale, Math.abs(expected));
     assert.ok(got === expected || close, `${label}: ${path} is ${got}, natively ${expected}`);
