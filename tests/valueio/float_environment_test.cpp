@@ -193,15 +193,22 @@ TEST(FloatEnvironment, ReadingRoundsToNearestInEveryEnvironment) {
   for (const std::string &t : texts)
     nearest.push_back(std::strtod(t.c_str(), nullptr));
   // Fractions, worked out here as whole + numerator / denominator, the
-  // parts as doubles: quotients that round, and (too long for a line)
-  // below the normal range.
+  // parts as doubles, where they are exact doubles; over a power of ten
+  // as the decimal they are; and 1 / (2^53 + 1), which lies just below
+  // 2^-53, nearer 2^-53 - 2^-106 than 2^-53 itself. Quotients that
+  // round, and (too long for a line) below the normal range.
   const std::string e308 = "1" + std::string(308, '0');
   const struct {
     std::string text;
     double value;
-  } fractions[] = {{"1/3", 1.0 / 3},         {"2-5/7", 19.0 / 7},
-                   {"10 1/9", 91.0 / 9},     {"1/" + e308.substr(0, 31), 1 / 1e30},
-                   {"1/" + e308, 1 / 1e308}, {"2/" + e308, 2 / 1e308}};
+  } fractions[] = {{"1/3", 1.0 / 3},
+                   {"2-5/7", 19.0 / 7},
+                   {"10 1/9", 91.0 / 9},
+                   {"1/" + e308.substr(0, 31), std::strtod("1e-30", nullptr)},
+                   {"1/" + e308, std::strtod("1e-308", nullptr)},
+                   {"2/" + e308, std::strtod("2e-308", nullptr)},
+                   {"7/" + e308.substr(0, 301), std::strtod("7e-300", nullptr)},
+                   {"1/9007199254740993", 0x1p-53 - 0x1p-106}};
   for (const auto &f : fractions) {
     texts.push_back(f.text);
     nearest.push_back(f.value);

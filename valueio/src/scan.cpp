@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "scan.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <limits>
 
 #include <valueio/valueio.h>
 
 #include "decimal_text.hpp"
+#include "decimals.hpp" // uint128
 #include "numbers.hpp"
 
 #include "text.hpp"
@@ -177,14 +180,140 @@ bool read_whole(const char *begin, const char *end, Whole &whole) noexcept {
   return std::from_chars(begin, end, whole.rounded).ec == std::errc{};
 }
 
+// An unsigned integer of up to 17 64-bit limbs, the least significant
+// first: room for any whole number within the double range (below 2^1024)
+// doubled.
+class WideInteger {
+public:
+  static constexpr int kLimbs = 17;
+
+  // The decimal digits in [begin, end), whose value lies below 2^1024.
+  static WideInteger from_digits(const char *begin, const char *end) noexcept {
+    WideInteger n;
+    while (begin < end && *begin == '0')
+      ++begin;
+    while (begin < end) {
+      // Up to 19 digits at a time, as one multiplication and addition.
+      std::uint64_t chunk = 0;
+      std::uint64_t scale = 1;
+      for (int i = 0; i < 19 && begin < end; ++i, ++begin) {
+        chunk = chunk * 10 + static_cast<unsigned>(*begin - '0');
+        scale *= 10;
+      }
+      n.multiply_add(scale, chunk);
+    }
+    return n;
+  }
+
+  // value * 2^shift, which must stay below 2^1088.
+  static WideInteger shifted(std::uint64_t value, int shift) noexcept {
+    WideInteger n;
+    const int limb = shift / 64;
+    const int bit = shift % 64;
+    n.limbs_[limb] = value << bit;
+    if (bit != 0 && limb + 1 < kLimbs)
+      n.limbs_[limb + 1] = value >> (64 - bit);
+    return n;
+  }
+
+  int bit_length() const noexcept {
+    for (int i = kLimbs - 1; i >= 0; --i)
+      if (limbs_[i] != 0)
+        return 64 * i + 64 - std::countl_zero(limbs_[i]);
+    return 0;
+  }
+
+  // -1, 0 or 1 as this is below, equal to or above other.
+  int compare(const WideInteger &other) const noexcept {
+    for (int i = kLimbs - 1; i >= 0; --i)
+      if (limbs_[i] != other.limbs_[i])
+        return limbs_[i] < other.limbs_[i] ? -1 : 1;
+    return 0;
+  }
+
+  void double_it() noexcept {
+    for (int i = kLimbs - 1; i > 0; --i)
+      limbs_[i] = (limbs_[i] << 1) | (limbs_[i - 1] >> 63);
+    limbs_[0] <<= 1;
+  }
+
+  // Less other, which is not above this.
+  void subtract(const WideInteger &other) noexcept {
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+      const std::uint64_t a = limbs_[i];
+      const std::uint64_t b = other.limbs_[i];
+      limbs_[i] = a - b - borrow;
+      borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
+    }
+  }
+
+private:
+  void multiply_add(std::uint64_t factor, std::uint64_t addend) noexcept {
+    std::uint64_t carry = addend;
+    for (auto &limb : limbs_) {
+      const uint128 product = static_cast<uint128>(limb) * factor + carry;
+      limb = static_cast<std::uint64_t>(product);
+      carry = static_cast<std::uint64_t>(product >> 64);
+    }
+  }
+
+  std::uint64_t limbs_[kLimbs] = {};
+};
+
+// numerator / denominator rounded to the nearest double, ties to even,
+// in integers only, for a numerator from 1 to below 2^53 and a
+// denominator written in [begin, end) from 2^53 up to below 2^1024: the
+// quotient lies below 1, and may be subnormal.
+double exact_quotient(std::uint64_t numerator, const char *begin, const char *end) noexcept {
+  const WideInteger d = WideInteger::from_digits(begin, end);
+  // The quotient's binary exponent E: 2^E <= n / d < 2^(E + 1).
+  const int n_bits = std::bit_width(numerator);
+  const int d_bits = d.bit_length();
+  int exponent = n_bits - d_bits;
+  if (WideInteger::shifted(numerator, d_bits - n_bits).compare(d) < 0)
+    --exponent;
+  // The mantissa m = floor(n * 2^scale / d): 53 bits for a normal
+  // quotient, fewer below the normal range, where the scale stays 1074.
+  constexpr int kLeastScale = 1074;
+  const int scale = std::min(52 - exponent, kLeastScale);
+  // n * 2^(scale - 53) is below d; 53 steps of long division give m.
+  WideInteger remainder = WideInteger::shifted(numerator, scale - 53);
+  std::uint64_t mantissa = 0;
+  for (int step = 0; step < 53; ++step) {
+    remainder.double_it();
+    mantissa <<= 1;
+    if (remainder.compare(d) >= 0) {
+      remainder.subtract(d);
+      mantissa |= 1;
+    }
+  }
+  remainder.double_it();
+  const int half = remainder.compare(d);
+  if (half > 0 || (half == 0 && (mantissa & 1) != 0))
+    ++mantissa;
+  // m * 2^-scale: the biased exponent 1075 - scale over the mantissa's
+  // bits, whose top (hidden) bit it overlaps; a mantissa that rounded up
+  // to 2^53, or a subnormal one to 2^52, carries into the exponent as it
+  // should.
+  constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+  const std::uint64_t bits =
+      (static_cast<std::uint64_t>(1075 - scale) << 52) + mantissa - kHiddenBit;
+  return std::bit_cast<double>(bits);
+}
+
 // whole + numerator / denominator, rounded once when whole * denominator +
-// numerator is exact.
-double fraction_value(const Whole &whole, const Whole &numerator,
-                      const Whole &denominator) noexcept {
+// numerator is below 2^53: by one division where the denominator is an
+// exact double too, in integers where it is not (the whole number is then
+// 0, and the numerator below 2^53). digits: the denominator's.
+double fraction_value(const Whole &whole, const Whole &numerator, const Whole &denominator,
+                      const char *digits, const char *digits_end) noexcept {
   const std::uint64_t d = denominator.exact;
   if (whole.is_exact && numerator.is_exact && denominator.is_exact &&
       whole.exact <= (kExactLimit - 1 - numerator.exact) / d)
     return static_cast<double>(whole.exact * d + numerator.exact) / static_cast<double>(d);
+  if (whole.is_exact && whole.exact == 0 && numerator.is_exact && !denominator.is_exact)
+    return numerator.exact == 0 ? 0.0 : exact_quotient(numerator.exact, digits, digits_end);
   return whole.rounded + numerator.rounded / denominator.rounded;
 }
 
@@ -227,7 +356,7 @@ Fraction scan_fraction(const char *p, const char *first_end) noexcept {
       !read_whole(denominator, f.end, d) || d.rounded == 0.0)
     return f;
   f.read = true;
-  f.magnitude = fraction_value(w, n, d);
+  f.magnitude = fraction_value(w, n, d, denominator, f.end);
   return f;
 }
 } // namespace
