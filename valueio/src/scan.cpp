@@ -14,6 +14,10 @@
 
 #include "text.hpp"
 
+#ifdef VALUEIO_HAVE_FAST_FLOAT
+#include <fast_float/fast_float.h>
+#endif
+
 namespace valueio::detail {
 namespace {
 
@@ -387,7 +391,165 @@ DecimalValue plain_decimal(const char *p) noexcept {
   return decimal;
 }
 
-std::size_t scan_real(const char *text, double &value) noexcept {
+namespace {
+
+// The doubles 10^0 to 10^22, all exact.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr long kLargestExactPower = 22;
+
+// w * 10^q rounded to the nearest double, for w of at most 19 digits;
+// false where a longer computation must decide. Where w and 10^|q| are
+// exact doubles, and SSE rounds to nearest, one product or quotient of
+// them is that double (their operands and result being normal, no flush
+// of subnormals changes it); everything else is computed in integers,
+// which no floating-point environment reaches.
+[[gnu::always_inline]] inline bool quick_nearest(std::uint64_t w, long q, double &value) noexcept {
+  if (q >= -kLargestExactPower && q <= kLargestExactPower && w <= kExactLimit &&
+      arithmetic_rounds_to_nearest()) {
+    const double digits = static_cast<double>(w);
+    value = q < 0 ? digits / kExactPowersOfTen[-q] : digits * kExactPowersOfTen[q];
+    return true;
+  }
+#ifdef VALUEIO_HAVE_FAST_FLOAT
+  // The product of w and a 128-bit power of five, as fast_float computes
+  // it: all in integers, zeros and infinities included.
+  const fast_float::adjusted_mantissa m =
+      fast_float::compute_float<fast_float::binary_format<double>>(q, w);
+  if (m.power2 < 0)
+    return false;
+  fast_float::to_float(false, m, value);
+  return true;
+#else
+  if (w == 0) {
+    value = 0.0;
+    return true;
+  }
+  return nearest_double(w, q, value);
+#endif
+}
+
+long digit_value(char c) noexcept { return static_cast<unsigned char>(c) - long{'0'}; }
+
+// The characters that may go on from a number's integer digits into a
+// fraction ("1-3/16", "1 3/16", "3/16") or a grouped number ("1,234").
+constexpr std::uint64_t kGoesOn = (std::uint64_t{1} << '/') | (std::uint64_t{1} << '-') |
+                                  (std::uint64_t{1} << ',') | (std::uint64_t{1} << ' ') |
+                                  (std::uint64_t{1} << '\t');
+
+bool may_go_on(char c) noexcept {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 64 && ((kGoesOn >> byte) & 1) != 0;
+}
+
+// A decimal number in the commonest forms, read in one pass: blanks, a
+// sign, up to 19 digits with at most one point, an exponent. What the
+// quick way leaves to the general one.
+constexpr std::size_t kUndecided = ~std::size_t{0};
+
+// Reads the number at text's start in its commonest form; returns the
+// characters taken, or kUndecided where the general way must read it:
+// another form, a fraction or grouped number that may follow, more than
+// 19 digits, a value the integers leave undecided. With Bounded, no
+// character from text + kLineLimit on is looked at, and a number that
+// reaches it is undecided too; a newline then ends the text, as a line
+// end does, even among the blanks ahead of the number.
+constexpr std::size_t kLineLimit = VALUEIO_LINE_MAX;
+
+template <bool Bounded>
+[[gnu::always_inline]] inline std::size_t quick_real(const char *text, double &value) noexcept {
+  const char *const limit = text + kLineLimit;
+  // Where a run stops at the limit, the number may go on beyond it.
+  auto stopped = [limit](const char *p) { return Bounded && p == limit; };
+  auto within = [limit](const char *p) { return !Bounded || p < limit; };
+  const char *p = text;
+  bool negative = false;
+  // Most numbers start with their first digit.
+  if (!is_digit(*p)) [[unlikely]] {
+    while (within(p) && is_space(*p) && !(Bounded && *p == '\n'))
+      ++p;
+    if (stopped(p))
+      return kUndecided;
+    negative = *p == '-';
+    p += *p == '-' || *p == '+';
+  }
+  const char *const digits = p;
+  std::uint64_t w = 0;
+  for (; within(p) && is_digit(*p); ++p)
+    w = 10 * w + (static_cast<unsigned char>(*p) - unsigned{'0'});
+  const char *const integer_end = p;
+  long q = 0;
+  if (within(p) && *p == '.') {
+    ++p;
+    const char *const fraction = p;
+    for (; within(p) && is_digit(*p); ++p)
+      w = 10 * w + (static_cast<unsigned char>(*p) - unsigned{'0'});
+    q = -(p - fraction);
+  }
+  const long digit_count = (p - digits) - (p != integer_end);
+  if (digit_count <= 0 || digit_count > 19 || stopped(p) || may_go_on(*integer_end)) [[unlikely]]
+    return kUndecided;
+  if (*p == 'e' || *p == 'E') {
+    const char *e = p + 1;
+    if (stopped(e))
+      return kUndecided;
+    // Without a branch on the sign, which random exponents would mispredict.
+    const char sign = *e;
+    const bool below = sign == '-';
+    e += static_cast<int>(below) | static_cast<int>(sign == '+');
+    // Room for three digits of the exponent and what ends them; the rare
+    // line with less goes the general way.
+    constexpr long kExponentRoom = 4;
+    if (Bounded && limit - e < kExponentRoom)
+      return kUndecided;
+    if (is_digit(*e)) {
+      // The first three digits, which hold every exponent that a double
+      // reaches, without a branch on how many there are: where a digit
+      // is missing, the pointer stays on the character that ends them,
+      // which is read again instead of the one after it.
+      long written = digit_value(*e);
+      const char *next = e + 1;
+      for (int i = 1; i < 3; ++i) {
+        const long digit = digit_value(*next);
+        const long more = static_cast<long>(digit >= 0 && digit < 10);
+        written = written * (1 + 9 * more) + (digit & -more);
+        next += more;
+      }
+      // Far beyond any power that a double reaches, whatever the digits.
+      constexpr long kSaturated = 100000000;
+      for (; within(next) && is_digit(*next); ++next)
+        written = written < kSaturated ? written * 10 + digit_value(*next) : kSaturated;
+      q += below ? -written : written;
+      p = e = next;
+    }
+    if (stopped(e))
+      return kUndecided;
+  }
+  // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
+  if (*p == '/')
+    return kUndecided;
+  double magnitude = 0.0;
+  if (!quick_nearest(w, q, magnitude)) [[unlikely]]
+    return kUndecided;
+  value = negative ? -magnitude : magnitude;
+  return static_cast<std::size_t>(p - text);
+}
+
+} // namespace
+
+int read_line_real(const char *text, double &value) noexcept {
+  const std::size_t taken = quick_real<true>(text, value);
+  if (taken == kUndecided)
+    return -1;
+  return 1;
+}
+
+namespace {
+
+// scan_real for every form, apart from the quick way so that the quick
+// way's call keeps its frame small.
+[[gnu::noinline]] std::size_t scan_any_real(const char *text, double &value) noexcept {
   const char *p = skip_space(text);
   const bool negative = take_sign(p);
   if (is_digit(*p) || (*p == '.' && is_digit(p[1]))) {
@@ -428,6 +590,14 @@ std::size_t scan_real(const char *text, double &value) noexcept {
   }
   value = negative ? -magnitude : magnitude;
   return static_cast<std::size_t>(end - text);
+}
+
+} // namespace
+
+std::size_t scan_real(const char *text, double &value) noexcept {
+  if (const std::size_t taken = quick_real<false>(text, value); taken != kUndecided) [[likely]]
+    return taken;
+  return scan_any_real(text, value);
 }
 
 } // namespace valueio::detail
