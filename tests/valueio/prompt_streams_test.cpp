@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <atomic>
 #include <thread>
@@ -260,7 +261,7 @@ private:
 // character, which tells whether it ends the line.
 TEST(Read, LooksAtNoCharacterBeyondTheLine) {
   const std::size_t n = VALUEIO_LINE_MAX;
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       "1" + std::string(n - 1, '5'),        // digits to the cut
       "1" + std::string(n - 1, ' '),        // one digit, blanks to the cut
       std::string(n, ' '),                  // blanks alone
@@ -273,6 +274,14 @@ TEST(Read, LooksAtNoCharacterBeyondTheLine) {
       std::string(n - 5, ' ') + "1 3/1",    // a fraction cut
       "1,234,567" + std::string(n - 9, '0') // a grouped number running on
   };
+  // A number starting anywhere in the line and running to the cut: its
+  // digits, its point and its exponent each reach the last character
+  // somewhere.
+  for (std::size_t blanks = 0; blanks < n; ++blanks)
+    for (const std::string number :
+         {"-1234567.890123456789012345678901234567", "0.00000000000000000000000000000000000001",
+          "3.5e-0000000000000000000000000000000000017"})
+      texts.push_back((std::string(blanks, ' ') + number).substr(0, n));
   for (const std::string &text : texts) {
     ASSERT_EQ(text.size(), n);
     const TextBeforeAGuard guarded(text);

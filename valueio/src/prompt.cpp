@@ -429,13 +429,6 @@ bool is_refused(int kind, const void *var, const char *unit) noexcept {
 
 namespace {
 
-// valueio_read of a real number straight from text, without the copy of
-// its line, where that gives the same: 1 with the value read, -1 where
-// the line must be copied first (read_line_real says when).
-int read_real_in_place(const char *text, double &value) noexcept {
-  return read_line_real(text, value);
-}
-
 // Copies the line at text's start as valueio_read takes it: up to its
 // first newline or its end, at most VALUEIO_LINE_MAX characters, a
 // carriage return ending it dropped. Nothing beyond the characters that
@@ -451,43 +444,34 @@ void copy_line(const char *text, LineBuilder &line) noexcept {
     line.add(text[n], ignore);
 }
 
-// The kind of a text, the commonest known without summing up its letters.
-int kind_of_read(const char *conv) noexcept {
-  if (conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0')
-    return kKindDouble;
-  return valueio::kind_of_text(conv);
-}
-
-} // namespace
-
-extern "C" int valueio_read(const char *text, void *var, size_t var_size,
-                            const char *conv) noexcept {
-  const int kind = kind_of_read(conv);
+// valueio_read for every call but the commonest, which valueio_read
+// itself takes; in_place_tried: the line was already read in place as a
+// double and must be copied. Apart, so that the commonest call keeps its
+// frame small.
+[[gnu::noinline]] int read_any(const char *text, void *var, std::size_t var_size, const char *conv,
+                               bool in_place_tried) noexcept {
+  const int kind = valueio::kind_of_text(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
-  // A double read in place needs no guard of its own: the scanner guards
-  // what it must.
-  if (kind == kKindDouble) {
+  // A real number read in place needs no guard of its own: the scanner
+  // guards what it must.
+  if (is_real_kind(kind) && !in_place_tried) {
     double value = 0.0;
-    const int read = read_real_in_place(text, value);
-    if (read == 1)
-      std::memcpy(var, &value, sizeof value);
-    if (read >= 0)
-      return read;
+    if (read_line_real(text, value) == 1) {
+      if (kind == kKindSingle) {
+        // The rounding to single is the SSE unit's work.
+        const NearestArithmetic nearest;
+        const float single = to_single(value);
+        std::memcpy(var, &single, sizeof single);
+      } else {
+        std::memcpy(var, &value, sizeof value);
+      }
+      return 1;
+    }
   }
   // The rest does floating-point work only in reading real numbers, all of
   // it the SSE unit's, such as the rounding to single.
   const NearestArithmetic nearest;
-  if (kind == kKindSingle) {
-    double value = 0.0;
-    const int read = read_real_in_place(text, value);
-    if (read == 1) {
-      const float single = to_single(value);
-      std::memcpy(var, &single, sizeof single);
-    }
-    if (read >= 0)
-      return read;
-  }
   LineBuilder line;
   copy_line(text, line);
   const char *typed = line.text();
@@ -498,6 +482,24 @@ extern "C" int valueio_read(const char *text, void *var, size_t var_size,
     return 0;
   std::memcpy(var, value.bytes, width_of(kind));
   return 1;
+}
+
+} // namespace
+
+extern "C" int valueio_read(const char *text, void *var, size_t var_size,
+                            const char *conv) noexcept {
+  // The commonest call, a double with "lf", read in place where the line
+  // allows.
+  const bool double_lf = text != nullptr && var != nullptr && var_size == sizeof(double) &&
+                         conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0';
+  if (double_lf) [[likely]] {
+    double value = 0.0;
+    if (read_line_real(text, value) == 1) [[likely]] {
+      std::memcpy(var, &value, sizeof value);
+      return 1;
+    }
+  }
+  return read_any(text, var, var_size, conv, double_lf);
 }
 
 extern "C" int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var_size,

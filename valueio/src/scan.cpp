@@ -14,10 +14,6 @@
 
 #include "text.hpp"
 
-#ifdef VALUEIO_HAVE_FAST_FLOAT
-#include <fast_float/fast_float.h>
-#endif
-
 namespace valueio::detail {
 namespace {
 
@@ -399,37 +395,6 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr long kLargestExactPower = 22;
 
-// w * 10^q rounded to the nearest double, for w of at most 19 digits;
-// false where a longer computation must decide. Where w and 10^|q| are
-// exact doubles, and SSE rounds to nearest, one product or quotient of
-// them is that double (their operands and result being normal, no flush
-// of subnormals changes it); everything else is computed in integers,
-// which no floating-point environment reaches.
-[[gnu::always_inline]] inline bool quick_nearest(std::uint64_t w, long q, double &value) noexcept {
-  if (q >= -kLargestExactPower && q <= kLargestExactPower && w <= kExactLimit &&
-      arithmetic_rounds_to_nearest()) {
-    const double digits = static_cast<double>(w);
-    value = q < 0 ? digits / kExactPowersOfTen[-q] : digits * kExactPowersOfTen[q];
-    return true;
-  }
-#ifdef VALUEIO_HAVE_FAST_FLOAT
-  // The product of w and a 128-bit power of five, as fast_float computes
-  // it: all in integers, zeros and infinities included.
-  const fast_float::adjusted_mantissa m =
-      fast_float::compute_float<fast_float::binary_format<double>>(q, w);
-  if (m.power2 < 0)
-    return false;
-  fast_float::to_float(false, m, value);
-  return true;
-#else
-  if (w == 0) {
-    value = 0.0;
-    return true;
-  }
-  return nearest_double(w, q, value);
-#endif
-}
-
 long digit_value(char c) noexcept { return static_cast<unsigned char>(c) - long{'0'}; }
 
 // The characters that may go on from a number's integer digits into a
@@ -448,13 +413,38 @@ bool may_go_on(char c) noexcept {
 // quick way leaves to the general one.
 constexpr std::size_t kUndecided = ~std::size_t{0};
 
+std::size_t scan_any_real(const char *text, double &value) noexcept;
+
+// Where the quick way cannot read the number: with Bounded, kUndecided,
+// and the caller copies the line; else the general way reads the text.
+template <bool Bounded> std::size_t undecided(const char *text, double &value) noexcept {
+  if constexpr (Bounded)
+    return kUndecided;
+  else
+    return scan_any_real(text, value);
+}
+
+// The quick way's number w * 10^q where no one product or quotient gives
+// it: in integers, which no floating-point environment reaches, else
+// (rarely) the general way. Apart from the quick way, so that the quick
+// way keeps its frame small; taken: the characters that the number took.
+template <bool Bounded>
+[[gnu::noinline]] std::size_t exact_quick(const char *text, std::size_t taken, std::uint64_t w,
+                                          long q, bool negative, double &value) noexcept {
+  double magnitude = 0.0;
+  if (w != 0 && !nearest_double(w, q, magnitude))
+    return undecided<Bounded>(text, value);
+  value = negative ? -magnitude : magnitude;
+  return taken;
+}
+
 // Reads the number at text's start in its commonest form; returns the
-// characters taken, or kUndecided where the general way must read it:
-// another form, a fraction or grouped number that may follow, more than
-// 19 digits, a value the integers leave undecided. With Bounded, no
-// character from text + kLineLimit on is looked at, and a number that
-// reaches it is undecided too; a newline then ends the text, as a line
-// end does, even among the blanks ahead of the number.
+// characters taken. Another form, a fraction or grouped number that may
+// follow, more than 19 digits or a value the integers leave undecided go
+// the general way (see undecided). With Bounded, no character from
+// text + kLineLimit on is looked at, and a number that reaches it is
+// undecided too; a newline then ends the text, as a line end does, even
+// among the blanks ahead of the number.
 constexpr std::size_t kLineLimit = VALUEIO_LINE_MAX;
 
 template <bool Bounded>
@@ -470,30 +460,27 @@ template <bool Bounded>
     while (within(p) && is_space(*p) && !(Bounded && *p == '\n'))
       ++p;
     if (stopped(p))
-      return kUndecided;
+      return undecided<Bounded>(text, value);
     negative = *p == '-';
     p += *p == '-' || *p == '+';
   }
   const char *const digits = p;
   std::uint64_t w = 0;
-  for (; within(p) && is_digit(*p); ++p)
-    w = 10 * w + (static_cast<unsigned char>(*p) - unsigned{'0'});
+  p = append_digits<Bounded>(p, limit, w);
   const char *const integer_end = p;
   long q = 0;
   if (within(p) && *p == '.') {
-    ++p;
-    const char *const fraction = p;
-    for (; within(p) && is_digit(*p); ++p)
-      w = 10 * w + (static_cast<unsigned char>(*p) - unsigned{'0'});
+    const char *const fraction = p + 1;
+    p = append_digits<Bounded>(fraction, limit, w);
     q = -(p - fraction);
   }
   const long digit_count = (p - digits) - (p != integer_end);
   if (digit_count <= 0 || digit_count > 19 || stopped(p) || may_go_on(*integer_end)) [[unlikely]]
-    return kUndecided;
+    return undecided<Bounded>(text, value);
   if (*p == 'e' || *p == 'E') {
     const char *e = p + 1;
     if (stopped(e))
-      return kUndecided;
+      return undecided<Bounded>(text, value);
     // Without a branch on the sign, which random exponents would mispredict.
     const char sign = *e;
     const bool below = sign == '-';
@@ -502,7 +489,7 @@ template <bool Bounded>
     // line with less goes the general way.
     constexpr long kExponentRoom = 4;
     if (Bounded && limit - e < kExponentRoom)
-      return kUndecided;
+      return undecided<Bounded>(text, value);
     if (is_digit(*e)) {
       // The first three digits, which hold every exponent that a double
       // reaches, without a branch on how many there are: where a digit
@@ -524,25 +511,29 @@ template <bool Bounded>
       p = e = next;
     }
     if (stopped(e))
-      return kUndecided;
+      return undecided<Bounded>(text, value);
   }
   // "1.5/2" or "1e3/2" would read as 1.5 or 1000, the numerator alone.
-  if (*p == '/')
-    return kUndecided;
-  double magnitude = 0.0;
-  if (!quick_nearest(w, q, magnitude)) [[unlikely]]
-    return kUndecided;
-  value = negative ? -magnitude : magnitude;
-  return static_cast<std::size_t>(p - text);
+  if (*p == '/') [[unlikely]]
+    return undecided<Bounded>(text, value);
+  const auto taken = static_cast<std::size_t>(p - text);
+  // Where w and 10^|q| are exact doubles, and SSE rounds to nearest, one
+  // product or quotient of them is the nearest double to w * 10^q (their
+  // operands and result being normal, no flush of subnormals changes it).
+  if (q >= -kLargestExactPower && q <= kLargestExactPower && w <= kExactLimit &&
+      arithmetic_rounds_to_nearest()) [[likely]] {
+    const double whole = static_cast<double>(w);
+    const double magnitude = q < 0 ? whole / kExactPowersOfTen[-q] : whole * kExactPowersOfTen[q];
+    value = negative ? -magnitude : magnitude;
+    return taken;
+  }
+  return exact_quick<Bounded>(text, taken, w, q, negative, value);
 }
 
 } // namespace
 
 int read_line_real(const char *text, double &value) noexcept {
-  const std::size_t taken = quick_real<true>(text, value);
-  if (taken == kUndecided)
-    return -1;
-  return 1;
+  return quick_real<true>(text, value) == kUndecided ? -1 : 1;
 }
 
 namespace {
@@ -595,9 +586,7 @@ namespace {
 } // namespace
 
 std::size_t scan_real(const char *text, double &value) noexcept {
-  if (const std::size_t taken = quick_real<false>(text, value); taken != kUndecided) [[likely]]
-    return taken;
-  return scan_any_real(text, value);
+  return quick_real<false>(text, value);
 }
 
 } // namespace valueio::detail
@@ -605,5 +594,5 @@ std::size_t scan_real(const char *text, double &value) noexcept {
 extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
   if (text == nullptr || value == nullptr)
     return 0;
-  return valueio::detail::scan_real(text, *value);
+  return valueio::detail::quick_real<false>(text, *value);
 }
