@@ -45,32 +45,73 @@ inline const char *append_digits_before(const char *p, const char *limit,
   return p;
 }
 
-// The digits of the run at p appended to digits (modulo 2^64); returns
-// the run's end. The run goes by eight characters at a time: a character
-// is looked at only once the one before it has shown that the text goes
-// on, and eight digits found so are converted at once, which is shorter
-// work than eight steps that each wait on the one before; fewer, at the
-// run's end, one by one. With Bounded, no character from limit on is
-// looked at: the run then ends there. The limit is minded eight
-// characters at a time, and character by character only within eight of
-// it.
+// The digits of a run and where it ends.
+struct DigitRun {
+  const char *end;
+  std::uint64_t digits;
+};
+
+// The digits of the run at p appended to digits (modulo 2^64). The run
+// goes by eight characters at a time: a character is looked at only once
+// the one before it has shown that the text goes on, and eight digits
+// found so are converted at once, which is shorter work than eight steps
+// that each wait on the one before; fewer, at the run's end, one by one.
+// With Bounded, no character from limit on is looked at: the run then
+// ends there. The limit is minded eight characters at a time, and
+// character by character only within eight of it.
 template <bool Bounded>
-[[gnu::always_inline]] inline const char *append_digits(const char *p, const char *limit,
-                                                        std::uint64_t &digits) noexcept {
+DigitRun append_long_run(const char *p, const char *limit, std::uint64_t digits) noexcept {
   constexpr int kBlock = 8;
   for (;;) {
-    if (Bounded && limit - p < kBlock) [[unlikely]]
-      return append_digits_before(p, limit, digits);
+    if (Bounded && limit - p < kBlock)
+      return {append_digits_before(p, limit, digits), digits};
     int n = 0;
     while (n < kBlock && is_digit(p[n]))
       ++n;
-    if (n < kBlock) [[likely]] {
+    if (n < kBlock) {
       for (const char *end = p + n; p < end; ++p)
         digits = digits * 10 + static_cast<unsigned>(*p - '0');
-      return p;
+      return {p, digits};
     }
     digits = digits * kPowers[kBlock] + eight_digits(eight_bytes(p));
     p += kBlock;
+  }
+}
+
+// append_long_run, with the commonest runs, of fewer than eight digits,
+// taken inline and the longer ones in a call of their own, which keeps
+// the registers that only they need out of a short read's way. The
+// digits are found first and then converted; AsFound converts each as it
+// is found, which suits the integer digits, a short run whose end is its
+// only uncertain turn.
+template <bool Bounded, bool AsFound = false>
+[[gnu::always_inline]] inline const char *append_digits(const char *p, const char *limit,
+                                                        std::uint64_t &digits) noexcept {
+  constexpr int kBlock = 8;
+  if (Bounded && limit - p < kBlock) [[unlikely]]
+    return append_digits_before(p, limit, digits);
+  if constexpr (AsFound) {
+    int n = 0;
+    for (; n < kBlock && is_digit(p[n]); ++n)
+      digits = digits * 10 + static_cast<unsigned>(p[n] - '0');
+    if (n == kBlock) [[unlikely]] {
+      const DigitRun run = append_long_run<Bounded>(p + n, limit, digits);
+      digits = run.digits;
+      return run.end;
+    }
+    return p + n;
+  } else {
+    int n = 0;
+    while (n < kBlock && is_digit(p[n]))
+      ++n;
+    if (n == kBlock) [[unlikely]] {
+      const DigitRun run = append_long_run<Bounded>(p, limit, digits);
+      digits = run.digits;
+      return run.end;
+    }
+    for (const char *end = p + n; p < end; ++p)
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    return p;
   }
 }
 

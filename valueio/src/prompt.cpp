@@ -444,12 +444,10 @@ void copy_line(const char *text, LineBuilder &line) noexcept {
     line.add(text[n], ignore);
 }
 
-// valueio_read for every call but the commonest, which valueio_read
-// itself takes; in_place_tried: the line was already read in place as a
-// double and must be copied. Apart, so that the commonest call keeps its
-// frame small.
-[[gnu::noinline]] int read_any(const char *text, void *var, std::size_t var_size, const char *conv,
-                               bool in_place_tried) noexcept {
+} // namespace
+
+int valueio::detail::read_typed_line(const char *text, void *var, std::size_t var_size,
+                                     const char *conv, bool in_place_tried) noexcept {
   const int kind = valueio::kind_of_text(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
@@ -482,24 +480,6 @@ void copy_line(const char *text, LineBuilder &line) noexcept {
     return 0;
   std::memcpy(var, value.bytes, width_of(kind));
   return 1;
-}
-
-} // namespace
-
-extern "C" int valueio_read(const char *text, void *var, size_t var_size,
-                            const char *conv) noexcept {
-  // The commonest call, a double with "lf", read in place where the line
-  // allows.
-  const bool double_lf = text != nullptr && var != nullptr && var_size == sizeof(double) &&
-                         conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0';
-  if (double_lf) [[likely]] {
-    double value = 0.0;
-    if (read_line_real(text, value) == 1) [[likely]] {
-      std::memcpy(var, &value, sizeof value);
-      return 1;
-    }
-  }
-  return read_any(text, var, var_size, conv, double_lf);
 }
 
 extern "C" int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var_size,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 #include <valueio/valueio.h>
@@ -417,11 +418,19 @@ std::size_t scan_any_real(const char *text, double &value) noexcept;
 
 // Where the quick way cannot read the number: with Bounded, kUndecided,
 // and the caller copies the line; else the general way reads the text.
-template <bool Bounded> std::size_t undecided(const char *text, double &value) noexcept {
+// value: where the quick way stores the value, a double's bytes (a
+// caller's variable, which need not be aligned, or a double itself
+// without Bounded).
+template <bool Bounded> std::size_t undecided(const char *text, void *value) noexcept {
   if constexpr (Bounded)
     return kUndecided;
   else
-    return scan_any_real(text, value);
+    return scan_any_real(text, *static_cast<double *>(value));
+}
+
+void store(void *value, double magnitude, bool negative) noexcept {
+  const double signed_value = negative ? -magnitude : magnitude;
+  std::memcpy(value, &signed_value, sizeof signed_value);
 }
 
 // The quick way's number w * 10^q where no one product or quotient gives
@@ -430,53 +439,28 @@ template <bool Bounded> std::size_t undecided(const char *text, double &value) n
 // way keeps its frame small; taken: the characters that the number took.
 template <bool Bounded>
 [[gnu::noinline]] std::size_t exact_quick(const char *text, std::size_t taken, std::uint64_t w,
-                                          long q, bool negative, double &value) noexcept {
+                                          long q, bool negative, void *value) noexcept {
   double magnitude = 0.0;
   if (w != 0 && !nearest_double(w, q, magnitude))
     return undecided<Bounded>(text, value);
-  value = negative ? -magnitude : magnitude;
+  store(value, magnitude, negative);
   return taken;
 }
 
-// Reads the number at text's start in its commonest form; returns the
-// characters taken. Another form, a fraction or grouped number that may
-// follow, more than 19 digits or a value the integers leave undecided go
-// the general way (see undecided). With Bounded, no character from
-// text + kLineLimit on is looked at, and a number that reaches it is
-// undecided too; a newline then ends the text, as a line end does, even
-// among the blanks ahead of the number.
+// The rest of the quick way (quick_real, below), once the digits are
+// read: w * 10^q, the number's magnitude, may go on in an exponent at p,
+// whose characters are then taken too; then the value. Returns the
+// characters taken; what the quick way cannot read goes the general way
+// (see undecided).
 constexpr std::size_t kLineLimit = VALUEIO_LINE_MAX;
 
 template <bool Bounded>
-[[gnu::always_inline]] inline std::size_t quick_real(const char *text, double &value) noexcept {
+[[gnu::always_inline]] inline std::size_t finish_real(const char *text, const char *p,
+                                                      std::uint64_t w, long q, bool negative,
+                                                      void *value) noexcept {
   const char *const limit = text + kLineLimit;
-  // Where a run stops at the limit, the number may go on beyond it.
-  auto stopped = [limit](const char *p) { return Bounded && p == limit; };
-  auto within = [limit](const char *p) { return !Bounded || p < limit; };
-  const char *p = text;
-  bool negative = false;
-  // Most numbers start with their first digit.
-  if (!is_digit(*p)) [[unlikely]] {
-    while (within(p) && is_space(*p) && !(Bounded && *p == '\n'))
-      ++p;
-    if (stopped(p))
-      return undecided<Bounded>(text, value);
-    negative = *p == '-';
-    p += *p == '-' || *p == '+';
-  }
-  const char *const digits = p;
-  std::uint64_t w = 0;
-  p = append_digits<Bounded>(p, limit, w);
-  const char *const integer_end = p;
-  long q = 0;
-  if (within(p) && *p == '.') {
-    const char *const fraction = p + 1;
-    p = append_digits<Bounded>(fraction, limit, w);
-    q = -(p - fraction);
-  }
-  const long digit_count = (p - digits) - (p != integer_end);
-  if (digit_count <= 0 || digit_count > 19 || stopped(p) || may_go_on(*integer_end)) [[unlikely]]
-    return undecided<Bounded>(text, value);
+  auto stopped = [limit](const char *r) { return Bounded && r == limit; };
+  auto within = [limit](const char *r) { return !Bounded || r < limit; };
   if (*p == 'e' || *p == 'E') {
     const char *e = p + 1;
     if (stopped(e))
@@ -524,16 +508,56 @@ template <bool Bounded>
       arithmetic_rounds_to_nearest()) [[likely]] {
     const double whole = static_cast<double>(w);
     const double magnitude = q < 0 ? whole / kExactPowersOfTen[-q] : whole * kExactPowersOfTen[q];
-    value = negative ? -magnitude : magnitude;
+    store(value, magnitude, negative);
     return taken;
   }
   return exact_quick<Bounded>(text, taken, w, q, negative, value);
 }
 
+// Reads the number at text's start in its commonest form; returns the
+// characters taken. Another form, a fraction or grouped number that may
+// follow, more than 19 digits or a value the integers leave undecided go
+// the general way (see undecided). With Bounded, no character from
+// text + kLineLimit on is looked at, and a number that reaches it is
+// undecided too; a newline then ends the text, as a line end does, even
+// among the blanks ahead of the number.
+template <bool Bounded>
+[[gnu::always_inline]] inline std::size_t quick_real(const char *text, void *value) noexcept {
+  const char *const limit = text + kLineLimit;
+  // Where a run stops at the limit, the number may go on beyond it.
+  auto stopped = [limit](const char *p) { return Bounded && p == limit; };
+  auto within = [limit](const char *p) { return !Bounded || p < limit; };
+  const char *p = text;
+  bool negative = false;
+  // Most numbers start with their first digit.
+  if (!is_digit(*p)) [[unlikely]] {
+    while (within(p) && is_space(*p) && !(Bounded && *p == '\n'))
+      ++p;
+    if (stopped(p))
+      return undecided<Bounded>(text, value);
+    negative = *p == '-';
+    p += *p == '-' || *p == '+';
+  }
+  const char *const digits = p;
+  std::uint64_t w = 0;
+  p = append_digits<Bounded, true>(p, limit, w);
+  const char *const integer_end = p;
+  long q = 0;
+  if (within(p) && *p == '.') {
+    const char *const fraction = p + 1;
+    p = append_digits<Bounded>(fraction, limit, w);
+    q = -(p - fraction);
+  }
+  const long digit_count = (p - digits) - (p != integer_end);
+  if (digit_count <= 0 || digit_count > 19 || stopped(p) || may_go_on(*integer_end)) [[unlikely]]
+    return undecided<Bounded>(text, value);
+  return finish_real<Bounded>(text, p, w, q, negative, value);
+}
+
 } // namespace
 
 int read_line_real(const char *text, double &value) noexcept {
-  return quick_real<true>(text, value) == kUndecided ? -1 : 1;
+  return quick_real<true>(text, &value) == kUndecided ? -1 : 1;
 }
 
 namespace {
@@ -586,7 +610,7 @@ namespace {
 } // namespace
 
 std::size_t scan_real(const char *text, double &value) noexcept {
-  return quick_real<false>(text, value);
+  return quick_real<false>(text, &value);
 }
 
 } // namespace valueio::detail
@@ -594,5 +618,18 @@ std::size_t scan_real(const char *text, double &value) noexcept {
 extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
   if (text == nullptr || value == nullptr)
     return 0;
-  return valueio::detail::quick_real<false>(text, *value);
+  return valueio::detail::quick_real<false>(text, value);
+}
+
+extern "C" int valueio_read(const char *text, void *var, size_t var_size,
+                            const char *conv) noexcept {
+  // The commonest call, a double with "lf", read in place where the line
+  // allows; everything else, and a line that must be copied, apart.
+  const bool double_lf = text != nullptr && var != nullptr && var_size == sizeof(double) &&
+                         conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0';
+  if (double_lf) [[likely]] {
+    if (valueio::detail::quick_real<true>(text, var) != valueio::detail::kUndecided) [[likely]]
+      return 1;
+  }
+  return valueio::detail::read_typed_line(text, var, var_size, conv, double_lf);
 }
