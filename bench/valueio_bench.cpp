@@ -532,12 +532,13 @@ void report_reading(const Bench &b) {
     for (const bool cycled : {false, true}) {
       const ReadTimes r = read_times(b, c, cycled);
       const std::string name = b.classes[c].name + (cycled ? " (cycled 1024)" : "");
-      std::fprintf(stderr, "  %-34s %6.1f %6.1f %6.1f %6.1f %6.1f", name.c_str(), r.scan, r.read,
-                   r.strtod, r.from_chars, r.fast_float);
+      std::fprintf(stderr, "  %-34s %6.1f %6.1f %6.1f %6.1f", name.c_str(), r.scan, r.read,
+                   r.strtod, r.from_chars);
       if (r.fast_float != 0)
-        std::fprintf(stderr, " %7.2f %7.2f", r.scan / r.fast_float, r.read / r.fast_float);
+        std::fprintf(stderr, " %6.1f %7.2f %7.2f", r.fast_float, r.scan / r.fast_float,
+                     r.read / r.fast_float);
       else
-        std::fprintf(stderr, " %7s %7s", "-", "-");
+        std::fprintf(stderr, " %6s %7s %7s", "-", "-", "-");
       std::fprintf(stderr, " %7.2f %7.2f\n", r.scan / r.from_chars, r.read / r.from_chars);
     }
   }
