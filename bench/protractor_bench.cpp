@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "answer_output.hpp"
-#include "answers.hpp"
-#include "gauge_set.hpp"
-#include "uncertainty.hpp"
+#include "output/answer_output.hpp"
+#include "model/answers.hpp"
+#include "model/gauge_set.hpp"
+#include "model/uncertainty.hpp"
 
 namespace {
 

@@ -624,8 +624,9 @@ int check_targets(const Bench &b) {
       continue;
     const ShapeRatios r = shape_ratios(b, k);
     const bool integer = b.classes[k.value_class].name == "integers";
+    // A '%' shape, read once and then only its digits: at most twice its
+    // floor and 0.6 of {fmt} on the same text.
     const bool percent = k.routine.find('%') != std::string::npos;
-    // The '%' shapes also against {fmt} of the same shape.
     char versus_fmt[48] = "";
     if (percent)
       std::snprintf(versus_fmt, sizeof versus_fmt, ", %.2fx fmt (at most 0.6x)", r.fmt_same);

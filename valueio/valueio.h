@@ -27,6 +27,7 @@
 #ifndef VALUEIO_VALUEIO_H
 #define VALUEIO_VALUEIO_H
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -60,9 +61,19 @@ extern "C" {
 
 /* A printed value, commas and trailing text included. Every double and
  * single printed without '%' fits (-1.8e308 with "lf" takes 412). A '%'
- * format whose output would be longer (a huge width or precision) is
- * refused with "vpr ERROR". */
+ * format is refused with "vpr ERROR" only when what it prints would be
+ * longer: a width or precision counts as far as it shapes the printed
+ * text. So "%600d" is refused, while "%600le" and "%.600le" of 1500 print
+ * 1.5 E3 (engineering notation takes no width or precision) and
+ * "%.600lg" of 1500 prints 1,500 (%g drops the zeros that end its
+ * decimals). */
 #define VALUEIO_VALUE_TEXT_MAX 511
+
+/* The longest label that valueio_print and valueio_format take: with
+ * " = ", the longest value text and a newline it still leaves a count
+ * that fits an int. A longer label is refused (vpr prints it all the
+ * same). */
+#define VALUEIO_LABEL_MAX (INT_MAX - 3 - VALUEIO_VALUE_TEXT_MAX - 1)
 
 /* Characters of a typed line that count; the rest of the line is read and
  * discarded. */
@@ -140,8 +151,8 @@ int valueio_ndp(const void *value, const char *conv) VALUEIO_NOEXCEPT;
  * to standard output; it is valueio_print(stdout, label, value, conv),
  * except where valueio_print refuses: then vpr prints the line "vpr ERROR"
  * and nothing else, neither label nor value (after cf's line "cf ERROR"
- * when cf(conv) is negative). A label too long for valueio_print's count
- * is printed all the same. Write errors are left for the caller to find
+ * when cf(conv) is negative). A label longer than VALUEIO_LABEL_MAX is
+ * printed all the same. Write errors are left for the caller to find
  * with ferror(stdout).
  */
 void valueio_vpr(const char *label, const void *value, const char *conv) VALUEIO_NOEXCEPT;
@@ -197,8 +208,8 @@ void valueio_vpr(const char *label, const void *value, const char *conv) VALUEIO
  *   - cf(conv) is negative;
  *   - the format would exceed VALUEIO_FORMAT_MAX, or the printed text
  *     VALUEIO_VALUE_TEXT_MAX;
- *   - value or stream is NULL, or the label is so long that the count
- *     would not fit an int;
+ *   - value or stream is NULL, or the label is longer than
+ *     VALUEIO_LABEL_MAX;
  *   - the format's conversion does not fit the argument that the kind
  *     passes: kinds 0, 2, 3 and 4 pass an int, 5 an unsigned int (each fit
  *     d, i, u with no length, 'h' or "hh", and 'c' with no length); 6 a

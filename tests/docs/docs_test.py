@@ -13,6 +13,7 @@ import unittest
 
 PROGRAM = None
 SOURCE = None
+BUILT_PAGE = None  # protractor(1) as the build makes it, the tools' entries in
 ANGLES = [1, 5, 10, 15, 20, 30, 45, 60, 90]
 
 
@@ -43,20 +44,27 @@ class Docs(unittest.TestCase):
 
     @unittest.skipIf(shutil.which("groff") is None, "groff is not installed (groff-base)")
     def test_manual_page_has_no_warnings(self):
-        run = subprocess.run(["groff", "-man", "-ww", "-z", os.path.join(SOURCE, "docs/protractor.1")],
+        run = subprocess.run(["groff", "-man", "-ww", "-z", BUILT_PAGE],
                              capture_output=True)
         self.assertEqual(run.returncode, 0)
         self.assertEqual(run.stderr, b"")
 
     @unittest.skipIf(shutil.which("man") is None, "man is not installed (man-db)")
     def test_manual_page_renders(self):
-        run = subprocess.run(["man", "-l", os.path.join(SOURCE, "docs/protractor.1")],
+        run = subprocess.run(["man", "-l", BUILT_PAGE],
                              capture_output=True, env=dict(os.environ, MANWIDTH="80", MANPAGER="cat"))
         self.assertEqual(run.returncode, 0, run.stderr)
         text = run.stdout.decode()
         for heading in ["NAME", "SYNOPSIS", "DESCRIPTION", "MENU", "FORMULAS", "SOUND",
                         "EXIT STATUS", "EXAMPLES"]:
             self.assertRegex(text, rf"(?m)^{heading}$")
+        # Every option the program takes has its entry, the tools' own
+        # (made from their descriptions) among them.
+        options = text.split("\nOPTIONS\n", 1)[1].split("\nMENU\n", 1)[0]
+        help_text = subprocess.run([PROGRAM, "--help"], capture_output=True, text=True).stdout
+        for name in sorted(set(re.findall(r"(?m)^\s+(?:-\w, )?(--[a-z-]+)", help_text))):
+            with self.subTest(option=name):
+                self.assertRegex(options, rf"(?m)^\s*(\S.*)?{re.escape(name)}\b")
 
 
 def declared_calls(header):
@@ -97,5 +105,5 @@ class LibraryManual(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, SOURCE = sys.argv.pop(1), sys.argv.pop(1)
+    PROGRAM, SOURCE, BUILT_PAGE = sys.argv.pop(1), sys.argv.pop(1), sys.argv.pop(1)
     unittest.main()

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "angle_text.hpp"
+#include "text/angle_text.hpp"
 
 namespace {
 

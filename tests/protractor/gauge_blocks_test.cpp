@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gauge_set.hpp"
-#include "stack_search.hpp"
+#include "model/gauge_set.hpp"
+#include "model/stack_search.hpp"
 
 namespace {
 
@@ -269,7 +269,7 @@ TEST(GaugeBlocks, PrintedCountMatchesPrintf) {
   }
   for (const double value : values) {
     std::int64_t count = 0;
-    ASSERT_TRUE(protractor::four_decimals_count(value, count)) << value;
+    ASSERT_TRUE(protractor::printed_count(value, count)) << value;
     char printed[64], from_count[64];
     std::snprintf(printed, sizeof printed, "%.4f", value);
     const std::int64_t whole = count < 0 ? -count : count;
@@ -278,8 +278,8 @@ TEST(GaugeBlocks, PrintedCountMatchesPrintf) {
     EXPECT_STREQ(from_count, printed) << value;
   }
   std::int64_t count = 0;
-  EXPECT_FALSE(protractor::four_decimals_count(1e300, count));
-  EXPECT_FALSE(protractor::four_decimals_count(-1e11, count));
+  EXPECT_FALSE(protractor::printed_count(1e300, count));
+  EXPECT_FALSE(protractor::printed_count(-1e11, count));
 }
 
 // What every subset of a small set gives for a length in ten-thousandths,
@@ -334,7 +334,8 @@ TEST(GaugeBlocks, NearestStacksMatchEverySubsetOfSmallSets) {
   for (const auto &s : sets) {
     std::istringstream file(s.file);
     GaugeSet set;
-    ASSERT_EQ(protractor::read_gauge_set(file, Unit::inch, set).problem, SetProblem::none);
+    ASSERT_EQ(protractor::read_gauge_set([&] { return file.get(); }, Unit::inch, set).problem,
+              SetProblem::none);
     const GaugeBlocks blocks(set, s.wear);
     // Everything in hundred-thousandths, so that the finest wear fits.
     std::vector<std::int64_t> sizes;
@@ -393,7 +394,8 @@ TEST(GaugeBlocks, NearestStacksMatchEverySubsetOfSmallSets) {
 TEST(GaugeBlocks, CoarseSetAndWearBlocks) {
   std::istringstream file("1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n");
   GaugeSet set;
-  ASSERT_EQ(protractor::read_gauge_set(file, Unit::inch, set).problem, SetProblem::none);
+  ASSERT_EQ(protractor::read_gauge_set([&] { return file.get(); }, Unit::inch, set).problem,
+            SetProblem::none);
   const GaugeBlocks coarse(set);
   GaugeStack stack, other;
   // 0.04: shorter than every block, so only the one above.
@@ -451,7 +453,8 @@ TEST(StackSearch, LongStacksOfALargeSet) {
 TEST(GaugeSets, SetFiles) {
   std::istringstream file("# my blocks\n\n0.500\n0.25   # worn\r\n  1\n0.25\n\t\n.75\n");
   GaugeSet set;
-  const auto reading = protractor::read_gauge_set(file, Unit::millimetre, set);
+  const auto reading =
+      protractor::read_gauge_set([&] { return file.get(); }, Unit::millimetre, set);
   ASSERT_EQ(reading.problem, SetProblem::none);
   EXPECT_EQ(set.unit, Unit::millimetre);
   EXPECT_EQ(set.texts, (std::vector<std::string>{"0.500", "0.25", "1", "0.25", ".75"}));
@@ -460,7 +463,9 @@ TEST(GaugeSets, SetFiles) {
   std::istringstream marked("\xEF\xBB\xBF"
                             "0.5\r\n0.25\r\n"); // UTF-8 from a Windows editor
   GaugeSet from_windows;
-  ASSERT_EQ(protractor::read_gauge_set(marked, Unit::inch, from_windows).problem, SetProblem::none);
+  ASSERT_EQ(
+      protractor::read_gauge_set([&] { return marked.get(); }, Unit::inch, from_windows).problem,
+      SetProblem::none);
   EXPECT_EQ(from_windows.texts, (std::vector<std::string>{"0.5", "0.25"}));
   const GaugeBlocks blocks(set);
   // Two 0.25 blocks make 0.5, but the 0.500 block alone is fewer.
@@ -496,7 +501,7 @@ TEST(GaugeSets, BadSetFiles) {
   for (const auto &f : files) {
     std::istringstream in(f.file);
     GaugeSet set;
-    const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+    const auto reading = protractor::read_gauge_set([&] { return in.get(); }, Unit::inch, set);
     EXPECT_EQ(reading.problem, f.problem) << f.file;
     EXPECT_EQ(reading.line, f.line) << f.file;
   }
@@ -506,7 +511,7 @@ TEST(GaugeSets, BadSetFiles) {
     std::istringstream in("0.1\n# " + std::string(length - 2, 'x') + "\nabc\n" +
                           std::string(5000, '7'));
     GaugeSet set;
-    const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+    const auto reading = protractor::read_gauge_set([&] { return in.get(); }, Unit::inch, set);
     if (length == protractor::kMaxSetLine) {
       EXPECT_EQ(reading.problem, SetProblem::bad_line); // abc
       EXPECT_EQ(reading.line, 3u);
@@ -521,7 +526,7 @@ TEST(GaugeSets, BadSetFiles) {
     many += "1\n";
   std::istringstream in(many + "not read\n");
   GaugeSet set;
-  const auto reading = protractor::read_gauge_set(in, Unit::inch, set);
+  const auto reading = protractor::read_gauge_set([&] { return in.get(); }, Unit::inch, set);
   EXPECT_EQ(reading.problem, SetProblem::too_many_blocks);
   EXPECT_EQ(reading.line, StackSearch::kMaxBlocks + 1);
 }

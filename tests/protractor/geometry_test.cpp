@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry.hpp"
+#include "model/geometry.hpp"
 
 namespace {
 

@@ -131,12 +131,15 @@ class AnswerMemory(unittest.TestCase):
 
     def test_many_tables_in_flat_memory(self):
         # 20 tables of 100,000 rows: about 200 MB if the answers were kept.
-        # With -b 81 most rows have a stack, shown on two more lines.
-        for extra, lines_per_row in (([], 1), (["--csv", "-b", "81"], 1), (["-b", "81"], 2)):
+        # With -b 81 most rows have a stack, shown on two more lines. JSON's
+        # lines are long, so 4 tables (40 MB kept) make the point.
+        for extra, lines_per_row, tables in (([], 1, 20), (["--csv", "-b", "81"], 1, 20),
+                                             (["-b", "81"], 2, 20), (["--json", "-b", "81"], 1, 4)):
             with self.subTest(options=extra):
-                status, lines, peak = answers_measured(*extra, *self.TABLE * 20)
+                status, lines, peak = answers_measured(*extra, *self.TABLE * tables)
                 self.assertEqual(status, 0)
-                self.assertGreaterEqual(lines, 1 + 20 * 100000 * lines_per_row)
+                header = 0 if "--json" in extra else 1
+                self.assertGreaterEqual(lines, header + tables * 100000 * lines_per_row)
                 _, _, one_table = answers_measured(*extra, *self.TABLE)
                 self.assertGreater(one_table, 0)
                 self.assertLess(peak, 16 * 1024, f"{peak} KiB")

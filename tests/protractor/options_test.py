@@ -9,6 +9,7 @@ checked block by block against the sets written out here.
 """
 import csv
 import io
+import json
 import math
 import os
 import re
@@ -207,6 +208,10 @@ class UsageErrors(unittest.TestCase):
         (["--radius"], "option '--radius' requires an argument"),
         (["--mm=1"], "option '--mm' doesn't allow an argument"),
         (["--csv"], "option '--csv' needs an answer: --angle, --separation or --table"),
+        (["--json"], "option '--json' needs an answer: --angle, --separation or --table"),
+        (["--json", "--csv", "-a", "1"], "option '--json' cannot be used with '--csv'"),
+        (["--csv", "--json"], "option '--json' cannot be used with '--csv'"),
+        (["--json=1"], "option '--json' doesn't allow an argument"),
         (["extra"], "unexpected argument 'extra'"),
         (["-a", "30", "extra"], "unexpected argument 'extra'"),
         (["-b", "M87", "-a", "1"], "--blocks 'M87': a millimetre set, for lengths in mm (--mm)"),
@@ -218,6 +223,9 @@ class UsageErrors(unittest.TestCase):
         (["--list-blocks=x"], "--list-blocks 'x': no built-in set (81, M87, M103, M112)"
                               " and cannot read: No such file or directory"),
         (["--list-blocks", "x"], "unexpected argument 'x'"),
+        (["--list-blocks", "-a", "30"], "option '--list-blocks' cannot be used with '--angle'"),
+        (["-t", "0:1:1", "--list-blocks=81", "-p", "1"],
+         "option '--list-blocks' cannot be used with '--table'"),
         (["--wear=0.05", "-a", "1"], "option '--wear' needs a set of blocks: --blocks"),
         (["--wear=0", "-b", "81"], "--wear '0': must be above 0"),
         (["--wear=-0.05", "-b", "81"], "--wear '-0.05': must be above 0"),
@@ -272,6 +280,12 @@ class UsageErrors(unittest.TestCase):
         (["--budget=yes"], "option '--budget' doesn't allow an argument"),
         (["-b", "81", "--wear", "600", "--grade", "0", "-a", "1"],
          "--grade '0': the wear block 600w is longer than 500 mm"),
+        (["--indicator=0.001", "-a", "1"],
+         "--indicator '0.001': not DS/LEN, a reading over a travel: 0.0005/4"),
+        (["--indicator=x/4", "-a", "1"], "--indicator 'x/4': DS is not a number"),
+        (["--indicator=0.001/inf", "-a", "1"], "--indicator '0.001/inf': LEN is not a finite number"),
+        (["--indicator=0.001/0", "-a", "1"], "--indicator '0.001/0': LEN must be above 0"),
+        (["--indicator=0.001/-4", "-a", "1"], "--indicator '0.001/-4': LEN must be above 0"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -999,11 +1013,20 @@ class Uncertainty(unittest.TestCase):
 
     def test_dialogue_line_after_each_pass(self):
         """On a protractor set up with R typed as 4, grade 0 blocks and R to
-        ±0.001 in: each pass's uncertainty, at its stack where it has one."""
+        ±0.001 in: each pass's uncertainty, at its stack where it has one,
+        with answer mode's marks in a UTF-8 locale and in words elsewhere."""
+        forms = (("C.UTF-8", r'Uncertainty = ±(\S+)" \(k=2\), worst case ±(\S+)"'),
+                 ("C", r"Uncertainty = \+/-(\S+) arcsec \(k=2\), "
+                       r"worst case \+/-(\S+) arcsec"))
+        for locale, form in forms:
+            with self.subTest(locale=locale):
+                self.check_dialogue_passes(locale, form)
+
+    def check_dialogue_passes(self, locale, form):
         given = b"4\n\n\nd30\nxa0.0501\nq"
         result = subprocess.run([PROGRAM, "-b", "81", "--grade", "0", "--radius-tolerance=0.001"],
                                 input=given, capture_output=True, timeout=60,
-                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA),
+                                env=dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA, LC_ALL=locale),
                                 start_new_session=True)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         lines = result.stdout.decode().splitlines()
@@ -1014,8 +1037,8 @@ class Uncertainty(unittest.TestCase):
                                 r"(?:, ([\d.]+) in (?:under|over), angle \S+ deg)?")
         for i in found:
             with self.subTest(pass_lines=lines[i - 4:i + 1]):
-                match = re.fullmatch(r"Uncertainty = \+/-(\S+) arcsec \(k=2\), "
-                                     r"worst case \+/-(\S+) arcsec", lines[i])
+                match = re.fullmatch(form, lines[i])
+                self.assertIsNotNone(match, lines[i])
                 # The stack set: the exact one, or the nearer of the two
                 # (the one below, shown first, on a tie).
                 stacks = []
@@ -1032,6 +1055,69 @@ class Uncertainty(unittest.TestCase):
                                             [0.001, 0, 0])
                 self.assertTenth(match.group(1), expanded)
                 self.assertTenth(match.group(2), worst)
+
+
+class IndicatorCheck(unittest.TestCase):
+    """A reading of DS over LEN says the set-up is off by atan(DS/LEN); the
+    corrected length sets the tool's angle at the length set less that."""
+
+    def check(self, tool_args, angle_of, length_of, readings, blocks=()):
+        for reading, rise, travel in readings:
+            header, rows = csv_rows(*tool_args, *blocks, f"--indicator={reading}",
+                                    "-a", "5", "-a", "30", "-a", "60")
+            self.assertEqual(header[-3:], ["indicator_error_arcsec", "corrected_length_in",
+                                           "correction_in"])
+            for row in rows:
+                with self.subTest(tool=tool_args, rise=rise, travel=travel, angle=row[0]):
+                    error = math.atan2(rise, travel)
+                    # With blocks, the reading is taken on the stack as set.
+                    set_length = float(row[2]) if blocks else length_of(float(row[0]))
+                    corrected = length_of(angle_of(set_length) - math.degrees(error))
+                    self.assertEqual(row[-3], "%.1f" % (math.degrees(error) * 3600))
+                    self.assertEqual(row[-2], four(corrected))
+                    self.assertAlmostEqual(float(row[-1]), corrected - set_length, delta=0.6e-4)
+
+    def test_csv_for_each_tool(self):
+        readings = [("0.001/4", 0.001, 4), ("-0.0005/2", -0.0005, 2), ("0/1", 0, 1),
+                    ("0.001/1-1/2", 0.001, 1.5)]
+        self.check(["--sine-bar=5"], lambda h: sine_angle_for(h, 5), lambda a: height_for(a, 5),
+                   readings)
+        self.check(["--sine-bar=5"], lambda h: sine_angle_for(h, 5), lambda a: height_for(a, 5),
+                   readings, ["-b", "81"])
+        self.check([], lambda s: angle_for(s, *INCH), lambda a: separation_for(a, *INCH),
+                   readings, ["-b", "81"])
+
+    def test_first_order_correction_of_a_sine_bar(self):
+        # ΔH = L·cos θ·Δθ for a small error.
+        _, rows = csv_rows("--sine-bar=10", "--indicator=0.0002/5", "-a", "40")
+        delta = math.atan(0.0002 / 5)
+        self.assertAlmostEqual(float(rows[0][-1]), -10 * math.cos(math.radians(40)) * delta,
+                               delta=1e-4)
+
+    def test_json_stack_and_what_it_then_reads(self):
+        result = run("--json", "--sine-bar=5", "-b", "81", "--indicator=0.001/4", "-a", "30",
+                     "-a", "17.3")
+        self.assertEqual(result.returncode, 0, result)
+        for line in result.stdout.decode().splitlines():
+            answer = json.loads(line)
+            check = answer["indicator"]
+            target = sine_angle_for(answer["stack"]["total"], 5) - math.degrees(math.atan(0.001 / 4))
+            self.assertAlmostEqual(check["corrected_length"], height_for(target, 5), places=12)
+            self.assertEqual(check["set_length"], answer["stack"]["total"])
+            stack = check["stack"]
+            self.assertAlmostEqual(stack["total"], sum(float(b) for b in stack["blocks"]), places=9)
+            self.assertLessEqual(abs(stack["total"] - check["corrected_length"]), 0.5e-4)
+            left = sine_angle_for(stack["total"], 5) - target
+            self.assertAlmostEqual(check["rise_after"], 4 * math.tan(math.radians(left)), places=12)
+
+    def test_plain_lines(self):
+        result = run("--sine-bar=5", "-b", "81", "--indicator=-0.0005/2", "-a", "30")
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual(lines[4:7], ["  Indicator    -0.0005 in over 2.0000 in: 51.6\" too shallow",
+                                      "  Corrected    2.5011 in, add 0.0011 in",
+                                      "  Gauge blocks 2.000 + 0.300 + 0.101 + 0.1001 = 2.5011 in"
+                                      " (4 blocks)"])
+        self.assertEqual(lines[-1], "  Then reads   0.0000 in over 2.0000 in")
 
 
 class StacksTheToolCannotTake(unittest.TestCase):

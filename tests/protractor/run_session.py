@@ -3,7 +3,9 @@
 """Feeds a session's input to the program through a pipe and compares the
 whole transcript, byte for byte, with the expected one beside it. A .args
 file beside them, when there is one, holds the command line's arguments
-(split as a shell would)."""
+(split as a shell would). The session runs in the C.UTF-8 locale, whose
+marks (°, ±) the transcripts show, or in the locale that a .locale file
+beside them names."""
 import os
 import shlex
 import subprocess
@@ -20,7 +22,11 @@ def main():
     if os.path.exists(session + ".args"):
         with open(session + ".args", encoding="utf-8") as f:
             arguments = shlex.split(f.read())
-    env = dict(os.environ,
+    locale = "C.UTF-8"
+    if os.path.exists(session + ".locale"):
+        with open(session + ".locale", encoding="utf-8") as f:
+            locale = f.read().strip()
+    env = dict(os.environ, LC_ALL=locale,
                ALSA_CONFIG_PATH=os.path.join(os.path.dirname(__file__), "quiet_alsa.conf"))
     # A session of its own has no controlling terminal, so no bell rings.
     run = subprocess.run([program, *arguments], input=given, capture_output=True, env=env,

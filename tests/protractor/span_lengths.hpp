@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tool.hpp"
+#include "model/tool.hpp"
 
 inline std::vector<double> lengths_across(const protractor::Span &span) {
   const double width = span.high - span.low;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "companions.hpp"
+#include "dialogue/companions.hpp"
 #include "recording_ports.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "span_lengths.hpp"
-#include "tool.hpp"
+#include "model/tool.hpp"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gauge_set.hpp"
+#include "model/gauge_set.hpp"
+#include "model/tool.hpp"
+#include "model/uncertainty.hpp"
 #include "span_lengths.hpp"
-#include "tool.hpp"
-#include "uncertainty.hpp"
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST(GradeTable, GradeNames) {
 GaugeBlocks blocks_of(const char *sizes, Unit unit) {
   std::istringstream in(sizes);
   GaugeSet set;
-  EXPECT_EQ(read_gauge_set(in, unit, set).problem, SetProblem::none);
+  EXPECT_EQ(read_gauge_set([&] { return in.get(); }, unit, set).problem, SetProblem::none);
   return GaugeBlocks(std::move(set));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -159,6 +160,41 @@ TEST(Print, LimitsThatStillFit) {
   EXPECT_EQ(printed(dbl(1.0), "%lf 567890123456789"), "x = 1.000000 567890123456789");
   EXPECT_EQ(printed(i16(1), "%511d", ""), std::string(510, ' ') + "1");
   EXPECT_EQ(printed(i16(1), "%512d", ""), "vpr ERROR\n");
+}
+
+// A '%' format is judged by the length of what it prints, not of a text
+// it never prints: engineering notation drops the width and precision of
+// the field it replaces, and %g the zeros that end its decimals.
+TEST(Print, PercentFormatsAreRefusedOnlyByWhatTheyPrint) {
+  char exact[700];
+  std::snprintf(exact, sizeof exact, "%.600g", 0.1); // the exact binary value's digits
+  const struct {
+    Value value;
+    const char *conv;
+    std::string expected;
+  } cases[] = {
+      {dbl(1500), "%511le", "1.5 E3"},
+      {dbl(1500), "%512le", "1.5 E3"},
+      {dbl(1500), "%.600le", "1.5 E3"},
+      {dbl(1500), "%600.600lE", "1.5 E3"},
+      {dbl(0.1), "%-600le|", "100 E-3|"},
+      {dbl(0.1), "%0600le", "100 E-3"},
+      {flt(1500), "%9999e", "1.5 E3"},
+      {dbl(1500), "%512lf deg", "1.5 E3 deg"},
+      {dbl(1e-5), "%.600lg", "10 E-6"},
+      {dbl(1500), "%.600lg", "1,500"},
+      {dbl(123456.75), "%.512lg", "123,456.75"},
+      {dbl(0.1), "%.600lg", exact},
+      // What is printed must fit: 511 characters do, 512 do not.
+      {dbl(0.1), "%511lf", std::string(503, ' ') + "0.100000"},
+      {dbl(0.1), "%512lf", "vpr ERROR\n"},
+      {dbl(kInf), "%511le", std::string(508, ' ') + "inf"},
+      {dbl(kInf), "%512le", "vpr ERROR\n"},
+      {dbl(1500), "%600lg", "vpr ERROR\n"},
+      {dbl(1500), "%#.600lg", "vpr ERROR\n"}, // '#' keeps the zeros
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(printed(c.value, c.conv, ""), c.expected) << c.conv;
 }
 
 TEST(Print, FormatsOfTextAlonePrintItAsPrintfDoes) {

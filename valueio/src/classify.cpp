@@ -4,6 +4,7 @@
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
+#include "entry.hpp"
 #include "kinds.hpp"
 
 namespace valueio::detail {
@@ -39,16 +40,11 @@ Argument load_argument(const void *address, int kind) noexcept {
   return a;
 }
 
-} // namespace valueio::detail
-
-extern "C" signed char valueio_cf(const char *conv) noexcept {
+signed char classify_and_report(const char *conv) noexcept {
   const auto kind = static_cast<signed char>(valueio::kind_of_text(conv));
   if (kind < 0)
     std::fputs("cf ERROR\n", stdout);
   return kind;
 }
 
-// The short names of the four calls are weak aliases: a program that
-// defines a cf, ndp, vpr or vin of its own keeps it, and the library still
-// calls its own under the valueio_ names.
-extern "C" signed char cf(const char *conv) noexcept __attribute__((weak, alias("valueio_cf")));
+} // namespace valueio::detail

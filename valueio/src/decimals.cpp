@@ -12,6 +12,7 @@
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
+#include "entry.hpp"
 #include "format.hpp"
 #include "kinds.hpp"
 #include "numbers.hpp"
@@ -533,10 +534,7 @@ int decimal_count(double value, bool single, char letter) noexcept {
   return plain_decimal_count(value, single, letter);
 }
 
-} // namespace valueio::detail
-
-extern "C" int valueio_ndp(const void *value, const char *conv) noexcept {
-  using namespace valueio::detail;
+int decimal_places(const void *value, const char *conv) noexcept {
   // The commonest texts, counted from the value's bits: fixed_decimals
   // needs no guard (where it reads back, it takes its own), and reading
   // the modes would cost more than the count.
@@ -558,6 +556,4 @@ extern "C" int valueio_ndp(const void *value, const char *conv) noexcept {
   return decimal_count(v, single, *letter);
 }
 
-// The short name, a weak alias as cf is.
-extern "C" int ndp(const void *value, const char *conv) noexcept
-    __attribute__((weak, alias("valueio_ndp")));
+} // namespace valueio::detail

@@ -13,10 +13,14 @@ namespace {
 
 // Widths and precisions saturate here: anything larger cannot fit the
 // value text anyway, and saturating keeps the arithmetic from overflowing.
+// Saturated, they print the same where that text fits: an engineering
+// text drops them, and %g keeps no more digits than a double has.
 constexpr int kNumberCap = VALUEIO_VALUE_TEXT_MAX + 1;
 
-// Room for the body of one field before padding.
-constexpr std::size_t kBodySize = VALUEIO_VALUE_TEXT_MAX + 1;
+// Room for the body of one field before padding, its terminating NUL
+// included.
+constexpr std::size_t kBodySize = kFieldMax + 1;
+static_assert(kFieldMax >= kNumberCap + 311, "the widest precision on the longest fixed double");
 
 bool is_flag(char c) noexcept { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 

@@ -5,9 +5,21 @@
 // argument.
 #pragma once
 
+#include <cstddef>
+
+#include <valueio/valueio.h>
+
 #include "text.hpp"
 
 namespace valueio::detail {
+
+// The longest field that write_field writes: the widest precision it
+// keeps, just past VALUEIO_VALUE_TEXT_MAX, on the longest double in fixed
+// notation (a sign, 309 digits and a point ahead of it), padded or not.
+// Whether such a field is printed at all, or replaced by engineering
+// notation, is known only once it is written, so it is written in full
+// first and its length judged by what is printed.
+constexpr std::size_t kFieldMax = VALUEIO_VALUE_TEXT_MAX + 1 + 311;
 
 enum class ArgType { Int, UnsignedInt, Long, UnsignedLong, Double, Text };
 

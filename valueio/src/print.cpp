@@ -7,22 +7,20 @@
 #include <cstdio>
 #include <cstring>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>
-#define VALUEIO_KNOWS_SINGLE_THREADED 1
-#endif
-
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
+#include "conversion.hpp"
 #include "decimals.hpp"
 #include "engineering.hpp"
+#include "entry.hpp"
 #include "format.hpp"
 #include "grouping.hpp"
 #include "kinds.hpp"
 #include "numbers.hpp"
 #include "render.hpp"
 #include "shapes.hpp"
+#include "stream.hpp"
 
 namespace {
 
@@ -31,6 +29,8 @@ using namespace valueio::detail;
 constexpr std::size_t kFormatSize = VALUEIO_FORMAT_MAX + 1;
 constexpr std::size_t kValueTextSize = VALUEIO_VALUE_TEXT_MAX + 1;
 constexpr int kFirstGroupedKind = 4;
+// A format's field at its widest and the format's own text around it.
+constexpr std::size_t kWideTextSize = kFieldMax + VALUEIO_FORMAT_MAX + 1;
 
 // Room for a label on the same line as the value, written in one go.
 constexpr std::size_t kLabelRoom = 256;
@@ -39,30 +39,10 @@ constexpr Span kEquals{" = ", 3};
 constexpr std::size_t kTextRoom = kPrintedValueSize;
 constexpr std::size_t kLineSize = kLabelRoom + kEquals.size + kTextRoom;
 
-// The longest result that an int can report, with room for the value.
-constexpr std::size_t kLabelMax = INT_MAX - kLineSize;
-
-// A conversion text read once: its letters, the kind they give, and
-// whether a newline follows the conversion letter.
-struct Parsed {
-  // What the printer needs of the letters, once the kind is known.
-  struct Letters {
-    bool percent = false;
-    bool newline = false;
-    const char *first_real = nullptr; // the first of "eEfFgG"
-    unsigned long length = 0;
-  } summary;
-  int kind = -1;
-  bool newline_after_letter = false;
-  // The common case, which print_direct takes: kind 8 or 9 without '%',
-  // with 'f' or 'F' and a trailing text without 'e' or 'E', that fits.
-  bool fixed = false;
-  // The same with 'e' or 'E', straight to engineering notation.
-  bool engineering = false;
-  Span suffix;              // what follows the conversion letter
-  bool add_newline = false; // a newline that the direct way must add
-  Shape shape;              // the other common shapes, each its writer
-};
+// The longest label taken, as the header says: its count, with " = " and
+// the longest value text and its newline, fits an int.
+constexpr std::size_t kLabelMax = VALUEIO_LABEL_MAX;
+static_assert(kLabelMax + kEquals.size + kPrintedValueSize - 1 <= INT_MAX);
 
 // What the direct way needs: the kind, which way, the trailing text and
 // whether a newline must be added.
@@ -118,69 +98,6 @@ bool quick_integer(const char *conv, Direct &d) noexcept {
   d.fixed = *letter == 'f';
   d.suffix = Span{letter + 1, letter[1] == '\n' ? 1u : 0u};
   return true;
-}
-
-bool holds_exponent_letter(Span text) noexcept {
-  for (std::size_t i = 0; i < text.size; ++i)
-    if (text.data[i] == 'e' || text.data[i] == 'E')
-      return true;
-  return false;
-}
-
-// Settles fixed and what it needs, once the rest is known.
-void find_fixed(const char *conv, Parsed &p) noexcept {
-  const char *letter = p.summary.first_real;
-  if (!is_real_kind(p.kind) || p.summary.percent || p.summary.length + 1 > VALUEIO_FORMAT_MAX)
-    return;
-  p.suffix = Span{letter + 1, static_cast<std::size_t>(conv + p.summary.length - letter - 1)};
-  p.fixed = (*letter == 'f' || *letter == 'F') && !holds_exponent_letter(p.suffix);
-  p.engineering = *letter == 'e' || *letter == 'E';
-  p.add_newline = p.summary.newline && !p.newline_after_letter;
-}
-
-// [l], then 'f' or 'e', then an optional newline: what nearly every caller
-// passes, read without the general scan.
-bool parse_common(const char *conv, Parsed &p) noexcept {
-  const char *letter = nullptr;
-  const int kind = common_real_kind(conv, letter);
-  if (kind < 0)
-    return false;
-  const bool newline = letter[1] == '\n';
-  p.summary.newline = newline;
-  p.summary.first_real = letter;
-  p.summary.length = static_cast<unsigned long>(letter + 1 + (newline ? 1 : 0) - conv);
-  p.kind = kind;
-  p.newline_after_letter = newline;
-  p.fixed = *letter == 'f';
-  p.engineering = !p.fixed;
-  p.suffix = Span{letter + 1, newline ? 1u : 0u};
-  return true;
-}
-
-// Every other text, through the general scan; kept out of line so that
-// the common texts pay nothing for it.
-Parsed parse_general(const char *conv) noexcept {
-  Parsed p;
-  const conversion_summary summary = summarize(conv);
-  p.kind = kind_of(summary);
-  p.summary = {summary.percent, summary.newline, summary.first_real, summary.length};
-  const char *letter = p.summary.first_real;
-  if (p.summary.newline && letter != nullptr && !p.summary.percent)
-    p.newline_after_letter =
-        std::memchr(letter, '\n', static_cast<std::size_t>(conv + p.summary.length - letter)) !=
-        nullptr;
-  find_fixed(conv, p);
-  const std::size_t format_length = p.summary.length + (p.summary.percent ? 0 : 1);
-  if (!p.fixed && !p.engineering && is_valid_kind(p.kind) && format_length <= VALUEIO_FORMAT_MAX)
-    p.shape = find_shape(conv, p.summary.length, p.kind, p.summary.percent, letter);
-  return p;
-}
-
-Parsed parse(const char *conv) noexcept {
-  Parsed p;
-  if (parse_common(conv, p))
-    return p;
-  return parse_general(conv);
 }
 
 // What follows the conversion letter of a text without '%'.
@@ -260,19 +177,27 @@ bool render_general(TextWriter &out, const void *value, const char *conv, const 
       return false;
   }
 
-  write_literal(out, c.prefix);
-  const std::size_t begin = out.length();
-  write_field(out, c, argument);
-  std::size_t end = out.length();
-  write_literal(out, c.suffix);
-  if (is_real_kind(p.kind) && std::strpbrk(out.data(), "eE") != nullptr) {
-    out.truncate(begin);
-    write_engineering(out, value, p.kind, c.letter); // grouped already
+  // The field goes into a text of its own, wide enough for the widest
+  // field: a text that engineering notation replaces is never printed, so
+  // only what is printed must fit the value text.
+  char wide_text[kWideTextSize];
+  TextWriter wide(wide_text, sizeof wide_text);
+  write_literal(wide, c.prefix);
+  const std::size_t begin = wide.length();
+  write_field(wide, c, argument);
+  std::size_t end = wide.length();
+  write_literal(wide, c.suffix);
+  if (is_real_kind(p.kind) && std::strpbrk(wide.data(), "eE") != nullptr) {
+    wide.truncate(begin);
+    write_engineering(wide, value, p.kind, c.letter); // grouped already
     end = begin;
-    write_literal(out, c.suffix);
+    write_literal(wide, c.suffix);
   }
   if (p.kind >= kFirstGroupedKind)
-    group_digits(out, begin, end);
+    group_digits(wide, begin, end);
+  if (!wide.ok())
+    return false;
+  out.append(Span{wide.data(), wide.length()});
   return out.ok();
 }
 
@@ -321,88 +246,6 @@ long value_text(char *text, const void *value, const char *conv, const Parsed &p
       text[length++] = '\n';
   }
   return static_cast<long>(length);
-}
-
-// fwrite, without taking the stream's lock while the process has a single
-// thread: no other thread can hold the lock then, and the lock's atomic
-// operations cost a third of the write. The stream's buffering, error flag
-// and position behave as with fwrite, which does the same work.
-//
-// Where the line fits the room left in a fully buffered stream's buffer,
-// it is copied there directly, as glibc's own putc_unlocked puts a
-// character; that is the whole of fwrite's work on such a stream, without
-// its calls. Every other stream goes through fwrite: one not yet writing
-// shows no room, one not yet byte-oriented is oriented by it, and one
-// that is unbuffered or line-buffered (even if switched so after a write,
-// with room still in its buffer) is flushed by it as it must be. Exactly
-// the line is copied: a memory stream ends its text with the zeros that
-// lie past it in the buffer.
-#ifdef __GLIBC__
-// glibc's flags for an unbuffered and a line-buffered stream, part of its
-// ABI (its headers exported them until 2.27).
-constexpr int kGlibcUnbuffered = 0x0002;
-constexpr int kGlibcLineBuffered = 0x0200;
-// The flag of a stream with a buffer of glibc's own file layer: file and
-// cookie streams, not the memory streams of open_memstream.
-constexpr int kGlibcFileBuffer = 0x2000;
-#endif
-
-// Where the line can go straight into the stream's buffer: the room left
-// in a fully buffered, byte-oriented stream of a process with one thread,
-// when it holds need bytes; nullptr elsewhere (write_out then decides).
-char *direct_room(std::FILE *stream, std::size_t need) noexcept {
-#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
-  const char *end = stream->_IO_write_end;
-  char *next = stream->_IO_write_ptr;
-  const bool buffered = (stream->_flags & (kGlibcUnbuffered | kGlibcLineBuffered)) == 0;
-  // A line-buffered stream's write pointer runs past its write end, so
-  // the room is only there while the pointer is below the end.
-  if (__libc_single_threaded && stream->_mode < 0 && buffered && next < end &&
-      static_cast<std::size_t>(end - next) >= need)
-    return next;
-#else
-  (void)stream;
-  (void)need;
-#endif
-  return nullptr;
-}
-
-void commit_direct(std::FILE *stream, char *end) noexcept {
-#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
-  stream->_IO_write_ptr = end;
-#else
-  (void)stream;
-  (void)end;
-#endif
-}
-
-// Whether the bytes past the write position of the stream's buffer are
-// the stream's own, free for scratch: so in the buffer of a file stream,
-// or of a cookie stream such as fmemopen's, which hand on only what lies
-// before the write position (a buffer given by setvbuf has contents
-// indeterminate while the stream uses it). glibc marks those streams
-// with a flag. The buffer of open_memstream is the caller's text, ended
-// by the zeros past it, so there the scratch must be put back.
-bool scratch_is_free(const std::FILE *stream) noexcept {
-#if defined(VALUEIO_KNOWS_SINGLE_THREADED) && defined(__GLIBC__)
-  return (stream->_flags & kGlibcFileBuffer) != 0;
-#else
-  (void)stream;
-  return false;
-#endif
-}
-
-std::size_t write_out(const char *data, std::size_t size, std::FILE *stream) noexcept {
-  if (char *room = direct_room(stream, size)) {
-    std::memcpy(room, data, size);
-    commit_direct(stream, room + size);
-    return size;
-  }
-#ifdef VALUEIO_KNOWS_SINGLE_THREADED
-  if (__libc_single_threaded)
-    return fwrite_unlocked(data, 1, size, stream);
-#endif
-  return std::fwrite(data, 1, size, stream);
 }
 
 // The writers may write a few bytes past the text's end as scratch. In
@@ -466,23 +309,23 @@ template <class WriteValue>
   if (label_length > kLabelRoom)
     return kNotDirect;
   const std::size_t prefix = label_length > 0 ? label_length + kEquals.size : 0;
-  if (char *room = direct_room(stream, prefix + value_room)) {
+  if (char *room = stream_room(stream, prefix + value_room)) {
     char *start = write_label(room, label, label_length);
     char *end;
-    if (!with_scratch || scratch_is_free(stream)) {
+    if (!with_scratch || stream_scratch_is_free(stream)) {
       end = write_suffix(write_value(start), p);
     } else {
       const KeptBytes kept(start);
       end = write_suffix(write_value(start), p);
       kept.restore_after(end);
     }
-    commit_direct(stream, end);
+    stream_commit(stream, end);
     return static_cast<long>(end - room);
   }
   char line[kLineSize];
   char *end = write_suffix(write_value(write_label(line, label, label_length)), p);
   const auto total = static_cast<std::size_t>(end - line);
-  if (write_out(line, total, stream) != total)
+  if (stream_write(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
@@ -536,11 +379,8 @@ constexpr std::size_t kValueRoom = kTextSpan + kScratchSpan;
 
 // The other common shapes, written straight into the line; kNotDirect
 // where the value needs the general way.
-long print_shaped(std::FILE *stream, const char *label, const void *value,
+long print_shaped(std::FILE *stream, const char *label, std::size_t label_length, const void *value,
                   const Parsed &p) noexcept {
-  const std::size_t label_length = std::strlen(label);
-  if (label_length > kLabelRoom)
-    return kNotDirect;
   char line[kLineSize];
   char *end = write_shape(write_label(line, label, label_length), value, p.shape);
   if (end == nullptr)
@@ -548,16 +388,16 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   if (p.add_newline)
     *end++ = '\n';
   const auto total = static_cast<std::size_t>(end - line);
-  if (write_out(line, total, stream) != total)
+  if (stream_write(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
 
 // print_parsed for every case that print_direct leaves.
-[[gnu::noinline]] long print_general(std::FILE *stream, const char *label, const void *value,
-                                     const char *conv, const Parsed &p) noexcept {
+[[gnu::noinline]] long print_general(std::FILE *stream, const char *label, std::size_t label_length,
+                                     const void *value, const char *conv,
+                                     const Parsed &p) noexcept {
   char line[kLineSize];
-  const std::size_t label_length = std::strlen(label);
   const bool inline_label = label_length <= kLabelRoom;
   const std::size_t start = label_length > 0 && inline_label ? label_length + kEquals.size : 0;
   const long length = value_text(line + start, value, conv, p);
@@ -567,34 +407,35 @@ long print_shaped(std::FILE *stream, const char *label, const void *value,
   if (label_length > 0 && !inline_label) {
     // A label too long for the line goes out first, under the stream's
     // lock, so that another thread's line cannot land between the pieces.
-    flockfile(stream);
-    const bool written = write_out(label, label_length, stream) == label_length &&
-                         write_out(kEquals.data, kEquals.size, stream) == kEquals.size &&
-                         write_out(line, total, stream) == total;
-    funlockfile(stream);
-    if (!written)
+    const StreamLock lock(stream);
+    if (stream_write(label, label_length, stream) != label_length ||
+        stream_write(kEquals.data, kEquals.size, stream) != kEquals.size ||
+        stream_write(line, total, stream) != total)
       return VALUEIO_IO_ERROR;
     return static_cast<long>(label_length + kEquals.size) + length;
   }
   write_label(line, label, label_length);
-  if (write_out(line, total, stream) != total)
+  if (stream_write(line, total, stream) != total)
     return VALUEIO_IO_ERROR;
   return static_cast<long>(total);
 }
 
 // valueio_print for a text already parsed, without the limit of an int.
-long print_parsed(std::FILE *stream, const char *label, const void *value, const char *conv,
-                  const Parsed &p) noexcept {
-  if ((p.fixed || p.engineering) && value != nullptr) {
+// The label's length is label_length; a label that does not fit the line
+// takes the general way at once.
+long print_parsed(std::FILE *stream, const char *label, std::size_t label_length, const void *value,
+                  const char *conv, const Parsed &p) noexcept {
+  const bool direct = label_length <= kLabelRoom && value != nullptr;
+  if (direct && (p.fixed || p.engineering)) {
     const long written = print_direct(stream, label, value, direct_of(p));
     if (written != kNotDirect)
       return written;
-  } else if (p.shape.way != Way::None && value != nullptr) {
-    const long written = print_shaped(stream, label, value, p);
+  } else if (direct && p.shape.way != Way::None) {
+    const long written = print_shaped(stream, label, label_length, value, p);
     if (written != kNotDirect)
       return written;
   }
-  return print_general(stream, label, value, conv, p);
+  return print_general(stream, label, label_length, value, conv, p);
 }
 
 // Copies text to the part of buffer from offset on that lies below size - 1.
@@ -607,20 +448,68 @@ void copy_within(char *buffer, std::size_t size, std::size_t offset, Span text) 
 
 } // namespace
 
-bool valueio::detail::render_value(TextWriter &out, const void *value, const char *conv,
-                                   bool fast) noexcept {
+namespace {
+
+// The direct way for the commonest texts, before anything else is read;
+// kNotDirect where it does not apply. Inlined, so that these texts take
+// no call between the entry point and the formatting.
+[[gnu::always_inline]] inline long print_quick(std::FILE *stream, const char *label,
+                                               const void *value, const char *conv) noexcept {
+  Direct d;
+  if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
+    return kNotDirect;
+  return print_direct(stream, label, value, d);
+}
+
+// What the sized calls hand on: the variable itself when value_size is
+// its kind's width, for a text a copy of at most value_size bytes of it;
+// nullptr, which the calls refuse, for any other size. An unrecognised
+// conv is refused by the calls themselves.
+const void *sized(const void *value, std::size_t value_size, const char *conv,
+                  char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) noexcept {
+  const int kind = valueio::kind_of_text(conv);
+  if (value == nullptr || !is_valid_kind(kind))
+    return value;
+  if (kind != kKindText)
+    return value_size == width_of(kind) ? value : nullptr;
+  if (value_size == 0)
+    return nullptr;
+  const std::size_t n = value_size < sizeof text ? value_size : sizeof text;
+  std::memcpy(text, value, n);
+  std::memset(text + n, 0, sizeof text - n);
+  return text;
+}
+
+} // namespace
+
+namespace valueio::detail {
+namespace {
+
+// parse for a text that print_quick has looked at already: most such texts
+// are none of the commonest, which the table then gives at once, and a
+// common one that print_quick left (for its value or its label) is found
+// there the same. Not reading the text again also spares the quick texts
+// what the compiler would keep of it across their calls.
+[[gnu::noinline]] Parsed parse_after_quick(const char *conv) noexcept {
+  Parsed p;
+  parse_remembered(conv, p);
+  return p;
+}
+
+} // namespace
+
+bool render_value(TextWriter &out, const void *value, const char *conv, bool fast) noexcept {
   conv = or_empty(conv);
   return render_parsed(out, value, conv, parse(conv), fast);
 }
 
-long valueio::detail::printed_value(char (&text)[kPrintedValueSize], const void *value,
-                                    const char *conv) noexcept {
+long printed_value(char (&text)[kPrintedValueSize], const void *value, const char *conv) noexcept {
   conv = or_empty(conv);
   return value_text(text, value, conv, parse(conv));
 }
 
-extern "C" int valueio_format(char *buffer, std::size_t size, const char *label, const void *value,
-                              const char *conv) noexcept {
+int format(char *buffer, std::size_t size, const char *label, const void *value,
+           const char *conv) noexcept {
   if (buffer == nullptr && size > 0)
     return VALUEIO_REFUSED;
   if (size > 0)
@@ -645,81 +534,44 @@ extern "C" int valueio_format(char *buffer, std::size_t size, const char *label,
   return static_cast<int>(total);
 }
 
-namespace {
-
-// The direct way for the commonest texts, before anything else is read;
-// kNotDirect where it does not apply. Inlined, so that these texts take
-// no call between the entry point and the formatting.
-[[gnu::always_inline]] inline long print_quick(std::FILE *stream, const char *label,
-                                               const void *value, const char *conv) noexcept {
-  Direct d;
-  if (label == nullptr || value == nullptr || conv == nullptr || !quick(conv, d))
-    return kNotDirect;
-  return print_direct(stream, label, value, d);
-}
-
-} // namespace
-
-extern "C" int valueio_print(std::FILE *stream, const char *label, const void *value,
-                             const char *conv) noexcept {
+int print(std::FILE *stream, const char *label, const void *value, const char *conv) noexcept {
   if (stream == nullptr)
     return VALUEIO_REFUSED;
   const long quick_written = print_quick(stream, label, value, conv);
   if (quick_written != kNotDirect)
     return static_cast<int>(quick_written);
   label = or_empty(label);
-  if (std::strlen(label) > kLabelMax)
+  const std::size_t label_length = label[0] == '\0' ? 0 : std::strlen(label);
+  if (label_length > kLabelMax)
     return VALUEIO_REFUSED;
   conv = or_empty(conv);
-  return static_cast<int>(print_parsed(stream, label, value, conv, parse(conv)));
+  return static_cast<int>(
+      print_parsed(stream, label, label_length, value, conv, parse_after_quick(conv)));
 }
 
-extern "C" void valueio_vpr(const char *label, const void *value, const char *conv) noexcept {
+void print_to_stdout(const char *label, const void *value, const char *conv) noexcept {
   if (print_quick(stdout, label, value, conv) != kNotDirect)
     return;
   conv = or_empty(conv);
-  const Parsed p = parse(conv);
+  const Parsed p = parse_after_quick(conv);
   if (p.kind < 0)
     std::fputs("cf ERROR\n", stdout); // as cf prints it
-  if (print_parsed(stdout, or_empty(label), value, conv, p) == VALUEIO_REFUSED)
+  label = or_empty(label);
+  if (print_parsed(stdout, label, label[0] == '\0' ? 0 : std::strlen(label), value, conv, p) ==
+      VALUEIO_REFUSED)
     std::fputs("vpr ERROR\n", stdout);
 }
 
-// The short name, a weak alias as cf is.
-extern "C" void vpr(const char *label, const void *value, const char *conv) noexcept
-    __attribute__((weak, alias("valueio_vpr")));
-
-namespace {
-
-// What the sized calls hand on: the variable itself when value_size is
-// its kind's width, for a text a copy of at most value_size bytes of it;
-// nullptr, which the calls refuse, for any other size. An unrecognised
-// conv is refused by the calls themselves.
-const void *sized(const void *value, std::size_t value_size, const char *conv,
-                  char (&text)[VALUEIO_TEXT_BUFFER_SIZE]) noexcept {
-  const int kind = valueio::kind_of_text(conv);
-  if (value == nullptr || !is_valid_kind(kind))
-    return value;
-  if (kind != kKindText)
-    return value_size == width_of(kind) ? value : nullptr;
-  if (value_size == 0)
-    return nullptr;
-  const std::size_t n = value_size < sizeof text ? value_size : sizeof text;
-  std::memcpy(text, value, n);
-  std::memset(text + n, 0, sizeof text - n);
-  return text;
-}
-
-} // namespace
-
-extern "C" int valueio_print_sized(FILE *stream, const char *label, const void *value,
-                                   size_t value_size, const char *conv) noexcept {
+int print_sized(std::FILE *stream, const char *label, const void *value, std::size_t value_size,
+                const char *conv) noexcept {
   char text[VALUEIO_TEXT_BUFFER_SIZE];
-  return valueio_print(stream, label, sized(value, value_size, conv, text), conv);
+  return print(stream, label, sized(value, value_size, conv, text), conv);
 }
 
-extern "C" int valueio_format_sized(char *buffer, size_t size, const char *label, const void *value,
-                                    size_t value_size, const char *conv) noexcept {
+int format_sized(char *buffer, std::size_t size, const char *label, const void *value,
+                 std::size_t value_size, const char *conv) noexcept {
   char text[VALUEIO_TEXT_BUFFER_SIZE];
-  return valueio_format(buffer, size, label, sized(value, value_size, conv, text), conv);
+  return format(buffer, size, label, sized(value, value_size, conv, text), conv);
 }
+
+} // namespace valueio::detail

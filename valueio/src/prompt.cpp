@@ -9,6 +9,7 @@
 #include <valueio/valueio.h>
 #include <valueio/valueio.hpp>
 
+#include "entry.hpp"
 #include "kinds.hpp"
 #include "numbers.hpp"
 #include "render.hpp"
@@ -482,8 +483,9 @@ int valueio::detail::read_typed_line(const char *text, void *var, std::size_t va
   return 1;
 }
 
-extern "C" int valueio_prompt(FILE *in, FILE *out, const char *label, void *var, size_t var_size,
-                              const char *conv, double def, const char *unit) noexcept {
+int valueio::detail::prompt_for_value(FILE *in, FILE *out, const char *label, void *var,
+                                      size_t var_size, const char *conv, double def,
+                                      const char *unit) noexcept {
   const int kind = valueio::kind_of_text(conv);
   if (unit == nullptr)
     unit = "";
@@ -494,8 +496,8 @@ extern "C" int valueio_prompt(FILE *in, FILE *out, const char *label, void *var,
                 Refused::Call);
 }
 
-extern "C" void valueio_vin(const char *label, void *var, const char *conv, double def,
-                            const char *unit) noexcept {
+void valueio::detail::prompt_on_standard_streams(const char *label, void *var, const char *conv,
+                                                 double def, const char *unit) noexcept {
   const NearestRounding nearest;
   if (label == nullptr)
     label = "";
@@ -511,7 +513,3 @@ extern "C" void valueio_vin(const char *label, void *var, const char *conv, doub
   }
   prompt(stdin, stdout, {label, var, kind, conv, def, unit}, Refused::ShowError);
 }
-
-// The short name, a weak alias as cf is.
-extern "C" void vin(const char *label, void *var, const char *conv, double def,
-                    const char *unit) noexcept __attribute__((weak, alias("valueio_vin")));

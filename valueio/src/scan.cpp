@@ -11,6 +11,7 @@
 
 #include "decimal_text.hpp"
 #include "decimals.hpp" // uint128
+#include "entry.hpp"
 #include "numbers.hpp"
 
 #include "text.hpp"
@@ -613,23 +614,14 @@ std::size_t scan_real(const char *text, double &value) noexcept {
   return quick_real<false>(text, &value);
 }
 
-} // namespace valueio::detail
-
-extern "C" size_t valueio_scan_number(const char *text, double *value) noexcept {
-  if (text == nullptr || value == nullptr)
-    return 0;
-  return valueio::detail::quick_real<false>(text, value);
-}
-
-extern "C" int valueio_read(const char *text, void *var, size_t var_size,
-                            const char *conv) noexcept {
+int read_text(const char *text, void *var, std::size_t var_size, const char *conv) noexcept {
   // The commonest call, a double with "lf", read in place where the line
   // allows; everything else, and a line that must be copied, apart.
   const bool double_lf = text != nullptr && var != nullptr && var_size == sizeof(double) &&
                          conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0';
-  if (double_lf) [[likely]] {
-    if (valueio::detail::quick_real<true>(text, var) != valueio::detail::kUndecided) [[likely]]
-      return 1;
-  }
-  return valueio::detail::read_typed_line(text, var, var_size, conv, double_lf);
+  if (double_lf && quick_real<true>(text, var) != kUndecided) [[likely]]
+    return 1;
+  return read_typed_line(text, var, var_size, conv, double_lf);
 }
+
+} // namespace valueio::detail

@@ -28,8 +28,8 @@ std::size_t scan_real(const char *text, double &value) noexcept;
 int read_line_real(const char *text, double &value) noexcept;
 
 // valueio_read for every call but a double read with "lf" in place,
-// which valueio_read takes itself (scan.cpp): the checks of its
-// arguments, and the line copied and scanned (prompt.cpp).
+// which read_text takes itself (scan.cpp): the checks of its arguments,
+// and the line copied and scanned (prompt.cpp).
 // in_place_tried: a real number was already looked for in place, and the
 // line must be copied.
 int read_typed_line(const char *text, void *var, std::size_t var_size, const char *conv,

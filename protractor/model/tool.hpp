@@ -5,6 +5,17 @@
 // a Tool and ask it for its formulas, its spans and the names of its
 // quantities, never which tool it is. Lengths are in the run's unit,
 // angles in degrees.
+//
+// A Tool has one axis: one length across it sets one angle. A tool that
+// sets two angles at once (a compound sine plate: a lower plate tilted in
+// one view and an upper one riding on it in the view at right angles) is
+// composed of two single-axis Tools, one per axis, each with its own
+// length, stack and budget, and a composed answer holds one answer of each.
+//
+// Each kind of tool is described once (tool_description.hpp): its option,
+// its parameters, their defaults, checks and tolerance options, and its
+// words. The command line, its help, the manual's tool section and shell
+// completion are all made from those descriptions.
 #pragma once
 
 #include <array>
@@ -12,23 +23,23 @@
 #include <memory>
 #include <span>
 
+#include "decimals.hpp"
 #include "units.hpp"
 
 namespace protractor {
-
-// Answers print 4 decimals (with --dms, 0.1", which is finer), so a value
-// typed back as printed may lie up to half a last digit beyond a span's end.
-constexpr double kPrintedHalfDigit = 0.5e-4;
 
 // A closed range of values, low <= high.
 struct Span {
   double low, high;
 
-  // Within the span, or within half a printed digit of an end.
+  // Within the span, or within half a printed digit of an end
+  // (kPrintedHalfDigit): a value typed back as an answer printed it.
   bool accepts(double value) const;
   // The value brought into the span: an end for a value beyond it.
   double clamped(double value) const;
 };
+
+struct ToolDescription;
 
 // What the program calls a tool's quantities.
 struct ToolWords {
@@ -69,7 +80,11 @@ class Tool {
 public:
   virtual ~Tool() = default;
 
-  virtual const ToolWords &words() const = 0;
+  // The description this tool was made from, and its words.
+  virtual const ToolDescription &description() const = 0;
+  const ToolWords &words() const;
+  // The tool's values with their symbols and labels, in the order of the
+  // description's parameters.
   virtual ToolParameters parameters() const = 0;
   // The same kind of tool with other values, given in the order of
   // parameters(); nothing is checked, as the dialogue takes what is typed.
@@ -95,7 +110,7 @@ public:
 // The protractor on these dimensions.
 std::unique_ptr<Tool> make_protractor(const Dimensions &dimensions);
 
-// A sine bar or sine plate whose rolls stand length apart.
+// A sine bar whose rolls stand length apart.
 std::unique_ptr<Tool> make_sine_bar(double length);
 
 } // namespace protractor

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Answer mode's printing: an aligned table for people, or comma-separated
-// values for programs. Numbers have 4 decimals, '.' and no grouping.
+// The sinks that write answers: answer mode's aligned table for people,
+// comma-separated values and JSON Lines for programs, and the dialogue's
+// lines after each pass. Each writes what the model's answers carry (their
+// stacks already chosen, their budgets made) and works nothing out itself.
+// Numbers have 4 decimals (kPrintedDecimals), '.' and no grouping; JSON's
+// read back as the very doubles of the answer.
 #pragma once
 
 #include <cstdio>
@@ -9,16 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "angle_text.hpp"
-#include "answers.hpp"
-#include "gauge_set.hpp"
-#include "tool.hpp"
-#include "uncertainty.hpp"
-#include "units.hpp"
+#include "model/answers.hpp"
+#include "model/gauge_set.hpp"
+#include "model/tool.hpp"
+#include "model/uncertainty.hpp"
+#include "model/units.hpp"
+#include "text/angle_text.hpp"
 
 namespace protractor {
 
-enum class AnswerFormat { table, csv };
+enum class AnswerFormat { table, csv, json };
 
 struct AnswerLayout {
   Unit unit = Unit::inch;
@@ -26,8 +30,25 @@ struct AnswerLayout {
   AngleStyle angles;
   // With these tolerances, the sensitivity and uncertainty of each answer.
   std::optional<Tolerances> uncertainty;
-  bool budget = false; // and the budget table after the one answer
+  bool budget = false; // and the whole budget of each
+  // With a reading, the correction of each answer's set-up.
+  std::optional<IndicatorReading> indicator;
 };
+
+// What a sink writes beside the answers' own values: the tool's words and
+// parameters, the unit and the angles' notation, and the blocks' texts.
+struct AnswerFace {
+  const Tool &tool;
+  const AnswerLayout &layout;
+  const GaugeBlocks *blocks = nullptr; // where the answers have stacks
+};
+
+// The request that answer mode makes of the model for these questions:
+// with stacks where blocks is not null, and budgets with the layout's
+// tolerances; the second of the nearest stacks only where the format
+// shows it (CSV shows one stack a row).
+AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &questions,
+                             const AnswerLayout &layout, const GaugeBlocks *blocks);
 
 // Writes the header and one row per answer, each row followed by its
 // stacks when blocks is not null; each row is made and written before the
@@ -47,6 +68,8 @@ struct AnswerLayout {
 //          the exact stack, or else the nearer (the one below when equally
 //          near), and its length less the length printed; all left empty
 //          where there is no stack.
+//   json:  no header; one object a line, as docs/answer.schema.json
+//          describes (see json_output.hpp).
 // The tool names the length: "Stack height (in)", "height_in". "in"
 // becomes "mm" in millimetres. In degrees, minutes and seconds the table's
 // angles are written so and its header reads "Angle"; the CSV keeps its
@@ -66,13 +89,27 @@ void print_answers(std::FILE *out, const Tool &tool, const std::vector<Question>
 // the wear blocks counted.
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit);
 
-// The dialogue's stack lines for an answer whose stacks are found:
-// "Gauge blocks = <stack text>" for an exact stack, otherwise one line for
-// the nearest below and one for the nearest above, each where there is one:
-// "Gauge blocks = <stack text>, 0.0021 in under, angle <deg> deg" and
-// "Gauge blocks = <stack text>, 0.0225 in over, angle <deg> deg".
-void print_dialogue_stacks(std::FILE *out, const Answer &a, const GaugeBlocks &blocks, Unit unit,
-                           const AngleStyle &angles);
+// The dialogue's lines after a pass:
+//   "Pin separation = 1.0000 in" and "Angle = 15.0639 deg" (the tool's
+//   word for the length, the angle as the layout writes angles);
+// with blocks, "Gauge blocks = <stack text>" for an exact stack, otherwise
+// one line for the nearest below and one for the nearest above, each where
+// there is one, "Gauge blocks = <stack text>, 0.0021 in under, angle <deg>
+// deg" and "..., 0.0225 in over, ...", or "Gauge blocks = none that the
+// tool can take";
+// with a budget, "Uncertainty = ±0.6" (k=2), worst case ±0.7"", or where
+// the locale is not UTF-8 "Uncertainty = +/-0.6 arcsec (k=2), worst case
+// +/-0.7 arcsec".
+void print_dialogue_answer(std::FILE *out, const Answer &answer, const AnswerFace &face);
+
+// The dialogue's lines after a correction from an indicator reading:
+//   "Indicator error = 51.6" too steep" ("level", or in degrees, minutes
+//   and seconds with them), "Corrected stack height = 2.4988 in, take away
+//   0.0012 in" (or "add", or "no change"), and with blocks the corrected
+//   length's "Gauge blocks = ..." lines and "Then reads = 0.0000 in over
+//   4.0000 in".
+void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &correction,
+                               const AnswerFace &face);
 
 // Lists a gauge-block set: "M112: millimetre set, resolution 0.0005 mm,
 // 112 blocks", then every size as the set writes it, in its order, on

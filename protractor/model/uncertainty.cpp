@@ -9,10 +9,8 @@
 namespace protractor {
 namespace {
 
-constexpr double kArcsecondsPerDegree = 3600;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kMicrometresPerMillimetre = 1000;
-constexpr double kCoverage = 2; // k = 2, about 95 %
 
 // Limit deviations te of a block's length from its nominal length, ± µm,
 // by nominal length in mm: the values ISO 3650 publishes for the grades
@@ -51,10 +49,7 @@ double from_micrometres(double micrometres, Unit unit) {
 // A block's nominal length in the set's unit, from its exact count of
 // 10^-decimals, divided once.
 double nominal_length(const GaugeSet &set, std::size_t block) {
-  std::int64_t scale = 1;
-  for (int i = 0; i < set.decimals; ++i)
-    scale *= 10;
-  return static_cast<double>(set.sizes[block]) / static_cast<double>(scale);
+  return static_cast<double>(set.sizes[block]) / static_cast<double>(power_of_ten(set.decimals));
 }
 
 // |c|·x, where an x of 0 adds nothing even at an infinite slope (the end
@@ -140,7 +135,7 @@ Budget make_budget(const Tool &tool, double length, std::span<const double> stac
     add(budget, sums, {parameters.items[i].symbol, t, u, c, scaled(c, u)});
   }
   budget.combined = std::sqrt(sums.squares);
-  budget.expanded = kCoverage * budget.combined;
+  budget.expanded = kCoverageFactor * budget.combined;
   budget.worst = sums.worst;
   // Where the angle does not follow the length at all (a tool of no size,
   // as the dialogue may be given), no figure bounds it: infinite, not nan.

@@ -11,11 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "decimals.hpp"
 #include "stack_search.hpp"
 #include "units.hpp"
 
@@ -45,10 +46,10 @@ std::vector<std::string_view> builtin_gauge_set_names();
 // for "m112"; empty for any other name.
 std::string_view builtin_gauge_set_name(std::string_view name);
 
-// A value as printf's "%.4f" rounds it, in ten-thousandths: to the nearest,
-// an exact tie to the even count. False beyond 1e10 in size, where count is
-// that limit with the value's sign.
-bool four_decimals_count(double value, std::int64_t &count);
+// A value as printf's "%.4f" rounds it (kPrintedDecimals), in units of the
+// last printed decimal: to the nearest, an exact tie to the even count.
+// False beyond 1e10 in size, where count is that limit with the value's sign.
+bool printed_count(double value, std::int64_t &count);
 
 // A block size as a set file writes it (see kMaxDecimals): its digits as one
 // whole number and the count of decimals; false for any other text or 0.
@@ -77,8 +78,15 @@ struct SetReading {
 // A set file: one block size per line in the unit, blank lines and '#'
 // comments (to the end of the line) allowed; a size listed twice is two
 // blocks. A CR before a line's end and a UTF-8 byte-order mark at the
-// file's start are skipped. Reading stops at the first problem.
-SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set);
+// file's start are skipped. Reading stops at the first problem, and takes
+// no character beyond it.
+// The file comes one character at a time from next, which gives a byte
+// (0 to 255) or -1 at the end: the model reads no stream itself.
+using SetCharacters = std::function<int()>;
+SetReading read_gauge_set(const SetCharacters &next, Unit unit, GaugeSet &set);
+
+// The same for a set's whole text, as a page pastes it.
+SetReading read_gauge_set_text(std::string_view text, Unit unit, GaugeSet &set);
 
 // A stack of blocks. With wear blocks they stand first and last, and the
 // set's blocks between them.
@@ -137,12 +145,12 @@ private:
   double grid_length(std::int64_t count) const;
 
   GaugeSet set_;
-  std::string wear_text_;       // "0.050w", empty without wear blocks
-  int grid_decimals_ = 4;       // the lengths below count 10^-grid_decimals_ of the unit
-  std::int64_t grid_step_ = 1;  // the set's resolution, in that grid
-  std::int64_t wear_grid_ = 0;  // one wear block, in that grid
-  std::vector<double> lengths_; // of each block, in the unit
-  StackSearch search_;          // over each block's size in steps
+  std::string wear_text_;                // "0.050w", empty without wear blocks
+  int grid_decimals_ = kPrintedDecimals; // the lengths below count 10^-grid_decimals_ of the unit
+  std::int64_t grid_step_ = 1;           // the set's resolution, in that grid
+  std::int64_t wear_grid_ = 0;           // one wear block, in that grid
+  std::vector<double> lengths_;          // of each block, in the unit
+  StackSearch search_;                   // over each block's size in steps
 };
 
 } // namespace protractor

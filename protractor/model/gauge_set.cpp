@@ -10,8 +10,6 @@
 namespace protractor {
 namespace {
 
-constexpr std::int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
 // A run of equally spaced sizes, in ten-thousandths of the unit, written
 // with a fixed number of decimals.
 struct Series {
@@ -66,23 +64,15 @@ std::string series_text(std::int64_t ten_thousandths, int written_decimals) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
+// A line's blanks, and the CR of a line end written on Windows.
+constexpr std::string_view kLineBlanks = " \t\r";
 
 // What a set file's line says, without blanks around it, a comment, or the
 // byte-order mark that some Windows editors put at a UTF-8 file's start.
 std::string_view size_on_line(std::string_view line, bool first) {
   if (first && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     line.remove_prefix(kByteOrderMark.size());
-  return trim(line.substr(0, line.find('#')));
+  return trim(line.substr(0, line.find('#')), kLineBlanks);
 }
 
 } // namespace
@@ -131,7 +121,7 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
   made.decimals = finest;
   made.resolution = 0;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::int64_t size = digits[i] * kPowersOfTen[finest - decimals[i]];
+    const std::int64_t size = digits[i] * power_of_ten(finest - decimals[i]);
     made.sizes.push_back(size);
     made.resolution = std::gcd(made.resolution, size);
   }
@@ -146,14 +136,12 @@ SetProblem make_set(std::vector<std::string> texts, Unit unit, GaugeSet &set) {
 
 // One line without its end; false at the end of the file. A line longer
 // than kMaxSetLine is cut one character past it, the rest left unread.
-bool read_line(std::istream &in, std::string &line) {
-  using Traits = std::istream::traits_type;
+bool read_line(const SetCharacters &next, std::string &line) {
   line.clear();
-  Traits::int_type c = 0;
-  while (line.size() <= kMaxSetLine && !Traits::eq_int_type(c = in.get(), Traits::eof()) &&
-         c != '\n')
-    line += Traits::to_char_type(c);
-  return !Traits::eq_int_type(c, Traits::eof()) || !line.empty();
+  int c = 0;
+  while (line.size() <= kMaxSetLine && (c = next()) >= 0 && c != '\n')
+    line += static_cast<char>(c);
+  return c >= 0 || !line.empty();
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -196,10 +184,10 @@ std::string_view builtin_gauge_set_name(std::string_view name) {
   return builtin != nullptr ? builtin->name : std::string_view{};
 }
 
-SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
+SetReading read_gauge_set(const SetCharacters &next, Unit unit, GaugeSet &set) {
   std::vector<std::string> texts;
   std::string line;
-  for (std::size_t number = 1; read_line(in, line); ++number) {
+  for (std::size_t number = 1; read_line(next, line); ++number) {
     if (line.size() > kMaxSetLine)
       return {SetProblem::long_line, number, ""};
     const std::string_view size = size_on_line(line, number == 1);
@@ -215,6 +203,12 @@ SetReading read_gauge_set(std::istream &in, Unit unit, GaugeSet &set) {
     texts.emplace_back(size);
   }
   return {make_set(std::move(texts), unit, set), 0, ""};
+}
+
+SetReading read_gauge_set_text(std::string_view text, Unit unit, GaugeSet &set) {
+  std::size_t at = 0;
+  return read_gauge_set(
+      [&] { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; }, unit, set);
 }
 
 namespace {
@@ -233,11 +227,14 @@ struct GaugeBlocks::Aim {
   std::int64_t fewest_steps; // of the set's blocks: 1, or 0 with wear blocks
 };
 
-// The product is exact (53 bits of the value times 625, times 16).
-bool four_decimals_count(double value, std::int64_t &count) {
+// The product is exact: 10^4 is 625 times 16, and 53 bits of the value
+// times 625 (10 bits) fit the 64 of a long double.
+bool printed_count(double value, std::int64_t &count) {
   constexpr long double kMaxCount = 1e14L;
-  static_assert(std::numeric_limits<long double>::digits >= 63, "the product must be exact");
-  const long double scaled = static_cast<long double>(value) * 10000;
+  static_assert(kPrintedDecimals <= 4 && std::numeric_limits<long double>::digits >= 63,
+                "the product must be exact");
+  const long double scaled =
+      static_cast<long double>(value) * static_cast<long double>(power_of_ten(kPrintedDecimals));
   const bool within = std::fabs(scaled) <= kMaxCount;
   count = std::llrint(within ? scaled : std::copysign(kMaxCount, scaled));
   return within;
@@ -249,17 +246,17 @@ GaugeBlocks::GaugeBlocks(GaugeSet set, std::string wear)
   int wear_decimals = 0;
   if (!wear.empty() && read_block_size(wear, wear_digits, wear_decimals))
     wear_text_ = wear + "w";
-  grid_decimals_ = std::max({4, set_.decimals, wear_decimals});
-  grid_step_ = set_.resolution * kPowersOfTen[grid_decimals_ - set_.decimals];
-  wear_grid_ = wear_digits * kPowersOfTen[grid_decimals_ - wear_decimals];
+  grid_decimals_ = std::max({kPrintedDecimals, set_.decimals, wear_decimals});
+  grid_step_ = set_.resolution * power_of_ten(grid_decimals_ - set_.decimals);
+  wear_grid_ = wear_digits * power_of_ten(grid_decimals_ - wear_decimals);
   for (const std::int64_t size : set_.sizes)
     lengths_.push_back(static_cast<double>(size) /
-                       static_cast<double>(kPowersOfTen[set_.decimals]));
+                       static_cast<double>(power_of_ten(set_.decimals)));
 }
 
 double GaugeBlocks::grid_length(std::int64_t count) const {
   // The exact count, divided once: correctly rounded.
-  return static_cast<double>(count) / static_cast<double>(kPowersOfTen[grid_decimals_]);
+  return static_cast<double>(count) / static_cast<double>(power_of_ten(grid_decimals_));
 }
 
 // The stack of the wear blocks and the set's fewest blocks for steps, or
@@ -288,8 +285,8 @@ void GaugeBlocks::nearest(const Aim &aim, std::int64_t steps, NoStack missing,
 bool GaugeBlocks::stacks_for(double length, GaugeStack &stack, GaugeStack *other) const {
   Aim aim{length, 0, false, 0, has_wear() ? 0 : 1};
   std::int64_t printed = 0;
-  aim.within = four_decimals_count(length, printed);
-  aim.grid = printed * kPowersOfTen[grid_decimals_ - 4];
+  aim.within = printed_count(length, printed);
+  aim.grid = printed * power_of_ten(grid_decimals_ - kPrintedDecimals);
   aim.rest = aim.grid - 2 * wear_grid_;
   const std::int64_t below =
       search_.reachable_at_most(floor_div(aim.rest, grid_step_), aim.fewest_steps);
@@ -318,8 +315,8 @@ GaugeStack GaugeBlocks::stack_for(double length) const {
 
 int GaugeBlocks::step_decimals() const {
   int decimals = grid_decimals_;
-  for (std::int64_t step = std::gcd(grid_step_, wear_grid_); decimals > 4 && step % 10 == 0;
-       step /= 10)
+  for (std::int64_t step = std::gcd(grid_step_, wear_grid_);
+       decimals > kPrintedDecimals && step % 10 == 0; step /= 10)
     --decimals;
   return decimals;
 }

@@ -23,6 +23,9 @@
 
 namespace protractor {
 
+// The coverage factor k of the expanded uncertainty U = k·u_c: about 95 %.
+constexpr double kCoverageFactor = 2;
+
 enum class BlockGrade { k, g00, g0, g1, g2 };
 
 // "K", "00", "0", "1" or "2"; lower-case "k" too.

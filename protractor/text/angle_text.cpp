@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "angle_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
@@ -8,13 +9,16 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <string>
 
 #include <valueio/valueio.h>
+
+#include "model/decimals.hpp"
+#include "number_text.hpp"
 
 namespace protractor {
 namespace {
 
-constexpr int kDecimals = 4;
 constexpr long long kTenthsPerDegree = 36000;
 constexpr long long kTenthsPerMinute = 600;
 constexpr double kMinutesPerDegree = 60;
@@ -31,22 +35,7 @@ constexpr std::array<std::array<std::string_view, 3>, kFields> kMarks = {{
     {"\"", "\xE2\x80\xB3", "s"}, // ″
 }};
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view skip_blanks(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  return text;
-}
-
-std::string_view trim(std::string_view text) {
-  text = skip_blanks(text);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 // The length of the mark of a field at the text's start; 0 for none. A
 // letter mark counts only where no other letter runs on from it.
@@ -131,7 +120,7 @@ int mark_columns(bool utf8) { return utf8 ? -1 : 0; }
 AngleText dms_text(double degrees, bool utf8) {
   const char *mark = degree_mark(utf8);
   if (!(std::fabs(degrees) < kLargestDms))
-    return written(mark_columns(utf8), "%.*f%s", kDecimals, degrees, mark);
+    return written(mark_columns(utf8), "%.*f%s", kPrintedDecimals, degrees, mark);
   const long long tenths = std::llround(std::fabs(degrees) * kTenthsPerDegree);
   const char *sign = degrees < 0 && tenths > 0 ? "-" : "";
   const long long in_minute = tenths % kTenthsPerMinute;
@@ -151,16 +140,30 @@ bool locale_is_utf8() {
   return utf8;
 }
 
+// Decimal degrees as answers print them, and the unit after them: the
+// quick writer of every table row, not printf.
+AngleText decimal_text(double degrees, std::string_view unit) {
+  std::string text; // a table's angles fit in the string itself
+  append_printed(text, degrees);
+  text += unit;
+  AngleText t;
+  const std::size_t size = std::min(text.size(), sizeof t.text - 1);
+  text.copy(t.text, size);
+  t.text[size] = '\0';
+  t.columns = static_cast<int>(size);
+  return t;
+}
+
 AngleText angle_text(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%.*f", kDecimals, degrees);
+  return decimal_text(degrees, "");
 }
 
 AngleText angle_with_unit(double degrees, AngleStyle style) {
   if (style.notation == AngleNotation::dms)
     return dms_text(degrees, style.utf8);
-  return written(0, "%.*f deg", kDecimals, degrees);
+  return decimal_text(degrees, " deg");
 }
 
 bool read_dms(std::string_view text, double &degrees) {

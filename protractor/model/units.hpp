@@ -18,7 +18,8 @@ struct Dimensions {
   double closed_separation; // between the pins when closed
 };
 
-// 3, 0.25 and 0.22 in, or 76.2, 6.35 and 5.588 mm.
+// 3, 0.25 and 0.22 in, or 76.2, 6.35 and 5.588 mm: the protractor's
+// description holds them.
 Dimensions default_dimensions(Unit unit);
 
 // The default of the separation asked for at A: 1 in, or 25.4 mm.
@@ -26,5 +27,7 @@ double default_separation(Unit unit);
 
 // The default of the opening asked for at D, in degrees whatever the unit.
 constexpr double kDefaultAngle = 15.0;
+
+constexpr double kArcsecondsPerDegree = 3600;
 
 } // namespace protractor

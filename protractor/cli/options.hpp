@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "answer_output.hpp"
-#include "answers.hpp"
-#include "gauge_set.hpp"
-#include "tool.hpp"
-#include "units.hpp"
+#include "model/answers.hpp"
+#include "model/gauge_set.hpp"
+#include "model/tool.hpp"
+#include "model/units.hpp"
+#include "output/answer_output.hpp"
 
 namespace protractor {
 
@@ -38,5 +38,24 @@ bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &m
 
 // The text of --help.
 void print_help(std::FILE *out);
+
+// One long option, as shell completion sees it.
+struct OptionInfo {
+  const char *name; // "radius"
+  char short_form;  // 'r', or 0
+  enum Argument { none, required, optional } argument;
+  std::string words; // its --help words' first line, or empty
+  // The values it takes where they are few: the built-in sets for -b, the
+  // grades for --grade; and whether a file may stand instead.
+  std::vector<std::string> values;
+  bool file = false;
+};
+
+// Every long option in the order of the option table.
+std::vector<OptionInfo> option_list();
+
+// The manual's entries for the tools' options (man(7) source), one after
+// another as the descriptions give them.
+std::string tool_manual_entries();
 
 } // namespace protractor

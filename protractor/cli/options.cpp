@@ -15,8 +15,9 @@
 #include <platform/platform.hpp>
 #include <valueio/valueio.h>
 
-#include "angle_text.hpp"
-#include "uncertainty.hpp"
+#include "model/tool_description.hpp"
+#include "model/uncertainty.hpp"
+#include "text/angle_text.hpp"
 
 namespace protractor {
 namespace {
@@ -24,66 +25,136 @@ namespace {
 // Values of the long options that have no short form.
 constexpr int kMillimetres = 256;
 constexpr int kCsv = 257;
-constexpr int kSineBar = 258;
-constexpr int kSinePlate = 259;
 constexpr int kDms = 260;
 constexpr int kGrade = 261;
 constexpr int kBlockTolerance = 262;
-constexpr int kRadiusTolerance = 263;   // the tool's tolerances, in the order of
-constexpr int kDiameterTolerance = 264; // kToolTolerances
-constexpr int kClosedTolerance = 265;
-constexpr int kLengthTolerance = 266;
 constexpr int kUncertainty = 267;
 constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
+constexpr int kJson = 271;
+constexpr int kIndicator = 280;
+// The long options that the tools' descriptions bring are numbered from
+// here, unless they have a short form.
+constexpr int kDescribedOptions = 1024;
 
-constexpr option kLongOptions[] = {
-    {"radius", required_argument, nullptr, 'r'},
-    {"diameter", required_argument, nullptr, 'd'},
-    {"closed-separation", required_argument, nullptr, 's'},
-    {"mm", no_argument, nullptr, kMillimetres},
-    {"angle", required_argument, nullptr, 'a'},
-    {"separation", required_argument, nullptr, 'p'},
-    {"table", required_argument, nullptr, 't'},
-    {"csv", no_argument, nullptr, kCsv},
-    {"blocks", required_argument, nullptr, 'b'},
-    {"sine-bar", required_argument, nullptr, kSineBar},
-    {"sine-plate", required_argument, nullptr, kSinePlate},
-    {"dms", no_argument, nullptr, kDms},
-    {"grade", required_argument, nullptr, kGrade},
-    {"block-tolerance", required_argument, nullptr, kBlockTolerance},
-    {"radius-tolerance", required_argument, nullptr, kRadiusTolerance},
-    {"diameter-tolerance", required_argument, nullptr, kDiameterTolerance},
-    {"closed-tolerance", required_argument, nullptr, kClosedTolerance},
-    {"length-tolerance", required_argument, nullptr, kLengthTolerance},
-    {"uncertainty", no_argument, nullptr, kUncertainty},
-    {"budget", no_argument, nullptr, kBudget},
-    {"wear", required_argument, nullptr, kWear},
-    {"list-blocks", optional_argument, nullptr, kListBlocks},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+// What an option that a tool's description brings stands for.
+struct Role {
+  enum Kind { picks_tool, sets_parameter, sets_tolerance } kind;
+  const ToolDescription *tool; // the tool; for a tolerance, the first that has it
+  std::size_t parameter;       // for a parameter or a tolerance, in the tool's order
 };
-// The leading ':' makes a missing value return ':' rather than '?'.
-constexpr const char *kShortOptions = ":r:d:s:a:p:t:b:hV";
 
-// The options of the tool's tolerances, from kRadiusTolerance on, and the
-// parameter each is for.
-constexpr const char *kToolTolerances[] = {"R", "D", "S0", "L"};
-constexpr std::size_t kToolToleranceCount = std::size(kToolTolerances);
+// The long options: the general ones and those the tools' descriptions
+// bring, in the order that --help lists them, which is also the order of
+// the possibilities of an ambiguous abbreviation; and the short options.
+class OptionTable {
+public:
+  OptionTable() {
+    for (const ToolDescription *tool : tool_descriptions())
+      for (std::size_t k = 0; k < tool->parameter_count; ++k)
+        if (const ParameterDescription &p = tool->parameter_items[k]; p.option != nullptr)
+          add_described(p.option, p.short_option, {Role::sets_parameter, tool, k});
+    add(kMillimetres, "mm", no_argument);
+    add('a', "angle", required_argument);
+    add('p', "separation", required_argument);
+    add('t', "table", required_argument);
+    add(kCsv, "csv", no_argument);
+    add(kJson, "json", no_argument);
+    add('b', "blocks", required_argument);
+    for (const ToolDescription *tool : tool_descriptions())
+      if (tool->option != nullptr)
+        add_described(tool->option, 0, {Role::picks_tool, tool, 0});
+    add(kDms, "dms", no_argument);
+    add(kGrade, "grade", required_argument);
+    add(kBlockTolerance, "block-tolerance", required_argument);
+    for (const ToolDescription *tool : tool_descriptions())
+      for (std::size_t k = 0; k < tool->parameter_count; ++k)
+        if (const char *name = tool->parameter_items[k].tolerance_option; id_of(name) == 0)
+          add_described(name, 0, {Role::sets_tolerance, tool, k});
+    add(kUncertainty, "uncertainty", no_argument);
+    add(kBudget, "budget", no_argument);
+    add(kWear, "wear", required_argument);
+    add(kListBlocks, "list-blocks", optional_argument);
+    add(kIndicator, "indicator", required_argument);
+    add('h', "help", no_argument);
+    add('V', "version", no_argument);
+    options_.push_back({nullptr, 0, nullptr, 0});
+    // The leading ':' makes a missing value return ':' rather than '?'.
+    shorts_.insert(0, ":");
+  }
+
+  const option *long_options() const { return options_.data(); }
+  std::span<const option> named() const { return {options_.data(), options_.size() - 1}; }
+  const char *short_options() const { return shorts_.c_str(); }
+
+  const char *long_name(int id) const {
+    for (const option &o : named())
+      if (o.val == id)
+        return o.name;
+    return "";
+  }
+  int id_of(const char *name) const {
+    for (const option &o : options_)
+      if (o.name != nullptr && std::strcmp(o.name, name) == 0)
+        return o.val;
+    return 0;
+  }
+  // The role of a described option, or null for a general one.
+  const Role *role(int id) const {
+    for (const auto &[role_id, role] : roles_)
+      if (role_id == id)
+        return &role;
+    return nullptr;
+  }
+  std::span<const std::pair<int, Role>> roles() const { return roles_; }
+
+private:
+  void add(int id, const char *name, int argument) {
+    options_.push_back({name, argument, nullptr, id});
+    if (id <= CHAR_MAX) {
+      shorts_ += static_cast<char>(id);
+      if (argument == required_argument)
+        shorts_ += ':';
+    }
+  }
+  void add_described(const char *name, char short_form, Role role) {
+    const int id =
+        short_form != 0 ? short_form : kDescribedOptions + static_cast<int>(roles_.size());
+    add(id, name, required_argument);
+    roles_.emplace_back(id, role);
+  }
+
+  std::vector<option> options_;
+  std::vector<std::pair<int, Role>> roles_;
+  std::string shorts_;
+};
+
+// The table is made once from the descriptions, which are constant.
+const OptionTable &options() {
+  static const OptionTable table;
+  return table;
+}
 
 // What getopt_long collected, before any value is read.
 struct Collected {
-  bool help = false, version = false, csv = false, millimetres = false, dms = false;
-  const char *radius = nullptr, *diameter = nullptr, *closed_separation = nullptr;
+  bool help = false, version = false, csv = false, json = false, millimetres = false, dms = false;
   const char *blocks = nullptr;
-  const char *sine_bar = nullptr; // the roll spacing
-  int sine_bar_id = 0;            // kSineBar or kSinePlate, as given last
+  // The tool of the last tool option given, its value and the option; or
+  // none, for the default tool.
+  const ToolDescription *tool = nullptr;
+  const char *tool_value = nullptr;
+  int tool_id = 0;
+  // The last value given to each described parameter or tolerance option.
+  struct Given {
+    int id;
+    const char *text;
+  };
+  std::vector<Given> described;
   bool uncertainty = false, budget = false;
   const char *grade = nullptr, *block_tolerance = nullptr;
-  std::array<const char *, kToolToleranceCount> tool_tolerances{}; // as kToolTolerances
-  const char *wear = nullptr;                                      // the wear blocks' size
+  const char *wear = nullptr;      // the wear blocks' size
+  const char *indicator = nullptr; // DS/LEN
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
   struct Asked {
@@ -91,7 +162,21 @@ struct Collected {
     const char *text;
   };
   std::vector<Asked> asked;
+
+  // The value given to a described option, or null.
+  const char *text_of(int id) const {
+    for (auto g = described.rbegin(); g != described.rend(); ++g)
+      if (g->id == id)
+        return g->text;
+    return nullptr;
+  }
 };
+
+// The option that sets parameter k of the tool, or 0 where none does.
+int parameter_option(const ToolDescription &tool, std::size_t k) {
+  const char *name = tool.parameter_items[k].option;
+  return name != nullptr ? options().id_of(name) : 0;
+}
 
 std::string printed(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string printed(const char *format, ...) {
@@ -106,12 +191,15 @@ std::string printed(const char *format, ...) {
   return text;
 }
 
-const char *long_name(int id) {
-  for (const option &o : kLongOptions)
-    if (o.val == id)
-      return o.name;
-  return "";
+// "a, b or c"
+std::string alternatives(const std::vector<std::string> &names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return text;
 }
+
+const char *long_name(int id) { return options().long_name(id); }
 
 // "--radius '0': " and the rest: the option and the value it was given.
 std::string value_error(int id, const char *text, const std::string &what) {
@@ -123,8 +211,8 @@ std::string unknown_long_option(const char *argument) {
   const std::string name = std::string(argument + 2).substr(0, std::strcspn(argument + 2, "="));
   std::string matches;
   int count = 0;
-  for (const option &o : kLongOptions)
-    if (o.name != nullptr && std::strncmp(o.name, name.c_str(), name.size()) == 0) {
+  for (const option &o : options().named())
+    if (std::strncmp(o.name, name.c_str(), name.size()) == 0) {
       matches += printed(" '--%s'", o.name);
       ++count;
     }
@@ -141,41 +229,39 @@ std::string getopt_error(int result, char **argv) {
   if (optopt == 0)
     return unknown_long_option(argv[optind - 1]);
   // A known option can only fail as a long one given a value.
-  if (optopt > CHAR_MAX || std::strchr(kShortOptions + 1, optopt) != nullptr)
+  if (optopt > CHAR_MAX || std::strchr(options().short_options() + 1, optopt) != nullptr)
     return printed("option '--%s' doesn't allow an argument", long_name(optopt));
   return printed("invalid option -- '%c'", optopt);
 }
 
 void collect_one(int id, Collected &c) {
+  if (const Role *role = options().role(id)) {
+    if (role->kind == Role::picks_tool) {
+      c.tool = role->tool;
+      c.tool_value = optarg;
+      c.tool_id = id;
+    } else {
+      c.described.push_back({id, optarg});
+    }
+    return;
+  }
   switch (id) {
-  case 'r': c.radius = optarg; break;
-  case 'd': c.diameter = optarg; break;
-  case 's': c.closed_separation = optarg; break;
   case 'b': c.blocks = optarg; break;
   case 'h': c.help = true; break;
   case 'V': c.version = true; break;
   case kMillimetres: c.millimetres = true; break;
   case kCsv: c.csv = true; break;
+  case kJson: c.json = true; break;
   case kDms: c.dms = true; break;
   case kUncertainty: c.uncertainty = true; break;
   case kBudget: c.budget = true; break;
   case kGrade: c.grade = optarg; break;
   case kBlockTolerance: c.block_tolerance = optarg; break;
   case kWear: c.wear = optarg; break;
+  case kIndicator: c.indicator = optarg; break;
   case kListBlocks:
     c.list_blocks = true;
     c.listed_set = optarg;
-    break;
-  case kRadiusTolerance:
-  case kDiameterTolerance:
-  case kClosedTolerance:
-  case kLengthTolerance:
-    c.tool_tolerances[static_cast<std::size_t>(id - kRadiusTolerance)] = optarg;
-    break;
-  case kSineBar:
-  case kSinePlate:
-    c.sine_bar = optarg;
-    c.sine_bar_id = id;
     break;
   default: c.asked.push_back({id, optarg}); break;
   }
@@ -184,7 +270,9 @@ void collect_one(int id, Collected &c) {
 bool collect(int argc, char **argv, Collected &c, std::string &message) {
   optind = 1;
   opterr = 0; // the messages are ours, in one form
-  for (int id; (id = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+  const OptionTable &table = options();
+  for (int id; (id = getopt_long(argc, argv, table.short_options(), table.long_options(),
+                                 nullptr)) != -1;) {
     if (id == '?' || id == ':') {
       message = getopt_error(id, argv);
       return false;
@@ -245,16 +333,6 @@ bool read_finite(int id, const char *text, double &value, std::string &message,
   return reading == Reading::finite;
 }
 
-bool read_dimension(int id, const char *text, double &value, std::string &message) {
-  return text == nullptr || read_finite(id, text, value, message);
-}
-
-bool read_dimensions(const Collected &c, Dimensions &d, std::string &message) {
-  return read_dimension('r', c.radius, d.radius, message) &&
-         read_dimension('d', c.diameter, d.diameter, message) &&
-         read_dimension('s', c.closed_separation, d.closed_separation, message);
-}
-
 // Which side of a limit the accepted values lie on.
 enum class Accepted { above, below };
 
@@ -262,15 +340,13 @@ enum class Accepted { above, below };
 // accepted, so that the limit as printed is itself accepted (171.01446
 // shows as 171.0144, not 171.0145), and never "-0.0000".
 std::string limit_text(double limit, Accepted accepted) {
-  constexpr int kLimitDecimals = 4;
-  constexpr double kLastDigit = 1e-4;
   double shown = limit;
-  valueio_scan_number(printed("%.*f", kLimitDecimals, limit).c_str(), &shown);
+  valueio_scan_number(printed("%.*f", kPrintedDecimals, limit).c_str(), &shown);
   if (accepted == Accepted::below && shown > limit)
-    shown -= kLastDigit;
+    shown -= kPrintedDigit;
   else if (accepted == Accepted::above && shown < limit)
-    shown += kLastDigit;
-  return printed("%.*f", kLimitDecimals, shown + 0.0); // -0 + 0 is +0
+    shown += kPrintedDigit;
+  return printed("%.*f", kPrintedDecimals, shown + 0.0); // -0 + 0 is +0
 }
 
 // "--radius '0.2': below 0.2350 in, (D + S0) / 2": a value on the wrong
@@ -283,47 +359,10 @@ std::string beyond_limit(int id, const char *text, double limit, Accepted accept
 }
 
 // "the pins do not fit: D + S0 = 14 in is more than 2R = 6 in": where no
-// value of the option to blame could make them fit, no limit is shown. The
-// sum is taken wide so that it cannot overflow.
-std::string pins_do_not_fit(const Dimensions &d, Unit unit) {
-  const long double pins = static_cast<long double>(d.diameter) + d.closed_separation;
-  const long double room = 2.0L * d.radius;
-  return printed("the pins do not fit: D + S0 = %.10Lg %s is more than 2R = %.10Lg %s", pins,
-                 unit_symbol(unit), room, unit_symbol(unit));
-}
-
-// The pins must fit on the radius closed: D + S0 <= 2R. The radius takes
-// the blame when it was given, since it sets the room; then the closed
-// separation, unless the pins alone are wider than 2R; then the diameter.
-// A limit is shown only where it is one the option could take: finite,
-// and not below 0 for a length that may not be.
-std::string misfit(const Collected &c, const Dimensions &d, Unit unit) {
-  if (c.radius != nullptr) {
-    const double radius = (d.diameter + d.closed_separation) / 2;
-    if (std::isfinite(radius))
-      return beyond_limit('r', c.radius, radius, Accepted::above, unit, "(D + S0) / 2");
-  } else if (c.closed_separation != nullptr && d.diameter <= 2 * d.radius) {
-    return beyond_limit('s', c.closed_separation, 2 * d.radius - d.diameter, Accepted::below, unit,
-                        "2R - D");
-  } else if (c.diameter != nullptr && d.closed_separation <= 2 * d.radius) {
-    return beyond_limit('d', c.diameter, 2 * d.radius - d.closed_separation, Accepted::below, unit,
-                        "2R - S0");
-  }
-  return pins_do_not_fit(d, unit);
-}
-
-bool check_dimensions(const Collected &c, const Dimensions &d, Unit unit, std::string &message) {
-  if (!(d.radius > 0))
-    message = value_error('r', c.radius, "must be above 0");
-  else if (d.diameter < 0)
-    message = value_error('d', c.diameter, "must not be below 0");
-  else if (d.closed_separation < 0)
-    message = value_error('s', c.closed_separation, "must not be below 0");
-  else if (d.diameter + d.closed_separation > 2 * d.radius)
-    message = misfit(c, d, unit);
-  else
-    return true;
-  return false;
+// value of the option to blame could make the tool, no limit is shown.
+std::string sums_misfit(const Misfit &m, Unit unit) {
+  return printed("%s: %s = %.10Lg %s is more than %s = %.10Lg %s", m.formula, m.left, m.left_value,
+                 unit_symbol(unit), m.right, m.right_value, unit_symbol(unit));
 }
 
 // "-8.9855 to 171.0144": a span's limits, each rounded into the span.
@@ -458,7 +497,8 @@ std::string builtin_names() {
 
 bool read_set_file(int id, const char *path, Unit unit, GaugeSet &set, std::string &message) {
   std::ifstream in(path);
-  const SetReading reading = in ? read_gauge_set(in, unit, set) : SetReading{};
+  const SetReading reading =
+      in ? read_gauge_set([&] { return in.get(); }, unit, set) : SetReading{};
   if (!in.is_open() || in.bad()) {
     message = value_error(id, path,
                           printed("no built-in set (%s) and cannot read: %s",
@@ -540,8 +580,20 @@ std::string conflict(int id, int other) {
 
 bool any_tolerance(const Collected &c) {
   return c.grade != nullptr || c.block_tolerance != nullptr ||
-         std::any_of(c.tool_tolerances.begin(), c.tool_tolerances.end(),
-                     [](const char *text) { return text != nullptr; });
+         std::any_of(c.described.begin(), c.described.end(), [](const Collected::Given &g) {
+           return options().role(g.id)->kind == Role::sets_tolerance;
+         });
+}
+
+// "'--sine-bar' or '--sine-plate'": the options of the tools that have a
+// tolerance option.
+std::string tools_with_tolerance(const char *name) {
+  std::vector<std::string> names;
+  for (const ToolDescription *tool : tool_descriptions())
+    for (const ParameterDescription &p : tool->parameters())
+      if (tool->option != nullptr && std::strcmp(p.tolerance_option, name) == 0)
+        names.push_back(printed("'--%s'", tool->option));
+  return alternatives(names);
 }
 
 // A ± half-width: a finite number, 0 or more.
@@ -558,20 +610,20 @@ bool read_tolerance(int id, const char *text, double &value, std::string &messag
 // Each tolerance of the tool's, for a parameter that the tool has.
 bool read_tool_tolerances(const Collected &c, const Tool &tool, Tolerances &t,
                           std::string &message) {
-  const ToolParameters parameters = tool.parameters();
-  for (std::size_t k = 0; k < kToolToleranceCount; ++k) {
-    const char *text = c.tool_tolerances[k];
+  const ToolDescription &chosen = tool.description();
+  for (const auto &[id, role] : options().roles()) {
+    const char *text = role.kind == Role::sets_tolerance ? c.text_of(id) : nullptr;
     if (text == nullptr)
       continue;
-    const int id = kRadiusTolerance + static_cast<int>(k);
-    const auto list = parameters.list();
-    const auto found = std::find_if(list.begin(), list.end(), [&](const ToolParameter &p) {
-      return std::strcmp(p.symbol, kToolTolerances[k]) == 0;
+    const char *name = long_name(id);
+    const auto list = chosen.parameters();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const ParameterDescription &p) {
+      return std::strcmp(p.tolerance_option, name) == 0;
     });
     if (found == list.end()) {
-      message = c.sine_bar != nullptr
-                    ? conflict(id, c.sine_bar_id)
-                    : printed("option '--%s' needs '--sine-bar' or '--sine-plate'", long_name(id));
+      message = c.tool != nullptr
+                    ? conflict(id, c.tool_id)
+                    : printed("option '--%s' needs %s", name, tools_with_tolerance(name).c_str());
       return false;
     }
     if (!read_tolerance(id, text, t.parameters[static_cast<std::size_t>(found - list.begin())],
@@ -637,30 +689,50 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
   return true;
 }
 
-constexpr const char *kHelp = R"(Usage: protractor [OPTION]...
+// --indicator=DS/LEN: a reading of DS over LEN of travel, LEN above 0. The
+// reading ends at the first '/', so that LEN may be a fraction.
+bool read_indicator(const Collected &c, CommandLine &line, std::string &message) {
+  if (c.indicator == nullptr)
+    return true;
+  const std::string text = c.indicator;
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) {
+    message = value_error(kIndicator, c.indicator, "not DS/LEN, a reading over a travel: 0.0005/4");
+    return false;
+  }
+  IndicatorReading reading;
+  const std::string rise = text.substr(0, slash), travel = text.substr(slash + 1);
+  Reading r = read_value(rise.c_str(), reading.rise, false);
+  if (r != Reading::finite) {
+    message = value_error(kIndicator, c.indicator, printed("DS is %s", reading_text(r)));
+    return false;
+  }
+  r = read_value(travel.c_str(), reading.travel, false);
+  if (r != Reading::finite || !(reading.travel > 0)) {
+    message = value_error(kIndicator, c.indicator,
+                          r != Reading::finite ? printed("LEN is %s", reading_text(r))
+                                               : std::string("LEN must be above 0"));
+    return false;
+  }
+  line.layout.indicator = reading;
+  return true;
+}
+
+// --help, around the lines that the tools' descriptions make.
+constexpr const char *kHelpStart = R"(Usage: protractor [OPTION]...
 Convert between the pin separation and the opening angle of a two-pin
 protractor used like a sine bar. With no answer option it asks for the
 protractor and runs the menu; with -a, -p or -t it prints the answers in the
 order given and exits.
 
-The protractor (in the menu, the defaults shown in brackets):
-  -r, --radius=LEN             radius on which the pins are mounted (3 in)
-  -d, --diameter=LEN           pin diameter (0.25 in)
-  -s, --closed-separation=LEN  pin separation when closed (0.22 in)
-      --mm                     lengths in millimetres (76.2, 6.35, 5.588 mm)
-
-A sine bar or sine plate instead (not with -r, -d or -s):
-      --sine-bar=LEN           a sine bar whose rolls stand LEN apart; the
-                               length across it is the stack height under
-                               one roll
-      --sine-plate=LEN         the same, for a sine plate
-
-Answers:
+)";
+constexpr const char *kHelpAnswers = R"(Answers:
   -a, --angle=DEG              the pin separation for this opening
   -p, --separation=LEN         the opening for this pin separation
   -t, --table=FROM:TO:STEP     the separation for each opening from FROM to
                                TO (at most 100000 rows)
       --csv                    comma-separated values instead of a table
+      --json                   JSON Lines instead: one object per answer
       --dms                    angles in degrees, minutes and seconds
   -b, --blocks=SET             the fewest gauge blocks for each separation:
                                81 (inch), M87, M103, M112 (mm), in any
@@ -669,6 +741,9 @@ Answers:
                                stack (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --indicator=DS/LEN       a dial indicator reads DS more at the far end
+                               over LEN of travel: how far off the set-up
+                               is, and the length that corrects it
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -677,10 +752,9 @@ How good the angle is, after each answer and in the menu:
                                +/- in the run's unit)
       --grade=G                the blocks' grade: K, 00, 0, 1 or 2 (ISO 3650)
       --block-tolerance=LEN    one tolerance for every block instead
-      --radius-tolerance=LEN   the protractor's R; also --diameter-tolerance
-                               (D) and --closed-tolerance (S0)
-      --length-tolerance=LEN   a sine bar's or sine plate's length
-      --budget                 the whole budget of the one -a or -p
+)";
+constexpr const char *kHelpEnd =
+    R"(      --budget                 the whole budget of the one -a or -p
 Any tolerance implies --uncertainty; --grade and --block-tolerance need -b.
 
   -h, --help                   show this help and exit
@@ -712,33 +786,145 @@ Exit status: 0 when done, 1 when the output cannot be written, the input
 cannot be read or the memory runs out, 2 for a wrong command line.
 )";
 
-// The protractor of -r, -d and -s, which a sine bar does not have.
-bool make_protractor_tool(const Collected &c, Unit unit, std::unique_ptr<Tool> &tool,
-                          std::string &message) {
-  Dimensions d = default_dimensions(unit);
-  if (!read_dimensions(c, d, message) || !check_dimensions(c, d, unit, message))
-    return false;
-  tool = make_protractor(d);
-  return true;
+// Where an option's words start on a --help line.
+constexpr std::size_t kHelpColumn = 31;
+
+// "  -r, --radius=LEN             radius on which ...": the option, then its
+// words, their further lines indented to the same column.
+void append_help_line(std::string &help, char short_form, const char *name, const char *metavar,
+                      std::string_view words) {
+  std::string option =
+      short_form != 0 ? printed("  -%c, --%s", short_form, name) : printed("      --%s", name);
+  if (metavar != nullptr)
+    option += printed("=%s", metavar);
+  help += option;
+  if (option.size() + 2 > kHelpColumn)
+    help += "\n" + std::string(kHelpColumn, ' ');
+  else
+    help += std::string(kHelpColumn - option.size(), ' ');
+  for (std::size_t at = 0;;) {
+    const std::size_t end = words.find('\n', at);
+    help += words.substr(at, end == std::string_view::npos ? end : end - at);
+    help += '\n';
+    if (end == std::string_view::npos)
+      break;
+    help += std::string(kHelpColumn, ' ');
+    at = end + 1;
+  }
 }
 
-bool make_sine_bar_tool(const Collected &c, std::unique_ptr<Tool> &tool, std::string &message) {
-  const int protractor_option = c.radius != nullptr              ? 'r'
-                                : c.diameter != nullptr          ? 'd'
-                                : c.closed_separation != nullptr ? 's'
-                                                                 : 0;
-  if (protractor_option != 0) {
-    message = conflict(protractor_option, c.sine_bar_id);
+// "-r, -d or -s": the options of the default tool's parameters.
+std::string default_tool_options() {
+  std::vector<std::string> names;
+  for (const ParameterDescription &p : default_tool_description().parameters())
+    if (p.option != nullptr)
+      names.push_back(p.short_option != 0 ? printed("-%c", p.short_option)
+                                          : printed("--%s", p.option));
+  return alternatives(names);
+}
+
+// The tools' sections: the default tool's parameters with their defaults,
+// and --mm, which gives them in millimetres; then each other tool's option.
+void append_tool_help(std::string &help) {
+  const ToolDescription &first = default_tool_description();
+  for (const ToolDescription *tool : tool_descriptions()) {
+    if (tool->heading != nullptr && tool == &first)
+      help += printed("%s:\n", tool->heading);
+    else if (tool->heading != nullptr)
+      help += printed("\n%s (not with %s):\n", tool->heading, default_tool_options().c_str());
+    if (tool->option != nullptr) {
+      append_help_line(help, 0, tool->option, "LEN", tool->option_help);
+      continue;
+    }
+    std::string millimetres;
+    for (std::size_t k = 0; k < tool->parameter_count; ++k) {
+      const ParameterDescription &p = tool->parameter_items[k];
+      append_help_line(help, p.short_option, p.option, "LEN",
+                       printed("%s (%g %s)", p.help, p.inch_default, unit_symbol(Unit::inch)));
+      millimetres += printed("%s%g", k == 0 ? "" : ", ", p.millimetre_default);
+    }
+    append_help_line(help, 0, "mm", nullptr,
+                     printed("lengths in millimetres (%s %s)", millimetres.c_str(),
+                             unit_symbol(Unit::millimetre)));
+  }
+  help += '\n';
+}
+
+// Each tool's tolerance options, on the line of the first of them.
+void append_tolerance_help(std::string &help) {
+  for (const ToolDescription *tool : tool_descriptions())
+    if (tool->tolerance_help != nullptr)
+      append_help_line(help, 0, tool->parameter_items[0].tolerance_option, "LEN",
+                       tool->tolerance_help);
+}
+
+std::string help_text() {
+  std::string help = kHelpStart;
+  append_tool_help(help);
+  help += kHelpAnswers;
+  append_tolerance_help(help);
+  help += kHelpEnd;
+  return help;
+}
+
+// A value's own check, by its description.
+bool check_value(const ParameterDescription &p, int id, const char *text, double value,
+                 std::string &message) {
+  if (p.check == ValueCheck::above_zero && !(value > 0))
+    message = value_error(id, text, "must be above 0");
+  else if (p.check == ValueCheck::not_below_zero && value < 0)
+    message = value_error(id, text, "must not be below 0");
+  else
+    return true;
+  return false;
+}
+
+// The tool of the run: the one of the last tool option given, else the
+// default, on its defaults in the unit and the values given. Each value is
+// read first, then each checked on its own, then all together.
+bool make_tool(const Collected &c, Unit unit, std::unique_ptr<Tool> &tool, std::string &message) {
+  const ToolDescription &chosen = c.tool != nullptr ? *c.tool : default_tool_description();
+  // A value for another tool's parameter does not belong to this one.
+  for (const ToolDescription *other : tool_descriptions())
+    for (std::size_t k = 0; other != &chosen && k < other->parameter_count; ++k)
+      if (const int id = parameter_option(*other, k); id != 0 && c.text_of(id) != nullptr) {
+        message = c.tool != nullptr
+                      ? conflict(id, c.tool_id)
+                      : printed("option '--%s' needs '--%s'", long_name(id), other->option);
+        return false;
+      }
+  std::array<double, kMaxToolParameters> values{};
+  std::array<const char *, kMaxToolParameters> texts{};
+  std::array<int, kMaxToolParameters> ids{};
+  std::array<bool, kMaxToolParameters> given{};
+  for (std::size_t k = 0; k < chosen.parameter_count; ++k) {
+    values[k] = chosen.default_value(k, unit);
+    ids[k] = parameter_option(chosen, k);
+    texts[k] = ids[k] != 0 ? c.text_of(ids[k]) : nullptr;
+    if (ids[k] == 0) { // the tool's own option gives it
+      ids[k] = c.tool_id;
+      texts[k] = c.tool_value;
+    }
+    given[k] = texts[k] != nullptr;
+    if (given[k] && !read_finite(ids[k], texts[k], values[k], message))
+      return false;
+  }
+  for (std::size_t k = 0; k < chosen.parameter_count; ++k)
+    if (!check_value(chosen.parameter_items[k], ids[k], texts[k], values[k], message))
+      return false;
+  const std::span<const double> v{values.data(), chosen.parameter_count};
+  const Misfit misfit = chosen.misfit(v, {given.data(), chosen.parameter_count});
+  if (misfit.kind == Misfit::beyond_limit) {
+    message = beyond_limit(ids[misfit.blamed], texts[misfit.blamed], misfit.limit,
+                           misfit.accepted_above ? Accepted::above : Accepted::below, unit,
+                           misfit.formula);
     return false;
   }
-  double length = 0;
-  if (!read_finite(c.sine_bar_id, c.sine_bar, length, message))
-    return false;
-  if (!(length > 0)) {
-    message = value_error(c.sine_bar_id, c.sine_bar, "must be above 0");
+  if (misfit.kind == Misfit::sums) {
+    message = sums_misfit(misfit, unit);
     return false;
   }
-  tool = make_sine_bar(length);
+  tool = chosen.make(v);
   return true;
 }
 
@@ -750,32 +936,111 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     line.action = c.help ? CommandLine::help : CommandLine::version;
     return true;
   }
+  if (c.list_blocks && !c.asked.empty()) {
+    message = conflict(kListBlocks, c.asked.front().id); // it would answer nothing asked
+    return false;
+  }
   if (c.list_blocks) {
     line.action = CommandLine::list_blocks;
     return list_sets(c, line.listed, message);
   }
   const Unit unit = c.millimetres ? Unit::millimetre : Unit::inch;
   line.layout.unit = unit;
-  line.layout.format = c.csv ? AnswerFormat::csv : AnswerFormat::table;
+  line.layout.format = c.csv    ? AnswerFormat::csv
+                       : c.json ? AnswerFormat::json
+                                : AnswerFormat::table;
   line.layout.angles = {c.dms ? AngleNotation::dms : AngleNotation::decimal, locale_is_utf8()};
   line.action = c.asked.empty() ? CommandLine::dialogue : CommandLine::answers;
-  if (c.sine_bar != nullptr ? !make_sine_bar_tool(c, line.tool, message)
-                            : !make_protractor_tool(c, unit, line.tool, message))
+  if (!make_tool(c, unit, line.tool, message))
     return false;
-  if (c.csv && c.asked.empty()) {
-    message = "option '--csv' needs an answer: --angle, --separation or --table";
+  if (c.csv && c.json) {
+    message = conflict(kJson, kCsv);
+    return false;
+  }
+  if ((c.csv || c.json) && c.asked.empty()) {
+    message = printed("option '--%s' needs an answer: --angle, --separation or --table",
+                      c.csv ? "csv" : "json");
     return false;
   }
   if (!read_questions(c, *line.tool, unit, line.questions, message))
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
-  return read_uncertainty(c, line, message);
+  return read_uncertainty(c, line, message) && read_indicator(c, line, message);
 }
 
 } // namespace
 
-void print_help(std::FILE *out) { std::fputs(kHelp, out); }
+void print_help(std::FILE *out) { std::fputs(help_text().c_str(), out); }
+
+// An option's words on --help, its lines joined, up to the first "; " or
+// ": " that ends their first part.
+std::string option_words(const std::string &help, std::size_t line) {
+  std::string words;
+  std::size_t start = line + kHelpColumn;
+  if (help.find('\n', line) < start) // a long option: its words on the next line
+    start = help.find('\n', line) + 1 + kHelpColumn;
+  for (;;) {
+    const std::size_t end = help.find('\n', start);
+    words += (words.empty() ? "" : " ") + help.substr(start, end - start);
+    const std::size_t next = end + 1;
+    // The words go on where the next line is blank up to their column.
+    if (help.size() <= next + kHelpColumn ||
+        help.find_first_not_of(' ', next) != next + kHelpColumn)
+      break;
+    start = next + kHelpColumn;
+  }
+  return words.substr(0, std::min(words.find("; "), words.find(": ")));
+}
+
+std::vector<OptionInfo> option_list() {
+  // The words of each option, from its --help line.
+  const std::string help = help_text();
+  std::vector<OptionInfo> list;
+  for (const option &o : options().named()) {
+    OptionInfo info{o.name,
+                    o.val <= CHAR_MAX ? static_cast<char>(o.val) : '\0',
+                    o.has_arg == no_argument         ? OptionInfo::none
+                    : o.has_arg == required_argument ? OptionInfo::required
+                                                     : OptionInfo::optional,
+                    "",
+                    {},
+                    false};
+    const std::string key = printed("--%s", o.name);
+    for (std::size_t at = help.find(key); at != std::string::npos; at = help.find(key, at + 1)) {
+      const std::size_t line = help.rfind('\n', at) + 1;
+      const std::size_t after = at + key.size();
+      // "  -r, --radius=LEN   words" and "      --csv   words" both put the
+      // name 6 columns in.
+      const bool on_its_line = at - line == 6 && help.size() > after &&
+                               (help[after] == '=' || help[after] == ' ' || help[after] == '[');
+      if (on_its_line) {
+        info.words = option_words(help, line);
+        break;
+      }
+    }
+    const Role *role = options().role(o.val);
+    if (info.words.empty() && role != nullptr && role->kind == Role::sets_tolerance)
+      info.words = printed("the +/- of %s", role->tool->parameter_items[role->parameter].symbol);
+    if (o.val == 'b' || o.val == kListBlocks) {
+      for (const std::string_view name : builtin_gauge_set_names())
+        info.values.emplace_back(name);
+      info.file = true;
+    } else if (o.val == kGrade) {
+      info.values = {"K", "00", "0", "1", "2"};
+    }
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
+std::string tool_manual_entries() {
+  std::string entries;
+  for (const ToolDescription *tool : tool_descriptions())
+    if (tool->manual != nullptr)
+      entries += tool->manual;
+  return entries;
+}
 
 bool parse_command_line(int argc, char **argv, CommandLine &line, std::string &message) {
   if (parse(argc, argv, line, message))

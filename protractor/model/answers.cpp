@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "answers.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "tool_math.hpp"
+
+namespace protractor {
+namespace {
+
+// From `from` each time rather than step by step, so that no error adds up.
+double row_angle(const TableSteps &t, std::size_t row) {
+  return t.from + static_cast<double>(row) * t.step;
+}
+
+bool lands_on_to(const TableSteps &t, std::size_t row) {
+  return std::fabs(row_angle(t, row) - t.to) <= kTableLanding;
+}
+
+bool found(const GaugeStack &stack) { return stack.missing == NoStack::none; }
+
+// A stack that the tool cannot take (a wear pair wider than the pins can
+// open, a block longer than the sine bar) is no stack for it.
+bool drop_beyond(const Tool &tool, GaugeStack &stack) {
+  if (!found(stack) || tool.length_span().accepts(stack.length))
+    return false;
+  stack.missing = NoStack::beyond_tool;
+  return true;
+}
+
+// The stacks for the answer's length, each with the angle it sets, and
+// which of them is set.
+void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double angle,
+                 double length, StackChoice &a) {
+  GaugeStack &stack = a.stack.stack;
+  GaugeStack &other = a.other.stack;
+  other.missing = NoStack::above_set; // none, unless the search finds one
+  a.stack_above = false;
+  if (!tool.angle_span().accepts(angle)) {
+    // The dialogue takes any angle; a stack would set another one.
+    stack.missing = NoStack::beyond_tool;
+    a.fit = StackFit::none;
+    return;
+  }
+  const bool made = blocks.stacks_for(length, stack, both ? &other : nullptr);
+  bool exact = false;
+  if (!drop_beyond(tool, stack)) {
+    exact = made;
+  } else if (!made) {
+    // The nearer stack does not fit; the other side may, and is then set.
+    if (!both)
+      blocks.stacks_for(length, stack, &other);
+    std::swap(stack, other);
+    other.missing = NoStack::beyond_tool;
+    drop_beyond(tool, stack);
+  }
+  drop_beyond(tool, other);
+  if (!found(stack)) {
+    a.fit = StackFit::none;
+    return;
+  }
+  a.fit = exact ? StackFit::exact : StackFit::nearest;
+  a.stack.angle = tool.angle_for(stack.length);
+  if (exact)
+    return;
+  a.stack_above = stack.deviation > 0;
+  if (found(other))
+    a.other.angle = tool.angle_for(other.length);
+}
+
+// The set-up made again so that the indicator reads nothing: the tool's
+// angle at the length set, less the error the reading shows.
+void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) {
+  const Tool &tool = r.tool;
+  const IndicatorReading &reading = *r.indicator;
+  c.reading = reading;
+  c.error = kDegreesPerRadian * std::atan2(reading.rise, reading.travel);
+  c.set_length = set_length;
+  c.angle = tool.angle_for(set_length) - c.error;
+  c.length = tool.length_for(c.angle);
+  c.correction = c.length - set_length;
+  c.fit = StackFit::not_asked;
+  if (r.blocks != nullptr)
+    find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, c);
+  const double left = tool.angle_for(c.setting_length(c.length)) - c.angle;
+  c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
+}
+
+} // namespace
+
+std::size_t table_rows(const TableSteps &t) {
+  const double steps = std::floor((t.to - t.from) / t.step);
+  if (!(steps < static_cast<double>(kMaxTableRows)))
+    return kMaxTableRows + 1;
+  auto rows = static_cast<std::size_t>(steps) + 1;
+  // A quotient just short of a whole number still lands on `to`; but a
+  // step finer than the landing may put the last row counted there already.
+  if (lands_on_to(t, rows) && !lands_on_to(t, rows - 1))
+    ++rows;
+  return rows;
+}
+
+double table_angle(const TableSteps &t, std::size_t row, std::size_t rows) {
+  if (row + 1 == rows && lands_on_to(t, row))
+    return t.to;
+  return row_angle(t, row);
+}
+
+const Answer &Answerer::for_angle(double angle) {
+  return complete(Given::angle, angle, request_.tool.length_for(angle));
+}
+
+const Answer &Answerer::for_length(double length) {
+  return complete(Given::length, request_.tool.angle_for(length), length);
+}
+
+const Answer &Answerer::for_setting(double angle, double length) {
+  return complete(Given::setting, angle, length);
+}
+
+const Answer &Answerer::complete(Given given, double angle, double length) {
+  const AnswerRequest &r = request_;
+  Answer &a = answer_;
+  a.given = given;
+  a.angle = angle;
+  a.length = length;
+  a.fit = StackFit::not_asked;
+  if (r.blocks != nullptr)
+    find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, a);
+  if (r.indicator == nullptr) {
+    a.correction.reset();
+  } else {
+    // Made once and then overwritten, so that its stacks keep their room.
+    if (!a.correction)
+      a.correction.emplace();
+    correct(r, a.setting_length(length), *a.correction);
+  }
+  if (r.tolerances == nullptr) {
+    a.budget.reset();
+    return a;
+  }
+  // At the stack shown, where one is set; its blocks then carry the
+  // length's tolerance.
+  a.budget = budget_for_setting(r.tool, length, r.blocks, a.stack.stack, r.unit, *r.tolerances,
+                                block_lengths_);
+  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
+  a.budget_angle = set ? a.stack.angle : r.tool.angle_for(a.budget->length);
+  return a;
+}
+
+const Answer *AnswerStream::next() {
+  const std::span<const Question> questions = answerer_.request().questions;
+  while (question_ < questions.size()) {
+    const Question &q = questions[question_];
+    switch (q.kind) {
+    case Question::length_for_angle: ++question_; return &answerer_.for_angle(q.value);
+    case Question::angle_for_length: ++question_; return &answerer_.for_length(q.value);
+    case Question::table:
+      if (row_ == 0)
+        rows_ = table_rows(q.steps);
+      if (row_ < rows_) {
+        const double angle = table_angle(q.steps, row_, rows_);
+        ++row_;
+        return &answerer_.for_angle(angle);
+      }
+      row_ = 0;
+      ++question_;
+      break;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace protractor

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The sine bar and the sine plate: one roll rests on the surface plate and
+// a stack of height H lifts the other, the rolls L apart. The two are one
+// geometry under two names.
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "geometry.hpp"
+#include "tool_description.hpp"
+#include "tool_math.hpp"
+
+namespace protractor {
+namespace {
+
+constexpr double kRightAngle = 90.0;
+// The length comes from the tool's own option: no default.
+constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
+
+std::unique_ptr<Tool> make_bar(std::span<const double> v);
+std::unique_ptr<Tool> make_plate(std::span<const double> v);
+
+constexpr ParameterDescription kLength{
+    "L",        "Sine bar length",      nullptr,           0, "", kNoDefault,
+    kNoDefault, ValueCheck::above_zero, "length-tolerance"};
+
+constexpr ToolWords kWords{"SINE BAR",      "Stack height", "stack height", "height",
+                           "stack heights", "angles",       nullptr};
+
+const ToolDescription kSineBar{
+    "sine-bar",
+    "sine-bar",
+    "A sine bar or sine plate instead",
+    "a sine bar whose rolls stand LEN apart; the\nlength across it is the stack height under\none "
+    "roll",
+    "a sine bar's or sine plate's length",
+    R"(.TP
+.BR \-\-sine\-bar =\fILEN\fR ", " \-\-sine\-plate =\fILEN\fR
+a sine bar or sine plate whose rolls stand
+.I LEN
+apart (finite and above 0), in place of the protractor; not with
+.BR \-r ,
+.B \-d
+or
+.BR \-s .
+)",
+    kWords,
+    {{kLength}},
+    1,
+    always_fits,
+    make_bar,
+};
+
+const ToolDescription kSinePlate{
+    "sine-plate",
+    "sine-plate",
+    nullptr,
+    "the same, for a sine plate",
+    nullptr,
+    nullptr,
+    kWords,
+    {{kLength}},
+    1,
+    always_fits,
+    make_plate,
+};
+
+class SineBar final : public Tool {
+public:
+  SineBar(const ToolDescription &description, double length)
+      : description_(description), length_(length) {}
+
+  const ToolDescription &description() const override { return description_; }
+
+  ToolParameters parameters() const override {
+    return described_values(description_, {&length_, 1});
+  }
+
+  std::unique_ptr<Tool> with_values(std::span<const double> v) const override {
+    return std::make_unique<SineBar>(description_, v[0]);
+  }
+
+  double closed_angle() const override { return 0; }
+  double rest_length() const override { return 0; }
+
+  Span angle_span() const override { return {0, kRightAngle}; }
+  Span length_span() const override { return {0, length_}; }
+
+  double length_for(double angle) const override { return sine_bar_height(length_, angle); }
+  double angle_for(double height) const override { return sine_bar_angle(length_, height); }
+
+  // θ = asin(H / L): dθ/dH = 1 / (L cos θ), dθ/dL = -tan θ / L.
+  AngleDerivatives derivatives(double height) const override {
+    const double q = height / length_;
+    AngleDerivatives a;
+    a.per_length = kDegreesPerRadian * asin_slope(q) / length_;
+    a.per_parameter[0] = -q * a.per_length;
+    return a;
+  }
+
+private:
+  const ToolDescription &description_; // a sine bar's or a sine plate's
+  double length_;
+};
+
+std::unique_ptr<Tool> make_bar(std::span<const double> v) {
+  return std::make_unique<SineBar>(kSineBar, v[0]);
+}
+std::unique_ptr<Tool> make_plate(std::span<const double> v) {
+  return std::make_unique<SineBar>(kSinePlate, v[0]);
+}
+
+} // namespace
+
+const ToolDescription &sine_bar_description() { return kSineBar; }
+const ToolDescription &sine_plate_description() { return kSinePlate; }
+
+std::unique_ptr<Tool> make_sine_bar(double length) {
+  return std::make_unique<SineBar>(kSineBar, length);
+}
+
+} // namespace protractor

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// Each kind of tool, described once: what the command line, --help, the
+// manual's tool section, shell completion, the dialogue and the page need
+// to know of it. Nothing outside a tool's own model file names a tool.
+//
+// Adding a tool: write its Tool (the formulas, spans and derivatives) and
+// its ToolDescription in one model file, as sine_bar.cpp does, and list the
+// description in tool_descriptions() (tool.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "tool.hpp"
+#include "units.hpp"
+
+namespace protractor {
+
+// What a value of a parameter must be on its own.
+enum class ValueCheck {
+  above_zero,     // "must be above 0"
+  not_below_zero, // "must not be below 0"
+};
+
+struct ParameterDescription {
+  const char *symbol; // in formulas and budgets: "R"
+  const char *label;  // the dialogue's set-up prompt: "Radius on which pins are mounted"
+  // The long option that sets it ("radius"), and its short form ('r', or
+  // 0 for none); null where the tool's own option gives the value.
+  const char *option;
+  char short_option;
+  const char *help; // --help's words: "radius on which the pins are mounted"
+  // The default in each unit; where the tool's option gives the value
+  // there is none.
+  double inch_default, millimetre_default;
+  ValueCheck check;
+  const char *tolerance_option; // the ± of this value: "radius-tolerance"
+};
+
+// Why values that each pass their own check do not make a tool, as the
+// command line explains it.
+struct Misfit {
+  enum Kind {
+    none,
+    // The parameter blamed lies beyond a limit that the others set: "above
+    // 0.2350 in, (D + S0) / 2" where accepted_above is false.
+    beyond_limit,
+    // No single value is to blame: "the pins do not fit: D + S0 = 14 in is
+    // more than 2R = 6 in".
+    sums,
+  } kind = none;
+  std::size_t blamed = 0; // beyond_limit: the parameter, in the description's order
+  double limit = 0;
+  bool accepted_above = true; // the values accepted lie above the limit
+  const char *formula = "";   // of the limit, "(D + S0) / 2"; sums: the lead, "the pins do not fit"
+  const char *left = "", *right = ""; // sums: "D + S0" and "2R", left above right
+  long double left_value = 0, right_value = 0;
+};
+
+struct ToolDescription {
+  const char *kind;        // in JSON and on the page: "protractor", "sine-bar"
+  const char *option;      // the option that picks the tool, its value the first
+                           // parameter: "sine-bar"; null for the tool of a run without one
+  const char *heading;     // --help's heading above the tool's options, or
+                           // null to go on under the one before
+  const char *option_help; // --help's words for the option, lines split by '\n'
+  // --help's line for the tolerance options, under the first of them, lines
+  // split by '\n'; null where an earlier tool already has these options.
+  const char *tolerance_help;
+  const char *manual; // the manual's entry for the tool's options (man(7) source)
+  ToolWords words;
+  std::array<ParameterDescription, kMaxToolParameters> parameter_items;
+  std::size_t parameter_count;
+  // Whether values that each pass their own check make the tool; given
+  // tells which were set by an option (and so may take the blame).
+  Misfit (*misfit)(std::span<const double> values, std::span<const bool> given);
+  // The tool on these values, which pass every check.
+  std::unique_ptr<Tool> (*make)(std::span<const double> values);
+
+  std::span<const ParameterDescription> parameters() const {
+    return {parameter_items.data(), parameter_count};
+  }
+  double default_value(std::size_t parameter, Unit unit) const {
+    return unit == Unit::inch ? parameter_items[parameter].inch_default
+                              : parameter_items[parameter].millimetre_default;
+  }
+};
+
+// Every tool, the one without an option first.
+std::span<const ToolDescription *const> tool_descriptions();
+
+// The tool of a run that names none: the first.
+const ToolDescription &default_tool_description();
+
+// The symbols, labels and values of a tool, for its parameters().
+ToolParameters described_values(const ToolDescription &description, std::span<const double> values);
+
+// A Misfit that finds none, for tools whose values fit whenever each passes.
+Misfit always_fits(std::span<const double> values, std::span<const bool> given);
+
+} // namespace protractor

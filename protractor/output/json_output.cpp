@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "json_output.hpp"
+
+#include <cmath>
+
+#include "model/tool_description.hpp"
+#include "text/number_text.hpp"
+
+namespace protractor {
+namespace {
+
+bool dms(const AnswerFace &face) { return face.layout.angles.notation == AngleNotation::dms; }
+
+// ,"key": the start of every member after the first.
+void append_key(std::string &line, const char *key) {
+  line += ",\"";
+  line += key;
+  line += "\":";
+}
+
+void append_member(std::string &line, const char *key, double value) {
+  append_key(line, key);
+  append_json_number(line, value);
+}
+
+// "angle_deg" and, in degrees, minutes and seconds, "angle_dms".
+void append_angle(std::string &line, const char *deg_key, const char *dms_key, double angle,
+                  const AnswerFace &face) {
+  append_member(line, deg_key, angle);
+  if (!dms(face))
+    return;
+  append_key(line, dms_key);
+  append_json_string(line, angle_text(angle, face.layout.angles).c_str());
+}
+
+const char *given_text(Given given) {
+  switch (given) {
+  case Given::angle: return "angle";
+  case Given::length: return "length";
+  default: return "setting";
+  }
+}
+
+} // namespace
+
+void append_json_string(std::string &text, std::string_view value) {
+  constexpr char kHex[] = "0123456789abcdef";
+  text += '"';
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+    case '"': text += "\\\""; break;
+    case '\\': text += "\\\\"; break;
+    case '\n': text += "\\n"; break;
+    case '\r': text += "\\r"; break;
+    case '\t': text += "\\t"; break;
+    default:
+      if (byte < 0x20) {
+        text += "\\u00";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+      } else {
+        text += c; // UTF-8 passes as it is
+      }
+    }
+  }
+  text += '"';
+}
+
+void append_json_number(std::string &text, double value) {
+  if (!std::isfinite(value))
+    text += "null";
+  else if (value == 0 && std::signbit(value))
+    text += "-0.0"; // "-0" would read back as the integer 0 in many readers
+  else
+    append_shortest(text, value);
+}
+
+JsonAnswers::JsonAnswers(const AnswerFace &face) : face_(face) {
+  const Tool &tool = face.tool;
+  start_ = "{\"tool\":{\"kind\":";
+  append_json_string(start_, tool.description().kind);
+  append_key(start_, "length_name");
+  append_json_string(start_, tool.words().length_csv);
+  append_key(start_, "parameters");
+  char separator = '{';
+  for (const ToolParameter &p : tool.parameters().list()) {
+    start_ += separator;
+    separator = ',';
+    append_json_string(start_, p.symbol);
+    start_ += ':';
+    append_json_number(start_, p.value);
+  }
+  start_ += separator == '{' ? "{}}" : "}}";
+  append_key(start_, "unit");
+  append_json_string(start_, unit_symbol(face.layout.unit));
+}
+
+void JsonAnswers::write(const Answer &a, std::string &line) const {
+  line = start_;
+  append_key(line, "given");
+  append_json_string(line, given_text(a.given));
+  append_angle(line, "angle_deg", "angle_dms", a.angle, face_);
+  append_member(line, "length", a.length);
+  if (face_.blocks != nullptr)
+    append_stacks(line, a);
+  if (a.budget)
+    append_uncertainty(line, a);
+  if (a.correction)
+    append_correction(line, *a.correction);
+  line += '}';
+}
+
+void JsonAnswers::append_stacks(std::string &line, const StackChoice &c) const {
+  const bool set = c.fit == StackFit::exact || c.fit == StackFit::nearest;
+  append_stack(line, "stack", set ? &c.stack : nullptr, c.fit == StackFit::exact);
+  if (c.fit != StackFit::exact) {
+    append_stack(line, "below", c.below(), false);
+    append_stack(line, "above", c.above(), false);
+  }
+}
+
+void JsonAnswers::append_correction(std::string &line, const IndicatorCorrection &c) const {
+  append_key(line, "indicator");
+  line += "{\"rise\":";
+  append_json_number(line, c.reading.rise);
+  append_member(line, "travel", c.reading.travel);
+  append_member(line, "error_arcsec", c.error * kArcsecondsPerDegree);
+  append_member(line, "set_length", c.set_length);
+  append_member(line, "corrected_length", c.length);
+  append_member(line, "correction", c.correction);
+  if (face_.blocks != nullptr) {
+    append_stacks(line, c);
+    append_member(line, "rise_after", c.rise_after);
+  }
+  line += '}';
+}
+
+void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s,
+                               bool exact) const {
+  append_key(line, key);
+  if (s == nullptr) {
+    line += "null";
+    return;
+  }
+  // Block texts are digits and a point, and a wear block's "w": nothing to
+  // escape, so the set's own joining (wear blocks first and last) serves.
+  line += "{\"blocks\":[";
+  if (!s->stack.block_lengths.empty()) {
+    line += '"';
+    face_.blocks->append_blocks_text(line, s->stack, "\",\"");
+    line += '"';
+  }
+  line += ']';
+  append_member(line, "total", s->stack.length);
+  append_member(line, "deviation", s->stack.deviation);
+  append_angle(line, "angle_deg", "angle_dms", s->angle, face_);
+  append_key(line, "exact");
+  line += exact ? "true}" : "false}";
+}
+
+void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
+  const Budget &b = *a.budget;
+  append_key(line, "uncertainty");
+  line += "{\"sensitivity_arcsec\":";
+  append_json_number(line, b.sensitivity);
+  append_member(line, "sensitivity_step", resolution_step(face_.layout.unit));
+  append_member(line, "expanded_arcsec", b.expanded);
+  append_member(line, "k", kCoverageFactor);
+  append_member(line, "worst_arcsec", b.worst);
+  if (face_.layout.budget) {
+    append_member(line, "combined_arcsec", b.combined);
+    append_member(line, "at_length", b.length);
+    append_member(line, "at_angle_deg", a.budget_angle);
+    append_key(line, "budget");
+    char separator = '[';
+    for (const BudgetComponent &c : b.components()) {
+      line += separator;
+      separator = ',';
+      line += "{\"name\":";
+      append_json_string(line, c.name);
+      append_member(line, "tolerance", c.tolerance);
+      append_member(line, "standard_uncertainty", c.standard);
+      append_member(line, "coefficient_arcsec_per_unit", c.coefficient);
+      append_member(line, "contribution_arcsec", c.contribution);
+      line += '}';
+    }
+    line += separator == '[' ? "[]" : "]";
+  }
+  line += '}';
+}
+
+} // namespace protractor
