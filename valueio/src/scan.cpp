@@ -619,9 +619,12 @@ int read_text(const char *text, void *var, std::size_t var_size, const char *con
   // allows; everything else, and a line that must be copied, apart.
   const bool double_lf = text != nullptr && var != nullptr && var_size == sizeof(double) &&
                          conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0';
-  if (double_lf && quick_real<true>(text, var) != kUndecided) [[likely]]
+  if (!double_lf) [[unlikely]]
+    return read_typed_line(text, var, var_size, conv, false);
+  if (quick_real<true>(text, var) != kUndecided) [[likely]]
     return 1;
-  return read_typed_line(text, var, var_size, conv, double_lf);
+  // The same arguments, as constants: only text and var stay to be kept.
+  return read_typed_line(text, var, sizeof(double), "lf", true);
 }
 
 } // namespace valueio::detail
