@@ -6,10 +6,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint16_t kChannel2Port = 0x42;
-constexpr std::uint16_t kTimerControlPort = 0x43;
-constexpr std::uint16_t kSpeakerGatePort = 0x61;
-
 constexpr std::uint8_t kSelectChannel2 = 0x80; // control bits 7-6 = 10
 constexpr std::uint8_t kChannelMask = 0xC0;
 constexpr std::uint8_t kAccessLowThenHigh = 0x30; // control bits 5-4 = 11
@@ -58,7 +54,7 @@ void write_gate(std::uint8_t value) {
 void port_out(std::uint16_t port, std::uint8_t value) noexcept {
   switch (port) {
   case kTimerControlPort: write_control(value); break;
-  case kChannel2Port: write_divisor_byte(value); break;
+  case kTimerChannel2Port: write_divisor_byte(value); break;
   case kSpeakerGatePort: write_gate(value); break;
   default: break; // nothing else is wired
   }

@@ -15,6 +15,9 @@
 namespace platform {
 namespace {
 
+// What the messages on standard error begin with, as start() was given it.
+const char *program_name = "";
+
 // A closed standard stream would hand its number to the next file opened
 // (the terminal, for the bell), and what was meant for it would land
 // there. Each gets /dev/null instead; standard output gets it read-only,
@@ -60,9 +63,9 @@ bool hung_up(int fd) {
   return gone;
 }
 
-// "protractor: <what>: <reason>", or without the reason when it is unknown.
+// "<program>: <what>: <reason>", or without the reason when it is unknown.
 void report_failure(const char *what, int reason) {
-  std::fprintf(stderr, "protractor: %s%s%s\n", what, reason != 0 ? ": " : "",
+  std::fprintf(stderr, "%s: %s%s%s\n", program_name, what, reason != 0 ? ": " : "",
                reason != 0 ? std::strerror(reason) : "");
 }
 
@@ -92,7 +95,8 @@ void report_failure(const char *what, int reason) {
 
 } // namespace
 
-void start() noexcept {
+void start(const char *name) noexcept {
+  program_name = name != nullptr ? name : "";
   keep_standard_streams();
   detail::clock_reset();
   detail::install_signal_handlers();

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The terminal: screen set-up, one-key reads, and the signal handlers that
-// leave the terminal as it was found when the program stops or dies.
+// The terminal: screen set-up, keys read in raw mode, and the signal
+// handlers that leave the terminal as it was found when the program stops
+// or dies.
 //
 // Signal rules: every handler runs with every signal blocked, so none nests
 // in another, but for a continue within the stop handler, which is only
 // noted there; the terminal state changes with the handled signals blocked,
-// so a handler sees it either before or after. What the program changed on
-// the terminal (its settings, its colours) it takes back on every way out,
-// whoever has the terminal then; it changes the terminal only while its job
-// is in the foreground. While a key is awaited, no handler takes the stops:
-// they stay blocked and are seen pending beside standard input.
+// so a handler sees it either before or after. The terminal's settings and
+// screen are touched only while this job is in the terminal's foreground,
+// on every path, the handlers' too: in the background the terminal is the
+// shell's, which put its own settings back when it took it, and a shell's
+// line editor may have it in a mode of its own. What the program changed it
+// takes back on every way out taken in the foreground. While a key is
+// awaited, no handler takes the stops: they stay blocked and are seen
+// pending beside standard input.
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -48,18 +52,22 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Keys that arrive as escape sequences (ECMA-48): ESC, then "[" and a
 // control sequence (parameter and intermediate bytes, then one final
-// byte), or "O" and one final byte (SS3, as xterm sends F1 to F4), or any
-// other character (Alt and that key). The Linux console sends F1 to F5 as
-// ESC [ [ and a letter.
+// byte), or "O" and one final byte (SS3, as xterm sends F1 to F4 and, in
+// its application mode, the arrows), or any other character (Alt and that
+// key). The Linux console sends F1 to F5 as ESC [ [ and a letter.
 constexpr int kEscape = 0x1b;
 constexpr int kCsiIntroducer = '[';
 constexpr int kSs3Introducer = 'O';
 constexpr int kLinuxFunctionKey = '[';
 constexpr int kSequenceFirst = 0x20; // parameter and intermediate bytes: 0x20 to 0x3F
 constexpr int kFinalFirst = 0x40;    // final bytes: 0x40 to 0x7E; any other byte ends it too
+constexpr int kFinalLast = 0x7e;
 constexpr int kLongestSequence = 32; // a sequence cut off here ends as it stands
-// The bytes of a sequence arrive together; a lone Esc is followed by
-// nothing for this long.
+constexpr int kLargestParameter = 9999;
+constexpr int kFirstPrintable = 0x20;
+constexpr int kDelete = 0x7f;
+// The bytes of a sequence, and of a character, arrive together; a lone
+// Esc is followed by nothing for this long.
 constexpr int kEscapeWaitMs = 100;
 constexpr int kWaitForever = -1;
 
@@ -70,22 +78,25 @@ constexpr int kWaitForever = -1;
 constexpr tcflag_t kLineLocal = ICANON | ECHO | ISIG;
 constexpr tcflag_t kLineInput = ICRNL;
 constexpr tcflag_t kLineOutput = OPOST | ONLCR;
-// Key mode: no line editing, so that a read returns each byte at once, and
-// no echo, so that the key stays unseen; ISIG stays for Ctrl-C and Ctrl-Z.
-constexpr tcflag_t kKeyLocalOff = ICANON | ECHO;
+// Raw mode, for one key or a line edited by the program: no line editing
+// by the terminal, so that a read returns each byte at once, and no echo;
+// ISIG stays for Ctrl-C and Ctrl-Z, and output goes as in line mode.
+constexpr tcflag_t kRawLocalOff = ICANON | ECHO;
 
 // What the signal handlers need. The settings: the terminal's own (to put
-// back), the run's line mode and key mode; which of them the run wants now
-// and whether the terminal holds settings of ours. The key prompt to show
-// again, and the colours in effect (SGR codes, 0 for none) and whether
-// they are on the terminal.
+// back), the run's line mode and raw mode; which of them the run wants now
+// and whether the terminal holds settings of ours. Whether SIGTTOU is the
+// run's to set to its default action for a change of settings. The key
+// prompt to show again, and the colours in effect (SGR codes, 0 for none)
+// and whether they are on the terminal.
 struct SignalState {
   termios own{};
   termios line{};
-  termios keys{};
+  termios raw{};
   volatile std::sig_atomic_t line_mode = 0; // line mode differs from own, and is wanted
-  volatile std::sig_atomic_t key_mode = 0;
+  volatile std::sig_atomic_t raw_mode = 0;
   volatile std::sig_atomic_t settings_changed = 0;
+  volatile std::sig_atomic_t guard_changes = 0;
   const char *volatile prompt = nullptr;
   volatile std::sig_atomic_t prompt_length = 0;
   volatile std::sig_atomic_t background_sgr = 0;
@@ -98,17 +109,19 @@ SignalState state;
 
 // The key wait's: the stop signals that the run handles, those and
 // SIGCONT (held pending while a key is awaited), and a signalfd that
-// shows them pending; -1 when there is none, and the handlers serve.
+// shows them pending; -1 when there is none, and the handlers serve. What
+// the read in progress draws again after a continue.
 struct KeyWaitSignals {
   sigset_t stops{};
   sigset_t held{};
   int pending_fd = -1;
+  detail::Redraw *redraw = nullptr;
 };
 KeyWaitSignals key_wait;
 
 // Blocks the handled signals for its lifetime, all but SIGTTOU: a job in
-// the background that changes the terminal must still be stopped by the
-// kernel, not let through. Synchronous faults stay deliverable too.
+// the background that waits for the foreground (tcdrain) must still be
+// stopped by the kernel. Synchronous faults stay deliverable too.
 class HandlersHeld {
   static constexpr int kLetThrough[] = {SIGTTOU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
@@ -123,6 +136,30 @@ public:
   ~HandlersHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
   HandlersHeld(const HandlersHeld &) = delete;
   HandlersHeld &operator=(const HandlersHeld &) = delete;
+
+private:
+  sigset_t saved_{};
+};
+
+constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// Holds the stops and SIGCONT for its lifetime, while the screen set-up is
+// written: a stop waits until the text is out, so that it cannot be
+// finished from the background after the stop. Signals that end the
+// process still come through.
+class JobSignalsHeld {
+public:
+  JobSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kStops)
+      sigaddset(&held, signal);
+    sigaddset(&held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~JobSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  JobSignalsHeld(const JobSignalsHeld &) = delete;
+  JobSignalsHeld &operator=(const JobSignalsHeld &) = delete;
 
 private:
   sigset_t saved_{};
@@ -143,6 +180,15 @@ bool owns_terminal(int fd) {
       group == getpgrp() || (group < 0 && errno == ENOTTY && tcgetattr(fd, &settings) == 0);
   errno = saved_errno;
   return owned;
+}
+
+// Async-signal-safe: another process group has the controlling terminal
+// on standard input.
+bool in_background() {
+  const int saved_errno = errno;
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  errno = saved_errno;
+  return group > 0 && group != getpgrp();
 }
 
 // Returns once this job may change the terminal fd, or never may: from
@@ -218,27 +264,38 @@ struct Line {
   }
 };
 
-// Writes the screen's set-up (on its way at once, so that colours_shown
-// tells what the terminal has) while in the foreground.
-void write_set_up(const char *text, std::size_t length) {
-  std::fwrite(text, 1, length, stdout);
-  std::fflush(stdout);
+// Writes part of the screen's set-up, as the foreground job, and sends it
+// on its way at once; false when the job could not be in the foreground.
+// Before the write a stop may come (then the wait starts again); during
+// it none comes (the stops are held), so the text is never finished from
+// the background, and what the run marks as shown is on the screen when a
+// later stop takes it back.
+template <class Mark> bool write_set_up(const char *text, std::size_t length, Mark mark) {
+  for (;;) {
+    if (!wait_for_foreground(STDOUT_FILENO))
+      return false;
+    const JobSignalsHeld held;
+    if (!owns_terminal(STDOUT_FILENO))
+      continue; // stopped and sent to the background since the wait
+    {
+      const HandlersHeld handlers;
+      mark();
+    }
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
+    return true;
+  }
 }
 
 void set_colour(volatile std::sig_atomic_t &slot, int base, int bright_base, int colour) {
-  if (!colour_wanted() || !wait_for_foreground(STDOUT_FILENO))
+  if (!colour_wanted())
     return;
   const int code = ((colour & kBrightBit) != 0 ? bright_base : base) + kAnsiOfPc[colour & 7];
-  {
-    const HandlersHeld held;
+  char sgr[kSgrSize];
+  write_set_up(sgr, format_sgr(sgr, code), [&] {
     slot = code;
     state.colours_shown = 1;
-  }
-  char sgr[kSgrSize];
-  write_set_up(sgr, format_sgr(sgr, code));
-  // A stop during the write has reset the colours; the write may have
-  // been finished in the background after it.
-  state.colours_shown = 1;
+  });
 }
 
 // The run's line mode, from the terminal's own settings: those, unless
@@ -255,6 +312,14 @@ termios line_mode_of(const termios &own) {
   return line;
 }
 
+termios raw_mode_of(const termios &line) {
+  termios raw = line;
+  raw.c_lflag &= static_cast<tcflag_t>(~kRawLocalOff);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
 bool same_settings(const termios &a, const termios &b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -262,29 +327,72 @@ bool same_settings(const termios &a, const termios &b) {
 // Async-signal-safe: the settings that the run wants the terminal to hold
 // now; null for the terminal's own.
 const termios *wanted_settings() {
-  if (state.key_mode != 0)
-    return &state.keys;
+  if (state.raw_mode != 0)
+    return &state.raw;
   return state.line_mode != 0 ? &state.line : nullptr;
 }
 
-// Async-signal-safe, and the one place where the terminal's settings
-// change: to those the run wants, or back to its own ones when the
-// terminal holds settings of ours. Safe to repeat.
-void apply_settings(const termios *wanted) {
-  if (wanted != nullptr) {
-    state.settings_changed = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, wanted);
-  } else if (state.settings_changed != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &state.own);
-    state.settings_changed = 0;
-  }
+bool is_pending(int signal) {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, signal) == 1;
 }
 
-// With the handlers held, once in the foreground: when the terminal holds
-// its own settings, they are read as the ones to put back, and the run's
-// line mode follows from them. The own settings are read afresh each
-// time, never from the background, where a shell may have the terminal in
-// a mode of its own (readline's raw mode, say).
+// Async-signal-safe, and the one place where the terminal's settings
+// change: only for the job in the foreground, and then, once they have,
+// the mark of whether the terminal holds settings of ours is set to
+// changed_after. With every signal blocked, no handler comes between the
+// look at the foreground and the change; SIGSTOP still can, and a bg
+// after it would have the change made from the background. So SIGTTOU is
+// let through at its default action for the change itself: a job in the
+// background by then is stopped by the kernel before anything changes,
+// and makes the change once it is brought back. Not while a SIGTTOU is
+// pending, which would stop the job before a change meant to come first,
+// nor when the parent ignored SIGTTOU.
+void change_settings(const termios &wanted, std::sig_atomic_t changed_after) {
+  const int saved_errno = errno;
+  sigset_t all, saved;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &saved);
+  if (owns_terminal(STDIN_FILENO)) {
+    const bool guarded = state.guard_changes != 0 && !is_pending(SIGTTOU);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTTOU);
+    struct sigaction default_action {
+    }, previous{};
+    default_action.sa_handler = SIG_DFL;
+    if (guarded) {
+      sigaction(SIGTTOU, &default_action, &previous);
+      sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    }
+    int result;
+    while ((result = tcsetattr(STDIN_FILENO, TCSANOW, &wanted)) != 0 && errno == EINTR) {}
+    if (guarded) {
+      sigprocmask(SIG_BLOCK, &only, nullptr);
+      sigaction(SIGTTOU, &previous, nullptr);
+    }
+    if (result == 0)
+      state.settings_changed = changed_after;
+  }
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  errno = saved_errno;
+}
+
+// Async-signal-safe: the settings the run wants, or back to the
+// terminal's own ones when it holds settings of ours. Safe to repeat.
+void apply_settings(const termios *wanted) {
+  if (wanted != nullptr)
+    change_settings(*wanted, 1);
+  else if (state.settings_changed != 0)
+    change_settings(state.own, 0);
+}
+
+// With the handlers held, in the foreground: when the terminal holds its
+// own settings, they are read as the ones to put back, and the run's line
+// mode follows from them. The own settings are read afresh each time,
+// never from the background, where a shell may have the terminal in a
+// mode of its own (readline's raw mode, say).
 bool take_settings() {
   termios own{};
   if (state.settings_changed != 0)
@@ -296,42 +404,44 @@ bool take_settings() {
   return true;
 }
 
-// Key mode, entered in one place. TCSANOW keeps keys typed ahead. The
+// Raw mode, entered in one place. TCSANOW keeps keys typed ahead. The
 // wait for the foreground leaves every handler free to end the process
 // (kill %1); from the moment the prompt is known, it is shown again after
 // a stop.
-bool enter_key_mode(const char *prompt) {
+bool enter_raw_mode(const char *prompt) {
   {
     const HandlersHeld held;
     state.prompt = prompt;
     state.prompt_length =
         static_cast<std::sig_atomic_t>(prompt != nullptr ? std::strlen(prompt) : 0);
   }
-  const bool foreground = wait_for_foreground(STDIN_FILENO);
-  const HandlersHeld held;
-  if (!foreground || !take_settings()) {
-    state.prompt_length = 0;
-    return false;
+  while (wait_for_foreground(STDIN_FILENO)) {
+    const HandlersHeld held;
+    if (!owns_terminal(STDIN_FILENO))
+      continue; // stopped and sent to the background since the wait
+    if (!take_settings())
+      break;
+    state.raw = raw_mode_of(state.line);
+    state.raw_mode = 1;
+    apply_settings(&state.raw);
+    return true;
   }
-  state.keys = state.line;
-  state.keys.c_lflag &= static_cast<tcflag_t>(~kKeyLocalOff);
-  state.keys.c_cc[VMIN] = 1;
-  state.keys.c_cc[VTIME] = 0;
-  state.key_mode = 1;
-  apply_settings(&state.keys);
-  return true;
+  const HandlersHeld held;
+  state.prompt_length = 0;
+  return false;
 }
 
-// Key mode, left in one place; safe to repeat.
-void leave_key_mode() {
+// Raw mode, left in one place; safe to repeat.
+void leave_raw_mode() {
   const HandlersHeld held;
-  if (state.key_mode == 0)
+  if (state.raw_mode == 0)
     return;
-  state.key_mode = 0;
+  state.raw_mode = 0;
   state.prompt_length = 0;
   apply_settings(wanted_settings());
 }
 
+// A byte of standard input; a read that a signal interrupted is made again.
 int read_byte() {
   for (;;) {
     const int c = std::getc(stdin);
@@ -341,10 +451,11 @@ int read_byte() {
   }
 }
 
-// Async-signal-safe: the terminal as it was found, and the speaker silent.
+// Async-signal-safe: the terminal as it was found, and the speaker silent;
+// in the foreground only.
 void restore_from_signal() {
   apply_settings(nullptr);
-  if (state.colours_shown != 0) {
+  if (state.colours_shown != 0 && owns_terminal(STDOUT_FILENO)) {
     write_all(STDOUT_FILENO, kSgrReset, sizeof kSgrReset - 1);
     state.colours_shown = 0;
   }
@@ -384,9 +495,7 @@ void on_fatal(int signal) {
 // come back, but only for the foreground job; a job sent to the background
 // leaves the shell's terminal alone. What is shown goes in one write.
 void resume_from_signal() {
-  const termios *wanted = wanted_settings();
-  if (wanted != nullptr && owns_terminal(STDIN_FILENO))
-    apply_settings(wanted);
+  apply_settings(wanted_settings());
   if (!owns_terminal(STDOUT_FILENO))
     return;
   Line shown;
@@ -409,7 +518,6 @@ void resume_from_signal() {
 }
 
 void on_stop(int signal);
-constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Stops with the default action of the signal, unless a continue came
 // since the stop was sent: a flood of stops makes the process stop again
@@ -467,25 +575,6 @@ void on_continue(int) {
 // stop would have to send it again, and a continue sent just before that
 // would be discarded by it).
 
-// Holds the stops and SIGCONT pending for its lifetime, when the key wait
-// can see them.
-class StopsHeld {
-public:
-  StopsHeld() {
-    if (key_wait.pending_fd >= 0)
-      sigprocmask(SIG_BLOCK, &key_wait.held, &saved_);
-  }
-  ~StopsHeld() {
-    if (key_wait.pending_fd >= 0)
-      sigprocmask(SIG_SETMASK, &saved_, nullptr);
-  }
-  StopsHeld(const StopsHeld &) = delete;
-  StopsHeld &operator=(const StopsHeld &) = delete;
-
-private:
-  sigset_t saved_{};
-};
-
 // The handled stops that are pending; none when the set is empty.
 sigset_t pending_stops() {
   sigset_t pending, stops;
@@ -494,11 +583,11 @@ sigset_t pending_stops() {
   return stops;
 }
 
-// The terminal goes back, then the pending stops act by their default
-// action: the process stops, unless a continue discarded them since or
-// the kernel drops them (for a process group that no shell controls).
-// The terminal is still as it was found if another stop comes before
-// they are blocked again.
+// The terminal goes back (when the job has it), then the pending stops
+// act by their default action: the process stops, unless a continue
+// discarded them since or the kernel drops them (for a process group that
+// no shell controls). The terminal is still as it was found if another
+// stop comes before they are blocked again.
 void let_stops_act(const sigset_t &stops) {
   {
     const HandlersHeld held;
@@ -525,7 +614,8 @@ bool take_continue() {
 
 // Serves the stops and the continue held pending: after a stop, or a
 // continue alone (after SIGSTOP, which nothing sees), the run's terminal
-// comes back as on_continue brings it. Returns whether a continue came.
+// comes back as on_continue brings it, and the read in progress draws
+// itself again. Returns whether a continue came.
 bool serve_pending() {
   const sigset_t stops = pending_stops();
   const bool stopping = sigisemptyset(&stops) == 0;
@@ -533,8 +623,12 @@ bool serve_pending() {
     let_stops_act(stops);
   const bool continued = take_continue();
   if (stopping || continued) {
-    const HandlersHeld held;
-    resume_from_signal();
+    {
+      const HandlersHeld held;
+      resume_from_signal();
+    }
+    if (key_wait.redraw != nullptr && owns_terminal(STDOUT_FILENO))
+      key_wait.redraw->redraw();
   }
   return continued;
 }
@@ -542,27 +636,34 @@ bool serve_pending() {
 // glibc's FILE: keys typed ahead that an earlier read took in.
 bool keys_buffered() { return stdin->_IO_read_ptr < stdin->_IO_read_end; }
 
+bool background_stops_handled() { return sigismember(&key_wait.stops, SIGTTIN) == 1; }
+
 // A read from the background is refused while SIGTTIN is blocked; the
 // kernel would stop the process group with it, and so does the key wait.
 // False when that stop was dropped: then the read fails, as the kernel
 // fails it for a process group that no shell controls.
 bool stop_in_background() {
-  const pid_t group = tcgetpgrp(STDIN_FILENO);
-  if (group <= 0 || group == getpgrp() || sigismember(&key_wait.stops, SIGTTIN) != 1)
-    return true;
   kill(0, SIGTTIN);
   return serve_pending();
 }
 
 // Waits until a byte of the key can be read at once, serving stops and
 // continues meanwhile; false when timeout_ms (or kWaitForever) passed
-// first. Each stop starts the wait afresh.
+// first. Each stop starts the wait afresh. Keys are taken only in the
+// foreground, those typed ahead too, so that what they draw is drawn
+// there.
 bool wait_for_key_byte(int timeout_ms) {
   const bool seen = key_wait.pending_fd >= 0;
   for (;;) {
-    if (seen)
+    if (seen) {
       serve_pending();
-    if (keys_buffered() || (seen && !stop_in_background()))
+      if (in_background() && background_stops_handled()) {
+        if (!stop_in_background())
+          return true; // the read fails as the kernel fails it
+        continue;
+      }
+    }
+    if (keys_buffered())
       return true;
     pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {key_wait.pending_fd, POLLIN, 0}};
     const int count = poll(ready, seen ? 2 : 1, timeout_ms);
@@ -573,52 +674,118 @@ bool wait_for_key_byte(int timeout_ms) {
   }
 }
 
+// A byte of the terminal. A read that the kernel refused because the job
+// was sent to the background after the wait looked (SIGSTOP, then bg) is
+// made again once the job is continued; a stop that the kernel drops
+// leaves it failed.
+int read_terminal_byte() {
+  for (;;) {
+    const int c = read_byte();
+    if (c != EOF || std::ferror(stdin) == 0 || errno != EIO || !in_background() ||
+        !background_stops_handled() || !stop_in_background())
+      return c;
+    std::clearerr(stdin);
+    wait_for_key_byte(kWaitForever);
+  }
+}
+
 // The next byte of a key that has begun: EOF when none came within
 // kEscapeWaitMs, and the key has no more bytes. An end of input is cleared
 // for the next key to see it; a read error stays marked for check_streams.
 int read_byte_in_sequence() {
   if (!wait_for_key_byte(kEscapeWaitMs))
     return EOF;
-  const int c = read_byte();
+  const int c = read_terminal_byte();
   if (c == EOF && std::ferror(stdin) == 0)
     std::clearerr(stdin);
   return c;
 }
 
-// After "ESC [" or "ESC O": up to the final byte.
-void skip_control_sequence(int introducer) {
-  int c = read_byte_in_sequence();
-  if (introducer == kCsiIntroducer && c == kLinuxFunctionKey)
-    c = read_byte_in_sequence();
-  for (int count = 0; count < kLongestSequence && c >= kSequenceFirst && c < kFinalFirst; ++count)
-    c = read_byte_in_sequence();
+// The rest of the key whose first byte key holds, each byte from next:
+// the continuation bytes that its lead's form says, as many as come. A
+// byte that cannot continue it is left for the next key.
+void take_rest_of_character(detail::Key &key, int (*next)()) {
+  const int expected = detail::key_length(key.bytes[0]);
+  for (int index = 1; index < expected; ++index) {
+    const int c = next();
+    if (c == EOF)
+      return;
+    if (!detail::is_continuation(c)) {
+      std::ungetc(c, stdin);
+      return;
+    }
+    key.bytes[key.length++] = static_cast<unsigned char>(c);
+  }
 }
 
-// The rest of a key that began with ESC: a control sequence, Alt and a
-// key (Alt and Esc and a sequence, too), or nothing for a lone Esc.
-void skip_escape_sequence() {
+// After "ESC [": the parameter and intermediate bytes up to the final
+// byte, the first number kept; or a Linux console function key.
+void read_control_sequence(detail::Key &key) {
   int c = read_byte_in_sequence();
-  if (c == kEscape)
+  if (c == kLinuxFunctionKey) {
+    read_byte_in_sequence();
+    key.kind = detail::Key::other;
+    return;
+  }
+  bool in_first_number = true;
+  for (int count = 0; count < kLongestSequence && c >= kSequenceFirst && c < kFinalFirst; ++count) {
+    if (in_first_number && c >= '0' && c <= '9')
+      key.parameter = key.parameter * 10 + (c - '0') > kLargestParameter
+                          ? kLargestParameter
+                          : key.parameter * 10 + (c - '0');
+    else
+      in_first_number = false;
     c = read_byte_in_sequence();
-  if (c == kCsiIntroducer || c == kSs3Introducer)
-    skip_control_sequence(c);
-  else
-    for (int count = detail::utf8_continuations(c); count > 0 && c != EOF; --count)
-      c = read_byte_in_sequence();
+  }
+  key.kind = detail::Key::sequence;
+  key.introducer = static_cast<char>(kCsiIntroducer);
+  key.final = c >= kFinalFirst && c <= kFinalLast ? static_cast<char>(c) : '\0';
 }
 
-// One key, read in key mode: the code of a one-byte key, ESC for every
-// key that sends an escape sequence, and EOF for the terminal's
-// end-of-file character (Ctrl-D), which key mode reads as a byte.
-int read_key() {
+// The rest of a key that began with ESC: a control sequence, SS3 and its
+// final byte, Alt and a key (Alt and Esc and a sequence, too), or nothing
+// for a lone Esc.
+void read_escape(detail::Key &key) {
+  key.kind = detail::Key::other;
+  int c = read_byte_in_sequence();
+  const bool alt = c == kEscape;
+  if (alt)
+    c = read_byte_in_sequence();
+  if (c == kCsiIntroducer) {
+    read_control_sequence(key);
+  } else if (c == kSs3Introducer) {
+    const int final = read_byte_in_sequence();
+    key.kind = detail::Key::sequence;
+    key.introducer = static_cast<char>(kSs3Introducer);
+    key.final = final >= kFinalFirst && final <= kFinalLast ? static_cast<char>(final) : '\0';
+  } else if (c != EOF) {
+    detail::Key rest;
+    rest.bytes[0] = static_cast<unsigned char>(c);
+    rest.length = 1;
+    take_rest_of_character(rest, read_byte_in_sequence);
+  }
+  if (alt)
+    key.kind = detail::Key::other;
+}
+
+// One key, read in raw mode.
+detail::Key read_key() {
+  detail::Key key;
   wait_for_key_byte(kWaitForever);
-  const int c = read_byte();
-  const cc_t end_of_file = state.keys.c_cc[VEOF];
+  const int c = read_terminal_byte();
+  if (c == EOF)
+    return key;
+  key.bytes[0] = static_cast<unsigned char>(c);
+  key.length = 1;
   if (c == kEscape)
-    skip_escape_sequence();
-  else if (end_of_file != _POSIX_VDISABLE && c == end_of_file)
-    return EOF;
-  return c;
+    read_escape(key);
+  else if (c < kFirstPrintable || c == kDelete)
+    key.kind = detail::Key::control;
+  else {
+    key.kind = detail::Key::text;
+    take_rest_of_character(key, read_byte_in_sequence);
+  }
+  return key;
 }
 
 // Every catchable signal whose default action ends the process.
@@ -677,8 +844,9 @@ void detail::install_signal_handlers() noexcept {
     install(signal, on_fatal, kFatalFlags, handled);
   for (const int signal : kStops)
     install(signal, on_stop, kStopFlags, handled);
+  state.guard_changes = sigismember(&handled, SIGTTOU) == 1 ? 1 : 0;
   // Even when the parent ignored it: that changes nothing of what a
-  // continue does, and without the handler nothing brings key mode back.
+  // continue does, and without the handler nothing brings raw mode back.
   set_handler(SIGCONT, on_continue, kStopFlags);
   sigaddset(&handled, SIGCONT);
   prepare_key_wait(handled);
@@ -690,12 +858,18 @@ void detail::install_signal_handlers() noexcept {
 void detail::screen_reset_colours() noexcept {
   if (!colours_set())
     return;
-  // After all that was written, whoever has the terminal now.
-  std::fputs(kSgrReset, stdout);
-  // The marks go only once the reset is out of the buffer: a signal that
-  // ends the process before then writes a reset of its own, and would lose
-  // a buffered one with the process.
-  std::fflush(stdout);
+  {
+    // After all that was written, by the foreground job only; a stop
+    // waits until the reset is out.
+    const JobSignalsHeld held;
+    if (state.colours_shown != 0 && owns_terminal(STDOUT_FILENO)) {
+      std::fputs(kSgrReset, stdout);
+      // The marks go only once the reset is out of the buffer: a signal
+      // that ends the process before then writes a reset of its own, and
+      // would lose a buffered one with the process.
+      std::fflush(stdout);
+    }
+  }
   const HandlersHeld held;
   state.background_sgr = 0;
   state.foreground_sgr = 0;
@@ -703,26 +877,77 @@ void detail::screen_reset_colours() noexcept {
 }
 
 void detail::terminal_restore() noexcept {
-  // Every signal blocked, SIGTTOU too: from the background as well.
+  // Every signal blocked; the own settings go back from the foreground
+  // only.
   sigset_t all, saved;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &saved);
-  state.key_mode = 0;
+  state.raw_mode = 0;
   state.line_mode = 0;
   apply_settings(nullptr);
   sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
+detail::Keyboard::Keyboard(const char *prompt, Redraw *redraw) noexcept {
+  if (!is_terminal(STDIN_FILENO) || !enter_raw_mode(prompt))
+    return;
+  entered_ = true;
+  if (key_wait.pending_fd >= 0)
+    sigprocmask(SIG_BLOCK, &key_wait.held, &saved_);
+  key_wait.redraw = redraw;
+}
+
+detail::Keyboard::~Keyboard() {
+  if (!entered_)
+    return;
+  key_wait.redraw = nullptr;
+  // With the stops still held: one that came with the last key finds line
+  // mode wanted, and the read's prompt no longer to be shown.
+  leave_raw_mode();
+  if (key_wait.pending_fd >= 0)
+    sigprocmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+detail::Key detail::Keyboard::next() noexcept { return read_key(); }
+
+unsigned char detail::Keyboard::control(int which) const noexcept {
+  return static_cast<unsigned char>(state.raw.c_cc[which]);
+}
+
+bool detail::Keyboard::maps_newline() const noexcept {
+  return (state.raw.c_oflag & (OPOST | ONLCR)) == (OPOST | ONLCR);
+}
+
+bool detail::owns_screen() noexcept {
+  return is_terminal(STDOUT_FILENO) && owns_terminal(STDOUT_FILENO);
+}
+
+int detail::read_key_from_stream() noexcept {
+  const int c = read_byte();
+  if (c == EOF)
+    return EOF;
+  Key key;
+  key.bytes[0] = static_cast<unsigned char>(c);
+  key.length = 1;
+  take_rest_of_character(key, read_byte);
+  return c;
+}
+
 void screen_set_text_mode() noexcept {
   // A terminal has no video modes; its own size stands for 80 by 25. The
   // dialogue takes the keyboard: its value prompts want line mode.
-  if (!is_terminal(STDIN_FILENO) || !wait_for_foreground(STDIN_FILENO))
+  if (!is_terminal(STDIN_FILENO))
     return;
-  const HandlersHeld held;
-  if (!take_settings())
+  while (wait_for_foreground(STDIN_FILENO)) {
+    const HandlersHeld held;
+    if (!owns_terminal(STDIN_FILENO))
+      continue; // stopped and sent to the background since the wait
+    if (!take_settings())
+      return;
+    state.line_mode = same_settings(state.line, state.own) ? 0 : 1;
+    apply_settings(wanted_settings());
     return;
-  state.line_mode = same_settings(state.line, state.own) ? 0 : 1;
-  apply_settings(wanted_settings());
+  }
 }
 
 void screen_set_background(int colour) noexcept {
@@ -735,25 +960,31 @@ void screen_set_foreground(int colour) noexcept {
 
 void screen_clear() noexcept {
   // Erasing fills the screen with the current background colour.
-  if (!clear_wanted() || !wait_for_foreground(STDOUT_FILENO))
+  if (!clear_wanted())
     return;
-  std::fputs(kEraseScreen, stdout);
-  write_set_up(kCursorHome, sizeof kCursorHome - 1);
+  char erase_and_home[sizeof kEraseScreen + sizeof kCursorHome];
+  std::memcpy(erase_and_home, kEraseScreen, sizeof kEraseScreen - 1);
+  std::memcpy(erase_and_home + sizeof kEraseScreen - 1, kCursorHome, sizeof kCursorHome);
+  write_set_up(erase_and_home, std::strlen(erase_and_home), [] {});
 }
 
 int key_read(const char *prompt) noexcept {
-  if (!is_terminal(STDIN_FILENO))
-    return read_byte();
-  if (!enter_key_mode(prompt))
-    return read_byte(); // the terminal is not this job's to change
-  int c = EOF;
-  {
-    const StopsHeld held;
-    c = read_key();
+  detail::Keyboard keyboard(prompt, nullptr);
+  if (!keyboard.entered())
+    return detail::read_key_from_stream(); // no terminal, or not this job's to change
+  const detail::Key key = keyboard.next();
+  switch (key.kind) {
+  case detail::Key::end: return EOF;
+  case detail::Key::text: return key.bytes[0];
+  case detail::Key::control: {
+    // Key mode reads the terminal's end-of-file character (Ctrl-D) as a byte.
+    const unsigned char end_of_file = keyboard.control(VEOF);
+    if (end_of_file != _POSIX_VDISABLE && key.bytes[0] == end_of_file)
+      return EOF;
+    return key.bytes[0];
   }
-  // A stop or continue that came after the key is the handlers' now.
-  leave_key_mode();
-  return c;
+  default: return kEscape; // one ESC for every key that sends an escape sequence
+  }
 }
 
 } // namespace platform

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The program: reads the command line and picks the face that answers it,
 // the menu dialogue or answer mode's output.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -12,14 +14,36 @@
 #include "cli/options.hpp"
 #include "dialogue/dialogue.hpp"
 #include "output/answer_output.hpp"
+#include "output/svg.hpp"
 
 namespace {
 
 using protractor::CommandLine;
 
+[[noreturn]] void fail(const char *why);
+
+// The picture of the one answer, into the file that --svg names.
+void write_picture(const CommandLine &line) {
+  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  const protractor::AnswerRequest request =
+      protractor::answer_request(*line.tool, line.questions, line.layout, blocks);
+  protractor::AnswerStream answers(request);
+  const protractor::Answer *answer = answers.next(); // the one that parse allows
+  std::FILE *out = std::fopen(line.svg.c_str(), "w");
+  bool written = out != nullptr;
+  if (out != nullptr) {
+    written = protractor::write_setup_svg(out, *answer, {*line.tool, line.layout, blocks});
+    written = std::fclose(out) == 0 && written;
+  }
+  if (!written)
+    fail(("cannot write " + line.svg + ": " + std::strerror(errno)).c_str());
+}
+
 void run_answers(const CommandLine &line) {
   protractor::print_answers(stdout, *line.tool, line.questions, line.layout,
                             line.blocks ? &*line.blocks : nullptr);
+  if (!line.svg.empty())
+    write_picture(line);
 }
 
 [[noreturn]] void usage_error(const std::string &message) {
@@ -47,7 +71,12 @@ void run(int argc, char **argv) {
   case CommandLine::version: std::printf("protractor %s\n", PROTRACTOR_VERSION); break;
   case CommandLine::list_blocks:
     for (const protractor::ListedSet &listed : line.listed)
-      protractor::print_gauge_set(stdout, listed.name, listed.set);
+      if (listed.angle_blocks.empty())
+        protractor::print_gauge_set(stdout, listed.name, listed.set);
+      else
+        protractor::print_angle_block_set(stdout, listed.name,
+                                          protractor::AngleBlocks(listed.angle_blocks),
+                                          protractor::locale_is_utf8());
     break;
   case CommandLine::answers: run_answers(line); break;
   case CommandLine::dialogue:
@@ -62,7 +91,7 @@ void run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  platform::start();
+  platform::start("protractor");
   std::set_new_handler(out_of_memory);
   try {
     run(argc, argv);

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
 #include <getopt.h>
 #include <strings.h>
 
@@ -33,17 +32,37 @@ constexpr int kBudget = 268;
 constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
 constexpr int kJson = 271;
+constexpr int kSvg = 272;
 constexpr int kIndicator = 280;
+constexpr int kAngleBlocks = 281;
+constexpr int kAngleGrade = 282;
+constexpr int kAngleBlockTolerance = 283;
+constexpr int kMaxBlocks = 284;
+constexpr int kAsmeGrade = 290;
+constexpr int kCertificate = 291;
+constexpr int kCorrelation = 292;
+constexpr int kBlockTemperature = 293;
+constexpr int kToolTemperature = 294;
+constexpr int kTemperatureTolerance = 295;
+constexpr int kBlockMaterial = 296;
+constexpr int kBlockExpansion = 297;
+constexpr int kToolExpansion = 298;
+constexpr int kExpansionTolerance = 299;
+constexpr int kMonteCarlo = 300;
 // The long options that the tools' descriptions bring are numbered from
 // here, unless they have a short form.
 constexpr int kDescribedOptions = 1024;
 
 // What an option that a tool's description brings stands for.
 struct Role {
-  enum Kind { picks_tool, sets_parameter, sets_tolerance } kind;
-  const ToolDescription *tool; // the tool; for a tolerance, the first that has it
-  std::size_t parameter;       // for a parameter or a tolerance, in the tool's order
+  enum Kind { picks_tool, sets_parameter, sets_tolerance, sets_form_error } kind;
+  const ToolDescription *tool; // the tool; for a tolerance or an own error, the first that has it
+  std::size_t parameter;       // for a parameter or a tolerance, in the tool's order; for an own
+                               // error, in the tool's form_errors
 };
+
+// The most trials a Monte Carlo evaluation takes: a double each.
+constexpr std::size_t kMaxTrials = 100000000;
 
 // The long options: the general ones and those the tools' descriptions
 // bring, in the order that --help lists them, which is also the order of
@@ -74,9 +93,29 @@ public:
           add_described(name, 0, {Role::sets_tolerance, tool, k});
     add(kUncertainty, "uncertainty", no_argument);
     add(kBudget, "budget", no_argument);
+    add(kAsmeGrade, "asme-grade", required_argument);
+    add(kCertificate, "certificate", required_argument);
+    add(kCorrelation, "correlation", required_argument);
+    for (const ToolDescription *tool : tool_descriptions())
+      for (std::size_t k = 0; k < tool->form_errors.size(); ++k)
+        if (const char *name = tool->form_errors[k].option; id_of(name) == 0)
+          add_described(name, 0, {Role::sets_form_error, tool, k});
+    add(kBlockTemperature, "block-temperature", required_argument);
+    add(kToolTemperature, "tool-temperature", required_argument);
+    add(kTemperatureTolerance, "temperature-tolerance", required_argument);
+    add(kBlockMaterial, "block-material", required_argument);
+    add(kBlockExpansion, "block-expansion", required_argument);
+    add(kToolExpansion, "tool-expansion", required_argument);
+    add(kExpansionTolerance, "expansion-tolerance", required_argument);
+    add(kMonteCarlo, "monte-carlo", optional_argument);
     add(kWear, "wear", required_argument);
+    add(kMaxBlocks, "max-blocks", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
+    add(kSvg, "svg", required_argument);
     add(kIndicator, "indicator", required_argument);
+    add(kAngleBlocks, "angle-blocks", optional_argument);
+    add(kAngleGrade, "angle-grade", required_argument);
+    add(kAngleBlockTolerance, "angle-block-tolerance", required_argument);
     add('h', "help", no_argument);
     add('V', "version", no_argument);
     options_.push_back({nullptr, 0, nullptr, 0});
@@ -153,10 +192,20 @@ struct Collected {
   std::vector<Given> described;
   bool uncertainty = false, budget = false;
   const char *grade = nullptr, *block_tolerance = nullptr;
+  const char *asme_grade = nullptr, *certificate = nullptr, *correlation = nullptr;
+  // The temperature options' values, by their ids from kBlockTemperature.
+  std::array<const char *, kExpansionTolerance - kBlockTemperature + 1> thermal{};
+  bool monte_carlo = false;
+  const char *trials = nullptr;    // of --monte-carlo=N
   const char *wear = nullptr;      // the wear blocks' size
   const char *indicator = nullptr; // DS/LEN
+  const char *max_blocks = nullptr;
+  bool angle_blocks = false;
+  const char *angle_set = nullptr; // of --angle-blocks=SET
+  const char *angle_grade = nullptr, *angle_block_tolerance = nullptr;
   bool list_blocks = false;
   const char *listed_set = nullptr; // of --list-blocks=NAME
+  const char *svg = nullptr;        // the picture's file
   struct Asked {
     int id; // 'a', 'p' or 't'
     const char *text;
@@ -257,8 +306,32 @@ void collect_one(int id, Collected &c) {
   case kBudget: c.budget = true; break;
   case kGrade: c.grade = optarg; break;
   case kBlockTolerance: c.block_tolerance = optarg; break;
+  case kAsmeGrade: c.asme_grade = optarg; break;
+  case kCertificate: c.certificate = optarg; break;
+  case kCorrelation: c.correlation = optarg; break;
+  case kBlockTemperature:
+  case kToolTemperature:
+  case kTemperatureTolerance:
+  case kBlockMaterial:
+  case kBlockExpansion:
+  case kToolExpansion:
+  case kExpansionTolerance:
+    c.thermal[static_cast<std::size_t>(id - kBlockTemperature)] = optarg;
+    break;
+  case kMonteCarlo:
+    c.monte_carlo = true;
+    c.trials = optarg;
+    break;
   case kWear: c.wear = optarg; break;
+  case kSvg: c.svg = optarg; break;
   case kIndicator: c.indicator = optarg; break;
+  case kMaxBlocks: c.max_blocks = optarg; break;
+  case kAngleBlocks:
+    c.angle_blocks = true;
+    c.angle_set = optarg;
+    break;
+  case kAngleGrade: c.angle_grade = optarg; break;
+  case kAngleBlockTolerance: c.angle_block_tolerance = optarg; break;
   case kListBlocks:
     c.list_blocks = true;
     c.listed_set = optarg;
@@ -495,14 +568,20 @@ std::string builtin_names() {
   return names;
 }
 
+// Read through stdio, which every C library has (file streams are not in
+// every C++ library, such as WebAssembly's).
 bool read_set_file(int id, const char *path, Unit unit, GaugeSet &set, std::string &message) {
-  std::ifstream in(path);
+  std::FILE *in = std::fopen(path, "r");
   const SetReading reading =
-      in ? read_gauge_set([&] { return in.get(); }, unit, set) : SetReading{};
-  if (!in.is_open() || in.bad()) {
+      in != nullptr ? read_gauge_set([&] { return std::getc(in); }, unit, set) : SetReading{};
+  const bool failed = in == nullptr || std::ferror(in) != 0;
+  const int reason = errno;
+  if (in != nullptr)
+    std::fclose(in);
+  if (failed) {
     message = value_error(id, path,
                           printed("no built-in set (%s) and cannot read: %s",
-                                  builtin_names().c_str(), std::strerror(errno)));
+                                  builtin_names().c_str(), std::strerror(reason)));
     return false;
   }
   if (reading.problem == SetProblem::none)
@@ -532,14 +611,31 @@ bool check_wear(const char *text, std::string &message) {
   return false;
 }
 
+// --max-blocks=N: a whole number above 0.
+bool read_max_blocks(const char *text, std::size_t &most, std::string &message) {
+  double value = 0;
+  if (!read_number(text, value) || !(value >= 1) || value != std::floor(value) ||
+      value > static_cast<double>(StackSearch::kMaxBlocks)) {
+    message =
+        value_error(kMaxBlocks, text,
+                    read_number(text, value) && value < 1
+                        ? std::string("must be above 0")
+                        : printed("not a whole number from 1 to %zu", StackSearch::kMaxBlocks));
+    return false;
+  }
+  most = static_cast<std::size_t>(value);
+  return true;
+}
+
 bool load_blocks(const Collected &c, Unit unit, std::optional<GaugeBlocks> &blocks,
                  std::string &message) {
   if (c.wear != nullptr && !check_wear(c.wear, message))
     return false;
   if (c.blocks == nullptr) {
-    if (c.wear != nullptr)
-      message = "option '--wear' needs a set of blocks: --blocks";
-    return c.wear == nullptr;
+    if (c.wear != nullptr || c.max_blocks != nullptr)
+      message = printed("option '--%s' needs a set of blocks: --blocks",
+                        c.wear != nullptr ? "wear" : "max-blocks");
+    return c.wear == nullptr && c.max_blocks == nullptr;
   }
   GaugeSet set;
   if (!find_set('b', c.blocks, unit, set, message))
@@ -550,7 +646,10 @@ bool load_blocks(const Collected &c, Unit unit, std::optional<GaugeBlocks> &bloc
                                              : "an inch set, for lengths in inches (without --mm)");
     return false;
   }
-  blocks.emplace(std::move(set), c.wear != nullptr ? c.wear : "");
+  std::size_t most = 0;
+  if (c.max_blocks != nullptr && !read_max_blocks(c.max_blocks, most, message))
+    return false;
+  blocks.emplace(std::move(set), c.wear != nullptr ? c.wear : "", most);
   return true;
 }
 
@@ -560,10 +659,17 @@ bool list_sets(const Collected &c, std::vector<ListedSet> &listed, std::string &
   std::vector<std::string> names;
   for (const std::string_view name : builtin_gauge_set_names())
     names.emplace_back(name);
+  for (const std::string_view name : builtin_angle_block_set_names())
+    names.emplace_back(name);
   if (c.listed_set != nullptr)
     names = {c.listed_set};
   for (const std::string &name : names) {
     ListedSet one;
+    if (builtin_angle_block_set(name, one.angle_blocks)) {
+      one.name = name;
+      listed.push_back(std::move(one));
+      continue;
+    }
     const std::string_view builtin = builtin_gauge_set_name(name);
     one.name = builtin.empty() ? name : std::string(builtin);
     if (!find_set(kListBlocks, name.c_str(), unit, one.set, message))
@@ -579,20 +685,29 @@ std::string conflict(int id, int other) {
 }
 
 bool any_tolerance(const Collected &c) {
-  return c.grade != nullptr || c.block_tolerance != nullptr ||
+  return c.grade != nullptr || c.block_tolerance != nullptr || c.asme_grade != nullptr ||
+         c.certificate != nullptr || c.correlation != nullptr || c.monte_carlo ||
+         std::any_of(c.thermal.begin(), c.thermal.end(), [](const char *t) { return t; }) ||
          std::any_of(c.described.begin(), c.described.end(), [](const Collected::Given &g) {
-           return options().role(g.id)->kind == Role::sets_tolerance;
+           const Role::Kind kind = options().role(g.id)->kind;
+           return kind == Role::sets_tolerance || kind == Role::sets_form_error;
          });
 }
 
 // "'--sine-bar' or '--sine-plate'": the options of the tools that have a
-// tolerance option.
-std::string tools_with_tolerance(const char *name) {
+// tolerance or own error option of this name; the tool without an option
+// of its own counts as none.
+std::string tools_with_option(const char *name) {
   std::vector<std::string> names;
-  for (const ToolDescription *tool : tool_descriptions())
+  for (const ToolDescription *tool : tool_descriptions()) {
+    bool has = false;
     for (const ParameterDescription &p : tool->parameters())
-      if (tool->option != nullptr && std::strcmp(p.tolerance_option, name) == 0)
-        names.push_back(printed("'--%s'", tool->option));
+      has = has || std::strcmp(p.tolerance_option, name) == 0;
+    for (const FormErrorDescription &e : tool->form_errors)
+      has = has || std::strcmp(e.option, name) == 0;
+    if (has && tool->option != nullptr)
+      names.push_back(printed("'--%s'", tool->option));
+  }
   return alternatives(names);
 }
 
@@ -607,64 +722,275 @@ bool read_tolerance(int id, const char *text, double &value, std::string &messag
   return true;
 }
 
-// Each tolerance of the tool's, for a parameter that the tool has.
+// An option of a tolerance or an own error that the run's tool has not:
+// another tool's option, or one that needs a tool.
+std::string not_the_tools(const Collected &c, int id) {
+  return c.tool != nullptr ? conflict(id, c.tool_id)
+                           : printed("option '--%s' needs %s", long_name(id),
+                                     tools_with_option(long_name(id)).c_str());
+}
+
+// Each tolerance of the tool's, for a parameter that the tool has, and
+// each ± of its own errors.
 bool read_tool_tolerances(const Collected &c, const Tool &tool, Tolerances &t,
                           std::string &message) {
   const ToolDescription &chosen = tool.description();
   for (const auto &[id, role] : options().roles()) {
-    const char *text = role.kind == Role::sets_tolerance ? c.text_of(id) : nullptr;
+    const bool tolerance = role.kind == Role::sets_tolerance;
+    const char *text = tolerance || role.kind == Role::sets_form_error ? c.text_of(id) : nullptr;
     if (text == nullptr)
       continue;
     const char *name = long_name(id);
-    const auto list = chosen.parameters();
-    const auto found = std::find_if(list.begin(), list.end(), [&](const ParameterDescription &p) {
-      return std::strcmp(p.tolerance_option, name) == 0;
-    });
-    if (found == list.end()) {
-      message = c.tool != nullptr
-                    ? conflict(id, c.tool_id)
-                    : printed("option '--%s' needs %s", name, tools_with_tolerance(name).c_str());
+    double *value = nullptr;
+    if (tolerance) {
+      const auto list = chosen.parameters();
+      const auto found = std::find_if(list.begin(), list.end(), [&](const ParameterDescription &p) {
+        return std::strcmp(p.tolerance_option, name) == 0;
+      });
+      if (found != list.end())
+        value = &t.parameters[static_cast<std::size_t>(found - list.begin())];
+    } else {
+      for (const FormErrorDescription &e : chosen.form_errors)
+        if (std::strcmp(e.option, name) == 0)
+          value = &t.form[static_cast<std::size_t>(e.error)].emplace();
+    }
+    if (value == nullptr) {
+      message = not_the_tools(c, id);
       return false;
     }
-    if (!read_tolerance(id, text, t.parameters[static_cast<std::size_t>(found - list.begin())],
-                        message))
+    if (!read_tolerance(id, text, *value, message))
       return false;
   }
   return true;
 }
 
-// --block-tolerance replaces --grade; each needs the blocks, and a grade
-// every block of the set within the grade table.
+// "the wear block 600w is longer than 1000 mm", "block 0.010 of the set
+// is shorter than 0.010 in": a block that the grade's table does not take.
+std::string outside_grade(const GaugeBlocks &blocks, const OutsideGrade &o, bool iso) {
+  const std::string block = o.wear ? "the wear block " + blocks.wear_text()
+                                   : "block " + blocks.set().texts[o.block] + " of the set";
+  return printed("%s is %s than %g %s", block.c_str(),
+                 o.reach == GradeReach::below_shortest ? "shorter" : "longer", o.limit,
+                 iso ? "mm" : "in");
+}
+
+// A certificate's problem as a usage error.
+std::string certificate_problem(const char *path, const CertificateReading &r) {
+  switch (r.problem) {
+  case CertificateProblem::bad_line:
+    return value_error(kCertificate, path,
+                       printed("line %zu: '%s' is not a block size, its deviation and U", r.line,
+                               quoted_line(r.text).c_str()));
+  case CertificateProblem::long_line:
+    return value_error(kCertificate, path,
+                       printed("line %zu: longer than %zu characters", r.line, kMaxSetLine));
+  case CertificateProblem::negative:
+    return value_error(
+        kCertificate, path,
+        printed("line %zu: '%s' has a U below 0", r.line, quoted_line(r.text).c_str()));
+  default: return value_error(kCertificate, path, "no blocks");
+  }
+}
+
+std::string match_problem(const char *path, const CertificateMatch &m) {
+  switch (m.problem) {
+  case MatchProblem::uncertified_block:
+    return value_error(kCertificate, path,
+                       printed("no line for block %s of the set", m.size.c_str()));
+  case MatchProblem::uncertified_wear:
+    return value_error(kCertificate, path,
+                       printed("fewer than two lines for the wear blocks %s", m.size.c_str()));
+  default:
+    return value_error(
+        kCertificate, path,
+        printed("line %zu: block %s is not in the set, or once too often", m.line, m.size.c_str()));
+  }
+}
+
+// The certificate's text: each line up to the first longer than a set
+// file may have, which is then read no further, so that a device or a
+// binary cannot fill the memory.
+bool read_certificate_file(const char *path, const GaugeBlocks &blocks,
+                           std::shared_ptr<const BlockCertificate> &certified,
+                           std::string &message) {
+  std::FILE *in = std::fopen(path, "rb");
+  if (in == nullptr) {
+    message = value_error(kCertificate, path, printed("cannot read: %s", std::strerror(errno)));
+    return false;
+  }
+  std::string text;
+  std::size_t line = 0;
+  for (int c; (c = std::getc(in)) != EOF;) {
+    text += static_cast<char>(c);
+    line = c == '\n' ? 0 : line + 1;
+    if (line > kMaxSetLine)
+      break;
+  }
+  const bool failed = std::ferror(in) != 0;
+  const int reason = errno;
+  std::fclose(in);
+  if (failed) {
+    message = value_error(kCertificate, path, printed("cannot read: %s", std::strerror(reason)));
+    return false;
+  }
+  Certificate certificate;
+  const CertificateReading reading = read_certificate_text(text, blocks.set().unit, certificate);
+  if (reading.problem != CertificateProblem::none) {
+    message = certificate_problem(path, reading);
+    return false;
+  }
+  auto matched = std::make_shared<BlockCertificate>();
+  const CertificateMatch match = match_certificate(certificate, blocks, *matched);
+  if (match.problem != MatchProblem::none) {
+    message = match_problem(path, match);
+    return false;
+  }
+  certified = std::move(matched);
+  return true;
+}
+
+// One way to give the blocks' tolerances: --grade, --asme-grade,
+// --block-tolerance or --certificate; each needs the blocks, and a grade
+// every block of the set within its table.
 bool read_block_tolerances(const Collected &c, const std::optional<GaugeBlocks> &blocks,
                            Tolerances &t, std::string &message) {
   if (c.grade != nullptr && !read_grade(c.grade, t.grade)) {
     message = value_error(kGrade, c.grade, "not a grade: K, 00, 0, 1 or 2");
     return false;
   }
+  if (c.asme_grade != nullptr && !read_asme_grade(c.asme_grade, t.asme_grade)) {
+    message = value_error(kAsmeGrade, c.asme_grade, "not a grade: 00, 0, AS-1 or AS-2");
+    return false;
+  }
   if (c.block_tolerance != nullptr &&
       !read_tolerance(kBlockTolerance, c.block_tolerance, t.each, message))
     return false;
-  const int id = c.block_tolerance != nullptr ? kBlockTolerance : c.grade != nullptr ? kGrade : 0;
+  // The ways given: the first of them here is named where the blocks are
+  // missing or another is given too.
+  const std::pair<int, const char *> ways[] = {{kCertificate, c.certificate},
+                                               {kBlockTolerance, c.block_tolerance},
+                                               {kAsmeGrade, c.asme_grade},
+                                               {kGrade, c.grade}};
+  int id = 0, other = 0;
+  for (const auto &[way, text] : ways) {
+    if (text != nullptr && id != 0 && other == 0)
+      other = way;
+    if (text != nullptr && id == 0)
+      id = way;
+  }
   if (id != 0 && !blocks) {
     message = printed("option '--%s' needs gauge blocks: --blocks", long_name(id));
     return false;
   }
-  t.blocks = id == kBlockTolerance ? Tolerances::Blocks::each
-             : id == kGrade        ? Tolerances::Blocks::grade
-                                   : Tolerances::Blocks::none;
-  const std::optional<std::size_t> beyond =
-      id == kGrade ? block_beyond_grades(*blocks) : std::nullopt;
-  if (beyond)
-    message = value_error(kGrade, c.grade,
-                          printed("block %s of the set is longer than %.0f mm",
-                                  blocks->set().texts[*beyond].c_str(), kLongestGradedBlock));
-  else if (id == kGrade && wear_beyond_grades(*blocks))
-    message = value_error(kGrade, c.grade,
-                          printed("the wear block %s is longer than %.0f mm",
-                                  blocks->wear_text().c_str(), kLongestGradedBlock));
-  else
+  if (other != 0) {
+    message = conflict(id, other);
+    return false;
+  }
+  if (c.correlation != nullptr && !blocks) {
+    message = "option '--correlation' needs gauge blocks: --blocks";
+    return false;
+  }
+  if (c.correlation != nullptr) {
+    if (!read_finite(kCorrelation, c.correlation, t.correlation, message))
+      return false;
+    if (!(t.correlation >= 0 && t.correlation <= 1)) {
+      message = value_error(kCorrelation, c.correlation, "must be from 0 to 1");
+      return false;
+    }
+  }
+  switch (id) {
+  case kGrade: t.blocks = Tolerances::Blocks::grade; break;
+  case kAsmeGrade: t.blocks = Tolerances::Blocks::asme_grade; break;
+  case kBlockTolerance: t.blocks = Tolerances::Blocks::each; break;
+  case kCertificate: t.blocks = Tolerances::Blocks::certificate; break;
+  default: return true;
+  }
+  if (id == kCertificate)
+    return read_certificate_file(c.certificate, *blocks, t.certificate, message);
+  if (id == kAsmeGrade && blocks->set().unit != Unit::inch) {
+    message = value_error(kAsmeGrade, c.asme_grade, "a grade of inch blocks (without --mm)");
+    return false;
+  }
+  if (const std::optional<OutsideGrade> o = block_outside_grade(*blocks, t)) {
+    message = value_error(id, id == kGrade ? c.grade : c.asme_grade,
+                          outside_grade(*blocks, *o, id == kGrade));
+    return false;
+  }
+  return true;
+}
+
+// "steel", "ceramic" or "carbide" and its coefficient.
+bool read_block_material(const char *text, double &expansion, std::string &message) {
+  Material material{};
+  if (!read_material(text, material)) {
+    message = value_error(kBlockMaterial, text, "not a material: steel, ceramic or carbide");
+    return false;
+  }
+  expansion = expansion_of(material);
+  return true;
+}
+
+// The temperatures, expansions and their tolerances, where any is given;
+// expansions in ppm/K (10^-6/K) on the command line.
+bool read_thermal(const Collected &c, Tolerances &t, std::string &message) {
+  const auto text = [&](int id) {
+    return c.thermal[static_cast<std::size_t>(id - kBlockTemperature)];
+  };
+  if (std::none_of(c.thermal.begin(), c.thermal.end(), [](const char *v) { return v; }))
     return true;
-  return false;
+  if (text(kBlockMaterial) != nullptr && text(kBlockExpansion) != nullptr) {
+    message = conflict(kBlockExpansion, kBlockMaterial);
+    return false;
+  }
+  Thermal thermal;
+  struct Value {
+    int id;
+    double *value;
+    bool tolerance;
+    double scale;
+  };
+  constexpr double kPerMillion = 1e-6;
+  const Value values[] = {
+      {kBlockTemperature, &thermal.block_temperature, false, 1},
+      {kToolTemperature, &thermal.tool_temperature, false, 1},
+      {kTemperatureTolerance, &thermal.temperature_tolerance, true, 1},
+      {kBlockExpansion, &thermal.block_expansion, false, kPerMillion},
+      {kToolExpansion, &thermal.tool_expansion, false, kPerMillion},
+      {kExpansionTolerance, &thermal.expansion_tolerance, true, kPerMillion},
+  };
+  for (const Value &v : values) {
+    const char *given = text(v.id);
+    if (given == nullptr)
+      continue;
+    double read = 0;
+    if (!(v.tolerance ? read_tolerance(v.id, given, read, message)
+                      : read_finite(v.id, given, read, message)))
+      return false;
+    *v.value = read * v.scale;
+  }
+  if (text(kBlockMaterial) != nullptr &&
+      !read_block_material(text(kBlockMaterial), thermal.block_expansion, message))
+    return false;
+  t.thermal = thermal;
+  return true;
+}
+
+// --monte-carlo's trials: 10^6 by default, else a whole number from 1.
+bool read_trials(const Collected &c, std::size_t &trials, std::string &message) {
+  if (!c.monte_carlo)
+    return true;
+  trials = kDefaultTrials;
+  if (c.trials == nullptr)
+    return true;
+  double value = 0;
+  if (!read_number(c.trials, value) || !(value >= 1 && value <= static_cast<double>(kMaxTrials)) ||
+      value != std::floor(value)) {
+    message =
+        value_error(kMonteCarlo, c.trials, printed("not a whole number from 1 to %zu", kMaxTrials));
+    return false;
+  }
+  trials = static_cast<std::size_t>(value);
+  return true;
 }
 
 bool check_budget(const Collected &c, std::string &message) {
@@ -672,6 +998,8 @@ bool check_budget(const Collected &c, std::string &message) {
     message = conflict(kBudget, kCsv);
   else if (c.budget && (c.asked.size() != 1 || c.asked.front().id == 't'))
     message = "option '--budget' needs exactly one answer: --angle or --separation";
+  else if (c.monte_carlo && c.asked.empty())
+    message = "option '--monte-carlo' needs an answer: --angle, --separation or --table";
   else
     return true;
   return false;
@@ -681,11 +1009,115 @@ bool check_budget(const Collected &c, std::string &message) {
 bool read_uncertainty(const Collected &c, CommandLine &line, std::string &message) {
   Tolerances t;
   if (!check_budget(c, message) || !read_tool_tolerances(c, *line.tool, t, message) ||
-      !read_block_tolerances(c, line.blocks, t, message))
+      !read_block_tolerances(c, line.blocks, t, message) || !read_thermal(c, t, message) ||
+      !read_trials(c, line.layout.monte_carlo, message))
     return false;
   if (c.uncertainty || c.budget || any_tolerance(c))
     line.layout.uncertainty = t;
   line.layout.budget = c.budget;
+  return true;
+}
+
+// An angle-block set file: one block a line, in degrees or in degrees,
+// minutes and seconds, '#' beginning a comment; each a whole number of
+// seconds above 0 and at most 90°, at most kMaxAngleBlocks of them.
+bool read_angle_set_file(const char *path, std::vector<std::int64_t> &set, std::string &message) {
+  std::FILE *in = std::fopen(path, "r");
+  if (in == nullptr) {
+    message = value_error(
+        kAngleBlocks, path,
+        printed("no built-in set (16, 11 or 6) and cannot read: %s", std::strerror(errno)));
+    return false;
+  }
+  std::string line;
+  bool ok = true;
+  int number = 0;
+  for (int c = 0; ok && c != EOF;) {
+    line.clear();
+    while ((c = std::getc(in)) != EOF && c != '\n')
+      line += static_cast<char>(c);
+    ++number;
+    const std::string_view text = trim(std::string_view(line).substr(0, line.find('#')), " \t\r");
+    if (text.empty())
+      continue;
+    const std::string block(text);
+    double degrees = 0;
+    const char *problem = nullptr;
+    if (read_value(block.c_str(), degrees, true) != Reading::finite)
+      problem = "not an angle";
+    else if (!(degrees > 0))
+      problem = "not above 0";
+    else if (degrees > static_cast<double>(kLongestAngleBlock / kDegree))
+      problem = "above 90\xC2\xB0";
+    else if (const double s = degrees * kArcsecondsPerDegree; std::fabs(s - std::round(s)) > 1e-6)
+      problem = "not a whole number of seconds";
+    if (problem != nullptr)
+      message = value_error(kAngleBlocks, path,
+                            printed("line %d: '%s' is %s", number, block.c_str(), problem));
+    else if (set.size() == kMaxAngleBlocks)
+      message = value_error(kAngleBlocks, path, printed("more than %zu blocks", kMaxAngleBlocks));
+    else
+      set.push_back(std::llround(degrees * kArcsecondsPerDegree));
+    ok = problem == nullptr && set.size() <= kMaxAngleBlocks && message.empty();
+  }
+  const bool failed = std::ferror(in) != 0;
+  const int reason = errno;
+  std::fclose(in);
+  if (!ok)
+    return false;
+  if (failed || set.empty()) {
+    message = value_error(kAngleBlocks, path, failed ? std::strerror(reason) : "no blocks");
+    return false;
+  }
+  return true;
+}
+
+// A built-in angle set by its name, else a set file.
+bool find_angle_set(const char *name, std::vector<std::int64_t> &set, std::string &message) {
+  return builtin_angle_block_set(name, set) || read_angle_set_file(name, set, message);
+}
+
+// --angle-blocks[=SET] and the angle blocks' grade or tolerance.
+bool read_angle_blocks(const Collected &c, CommandLine &line, std::string &message) {
+  if (!c.angle_blocks) {
+    const char *given = c.angle_grade != nullptr             ? "angle-grade"
+                        : c.angle_block_tolerance != nullptr ? "angle-block-tolerance"
+                                                             : nullptr;
+    if (given != nullptr)
+      message = printed("option '--%s' needs angle blocks: --angle-blocks", given);
+    return given == nullptr;
+  }
+  if (c.asked.empty()) {
+    message = "option '--angle-blocks' needs an answer: --angle, --separation or --table";
+    return false;
+  }
+  if (c.angle_grade != nullptr && c.angle_block_tolerance != nullptr) {
+    message = conflict(kAngleGrade, kAngleBlockTolerance);
+    return false;
+  }
+  std::vector<std::int64_t> set;
+  if (!find_angle_set(c.angle_set != nullptr ? c.angle_set : "16", set, message))
+    return false;
+  double tolerance = 0;
+  if (c.angle_grade != nullptr) {
+    AngleGrade grade{};
+    if (!read_angle_grade(c.angle_grade, grade)) {
+      message = value_error(kAngleGrade, c.angle_grade,
+                            "not a grade: laboratory, inspection or toolroom");
+      return false;
+    }
+    tolerance = angle_grade_tolerance(grade);
+  } else if (c.angle_block_tolerance != nullptr) {
+    if (!read_finite(kAngleBlockTolerance, c.angle_block_tolerance, tolerance, message))
+      return false;
+    if (!(tolerance > 0)) {
+      message = value_error(kAngleBlockTolerance, c.angle_block_tolerance, "must be above 0");
+      return false;
+    }
+  }
+  line.angle_blocks.emplace(std::move(set));
+  line.layout.angle_blocks = &*line.angle_blocks;
+  line.layout.angle_block_tolerance = tolerance;
   return true;
 }
 
@@ -739,11 +1171,22 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                case, or a file with one block size per line
       --wear=W                 a wear block of size W at each end of every
                                stack (with -b)
+      --max-blocks=N           at most N of the set's blocks in a stack
+                               (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --svg=FILE               a picture of the set-up of the one -a or -p,
+                               drawn to scale, into FILE as SVG
       --indicator=DS/LEN       a dial indicator reads DS more at the far end
                                over LEN of travel: how far off the set-up
                                is, and the length that corrects it
+      --angle-blocks[=SET]     the fewest angle gauge blocks, added or
+                               subtracted, that build each angle: 16 (the
+                               default), 11 or 6 pieces, or a file with one
+                               block per line in degrees or DMS
+      --angle-grade=G          the angle blocks' grade: laboratory,
+                               inspection or toolroom
+      --angle-block-tolerance=SEC  one +/- in arcseconds for every angle block
 
 How good the angle is, after each answer and in the menu:
       --uncertainty            the sensitivity (arcseconds per 0.0001 in, or
@@ -751,11 +1194,32 @@ How good the angle is, after each answer and in the menu:
                                worst case, from the tolerances below (each a
                                +/- in the run's unit)
       --grade=G                the blocks' grade: K, 00, 0, 1 or 2 (ISO 3650)
+      --asme-grade=G           an inch set's grade by ASME B89.1.9 instead:
+                               00, 0, AS-1 or AS-2
       --block-tolerance=LEN    one tolerance for every block instead
+      --certificate=FILE       each block's certified deviation and U (k=2)
+                               instead, a line a block: SIZE DEVIATION U
+      --correlation=R          between the blocks of a stack, 0 to 1
+                               (default 0)
+)";
+constexpr const char *kHelpThermal =
+    R"(      --block-temperature=T    the blocks' temperature in deg C (default 20)
+      --tool-temperature=T     the tool's (default 20)
+      --temperature-tolerance=T
+                               the +/- of each temperature, in K
+      --block-material=M       steel (11.5 ppm/K, the default), ceramic
+                               (9.5) or carbide (4.5)
+      --block-expansion=A      the blocks' expansion in ppm/K instead
+      --tool-expansion=A       the tool's (default 11.5, steel)
+      --expansion-tolerance=A  the +/- of each expansion, in ppm/K
+                               (default 1)
 )";
 constexpr const char *kHelpEnd =
     R"(      --budget                 the whole budget of the one -a or -p
-Any tolerance implies --uncertainty; --grade and --block-tolerance need -b.
+      --monte-carlo[=N]        the 95 % interval from N trials of the
+                               formulas (default 1000000), seeded
+Any of these implies --uncertainty; --grade, --asme-grade,
+--block-tolerance, --certificate and --correlation need -b.
 
   -h, --help                   show this help and exit
   -V, --version                show the version and exit
@@ -858,11 +1322,26 @@ void append_tolerance_help(std::string &help) {
                        tool->tolerance_help);
 }
 
+// Each own error's option, once, with the words of the first tool that
+// has it.
+void append_form_error_help(std::string &help) {
+  std::vector<const char *> listed;
+  for (const ToolDescription *tool : tool_descriptions())
+    for (const FormErrorDescription &e : tool->form_errors)
+      if (std::none_of(listed.begin(), listed.end(),
+                       [&](const char *name) { return std::strcmp(name, e.option) == 0; })) {
+        append_help_line(help, 0, e.option, "LEN", e.help);
+        listed.push_back(e.option);
+      }
+}
+
 std::string help_text() {
   std::string help = kHelpStart;
   append_tool_help(help);
   help += kHelpAnswers;
   append_tolerance_help(help);
+  append_form_error_help(help);
+  help += kHelpThermal;
   help += kHelpEnd;
   return help;
 }
@@ -966,7 +1445,13 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
-  return read_uncertainty(c, line, message) && read_indicator(c, line, message);
+  if (c.svg != nullptr && (c.asked.size() != 1 || c.asked.front().id == 't')) {
+    message = "option '--svg' needs exactly one answer: --angle or --separation";
+    return false;
+  }
+  line.svg = c.svg != nullptr ? c.svg : "";
+  return read_uncertainty(c, line, message) && read_indicator(c, line, message) &&
+         read_angle_blocks(c, line, message);
 }
 
 } // namespace
@@ -1028,6 +1513,18 @@ std::vector<OptionInfo> option_list() {
       info.file = true;
     } else if (o.val == kGrade) {
       info.values = {"K", "00", "0", "1", "2"};
+    } else if (o.val == kAngleBlocks) {
+      for (const std::string_view name : builtin_angle_block_set_names())
+        info.values.emplace_back(name);
+      info.file = true;
+    } else if (o.val == kAngleGrade) {
+      info.values = {"laboratory", "inspection", "toolroom"};
+    } else if (o.val == kAsmeGrade) {
+      info.values = {"00", "0", "AS-1", "AS-2"};
+    } else if (o.val == kBlockMaterial) {
+      info.values = {"steel", "ceramic", "carbide"};
+    } else if (o.val == kCertificate) {
+      info.file = true;
     }
     list.push_back(std::move(info));
   }

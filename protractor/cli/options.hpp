@@ -21,6 +21,7 @@ namespace protractor {
 struct ListedSet {
   std::string name; // a built-in set's own name, or the file's path
   GaugeSet set;
+  std::vector<std::int64_t> angle_blocks; // an angle set's blocks in arcseconds, instead
 };
 
 struct CommandLine {
@@ -29,7 +30,9 @@ struct CommandLine {
   std::unique_ptr<Tool> tool;      // its values given, or the unit's defaults
   std::vector<Question> questions; // in the order given, in the tool's spans
   std::optional<GaugeBlocks> blocks;
-  std::vector<ListedSet> listed; // for list_blocks
+  std::optional<AngleBlocks> angle_blocks; // layout.angle_blocks points here
+  std::vector<ListedSet> listed;           // for list_blocks
+  std::string svg;                         // the file for the picture of the one answer, or empty
 };
 
 // Reads argv. On a usage error returns false, with message set to its one

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::int16_t kAlertHz = 440;
 constexpr std::int32_t kAlertMs = 100;
+// A value prompt's text: its label, the default as printed and the unit.
+constexpr std::size_t kPromptSize = 1024;
 
 // The tool as set up, and the results of the last A or D pass.
 struct Pass {
@@ -35,28 +37,67 @@ struct Dialogue {
   const GaugeBlocks *blocks;
   const Tolerances *tolerances;
   const IndicatorReading *indicator;
+  platform::LineHistory &history; // the lines typed at each prompt, for Up and Down
 
   // The indicator check is offered where there are blocks to correct the
   // stack with, or a reading was given; the plain menu stays as it is.
   bool offers_check() const { return blocks != nullptr || indicator != nullptr; }
 };
 
+// A value prompt's line, edited on a terminal: the prompt's text as the
+// value library writes it ("label [shown unit] ? ", or "label [shown] ? "),
+// and the lines typed at it before for Up and Down. Elsewhere (a pipe, a
+// file, TERM=dumb, a job that may not have the terminal) the value library
+// reads the line, so that what it echoes stays as it was.
+platform::LineRead edited_line(platform::LineHistory &history, const char *label, const char *shown,
+                               const char *unit, char (&line)[platform::kEditedLineMax + 1]) {
+  // Without an allocation: a run's memory stays the same however many
+  // passes it makes.
+  char prompt[kPromptSize];
+  const int length = std::snprintf(prompt, sizeof prompt, "%s [%s%s%s] ? ", label, shown,
+                                   *unit != '\0' ? " " : "", unit);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof prompt)
+    return platform::LineRead::unavailable;
+  return platform::line_read(prompt, label, history, line, sizeof line);
+}
+
 // Every value the dialogue asks for comes through here; a failed read or
 // write ends the run at once.
-void ask(const char *label, double &value, double def, const char *unit) {
-  vin(label, &value, "lf", def, unit);
+void ask(platform::LineHistory &history, const char *label, double &value, double def,
+         const char *unit) {
+  char shown[VALUEIO_VALUE_TEXT_MAX + 1];
+  char line[platform::kEditedLineMax + 1];
+  const platform::LineRead read = valueio_format(shown, sizeof shown, "", &def, "lf") >= 0
+                                      ? edited_line(history, label, shown, unit, line)
+                                      : platform::LineRead::unavailable;
+  if (read == platform::LineRead::unavailable)
+    vin(label, &value, "lf", def, unit);
+  else if (read == platform::LineRead::failed ||
+           valueio_read(line, &value, sizeof value, "lf") != 1)
+    value = def; // a line that holds no number keeps the default, as vin does
   platform::check_streams();
 }
 
 // The angle prompt, which also takes degrees, minutes and seconds: the line
 // is read as text, behind a prompt that looks as vin's with "lf" and "deg".
-void ask_angle(const char *label, double &value, double def) {
-  char line[VALUEIO_TEXT_BUFFER_SIZE];
-  const int shown = valueio_format(line, sizeof line, "", &def, "lf");
-  std::snprintf(line + shown, sizeof line - static_cast<std::size_t>(shown), " deg");
-  const int result = valueio_prompt(stdin, stdout, label, line, sizeof line, "s", 0, "");
+void ask_angle(platform::LineHistory &history, const char *label, double &value, double def) {
+  char text[VALUEIO_TEXT_BUFFER_SIZE];
+  const int shown = valueio_format(text, sizeof text, "", &def, "lf");
+  std::snprintf(text + shown, sizeof text - static_cast<std::size_t>(shown), " deg");
+  char line[platform::kEditedLineMax + 1];
+  int result;
+  switch (edited_line(history, label, text, "", line)) {
+  case platform::LineRead::unavailable:
+    result = valueio_prompt(stdin, stdout, label, text, sizeof text, "s", 0, "");
+    break;
+  case platform::LineRead::typed:
+    // The text that counts of the line, as the value library takes it.
+    result = valueio_read(line, text, sizeof text, "s") == 1 ? VALUEIO_TYPED : VALUEIO_DEFAULT;
+    break;
+  default: result = VALUEIO_IO_ERROR; break;
+  }
   platform::check_streams();
-  if (result != VALUEIO_TYPED || !read_typed_angle(line, value))
+  if (result != VALUEIO_TYPED || !read_typed_angle(text, value))
     value = def;
 }
 
@@ -66,7 +107,7 @@ Pass set_up(const Dialogue &d) {
   const ToolParameters parameters = d.tool.parameters();
   std::array<double, kMaxToolParameters> values{};
   for (std::size_t i = 0; i < parameters.count; ++i)
-    ask(parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
+    ask(d.history, parameters.items[i].label, values[i], parameters.items[i].value, d.unit);
   Pass p;
   p.tool = d.tool.with_values({values.data(), parameters.count});
   if (const char *label = p.tool->words().closed_label)
@@ -89,8 +130,8 @@ void show_menu(const Tool &tool, bool check) {
 void run_check(const Pass &p, const Dialogue &d) {
   IndicatorReading reading =
       d.indicator != nullptr ? *d.indicator : IndicatorReading{0, default_separation(d.unit_kind)};
-  ask("Indicator reading", reading.rise, reading.rise, d.unit);
-  ask("Over a travel of", reading.travel, reading.travel, d.unit);
+  ask(d.history, "Indicator reading", reading.rise, reading.rise, d.unit);
+  ask(d.history, "Over a travel of", reading.travel, reading.travel, d.unit);
   if (!(reading.travel > 0)) {
     std::puts("THE TRAVEL MUST BE ABOVE 0");
     return;
@@ -109,10 +150,10 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
   Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, d.tolerances});
   const Answer *answer = nullptr;
   if (key == 'a') {
-    ask(words.length, p.length, d.default_length, d.unit);
+    ask(d.history, words.length, p.length, d.default_length, d.unit);
     answer = &answers.for_length(p.length);
   } else if (key == 'd') {
-    ask_angle("Angle", p.angle, kDefaultAngle);
+    ask_angle(d.history, "Angle", p.angle, kDefaultAngle);
     answer = &answers.for_angle(p.angle);
   } else {
     tone(kAlertHz, kAlertMs);
@@ -126,6 +167,7 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
 }
 
 void run(const DialogueSettings &settings) {
+  platform::LineHistory history;
   const Dialogue d{settings.tool,
                    settings.unit,
                    unit_symbol(settings.unit),
@@ -133,7 +175,8 @@ void run(const DialogueSettings &settings) {
                    settings.angles,
                    settings.blocks,
                    settings.tolerances,
-                   settings.indicator};
+                   settings.indicator,
+                   history};
   scrinit();
   std::printf("%s\n\n", d.tool.words().title);
   Pass p = set_up(d);

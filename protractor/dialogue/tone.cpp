@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr std::int32_t kTimerInputHz = 1193180;
-constexpr std::int16_t kLowestHz = 19; // the divisor must fit in 16 bits
+using platform::kSpeakerGatePort;
+using platform::kTimerChannel2Port;
+using platform::kTimerControlPort;
+using platform::kTimerInputHz;
 
-constexpr std::uint16_t kTimerControlPort = 0x43;
-constexpr std::uint16_t kChannel2Port = 0x42;
-constexpr std::uint16_t kSpeakerGatePort = 0x61;
+constexpr std::int16_t kLowestHz = 19; // the divisor must fit in 16 bits
 
 // Channel 2, low byte then high byte, mode 3 (square wave), binary.
 constexpr std::uint8_t kChannel2SquareWave = 0xB6;
@@ -26,8 +26,8 @@ std::int32_t elapsed(std::int32_t now, std::int32_t start) {
 void program_timer(std::int16_t frequency) {
   const auto divisor = static_cast<std::uint16_t>(kTimerInputHz / frequency);
   platform::port_out(kTimerControlPort, kChannel2SquareWave);
-  platform::port_out(kChannel2Port, static_cast<std::uint8_t>(divisor & 0xFF));
-  platform::port_out(kChannel2Port, static_cast<std::uint8_t>(divisor >> 8));
+  platform::port_out(kTimerChannel2Port, static_cast<std::uint8_t>(divisor & 0xFF));
+  platform::port_out(kTimerChannel2Port, static_cast<std::uint8_t>(divisor >> 8));
 }
 
 // The gate port is read, changed in bits 0 and 1 only, and written back.

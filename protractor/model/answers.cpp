@@ -62,11 +62,14 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double 
   }
   a.fit = exact ? StackFit::exact : StackFit::nearest;
   a.stack.angle = tool.angle_for(stack.length);
+  a.stack.length = stack.length;
   if (exact)
     return;
   a.stack_above = stack.deviation > 0;
-  if (found(other))
+  if (found(other)) {
     a.other.angle = tool.angle_for(other.length);
+    a.other.length = other.length;
+  }
 }
 
 // The set-up made again so that the indicator reads nothing: the tool's
@@ -85,6 +88,15 @@ void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) 
     find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, c);
   const double left = tool.angle_for(c.setting_length(c.length)) - c.angle;
   c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
+}
+
+void build_angle(const AnswerRequest &r, double angle, AngleBlockAnswer &b) {
+  b.aim = std::llround(std::fabs(angle) * kArcsecondsPerDegree);
+  b.exact = r.angle_blocks->stacks_for(b.aim, b.stack, &b.other);
+  if (r.angle_block_tolerance > 0 && b.stack.found)
+    b.uncertainty = angle_stack_uncertainty(b.stack.blocks.size(), r.angle_block_tolerance);
+  else
+    b.uncertainty.reset();
 }
 
 } // namespace
@@ -119,6 +131,22 @@ const Answer &Answerer::for_setting(double angle, double length) {
   return complete(Given::setting, angle, length);
 }
 
+// A stack's length as set: corrected by its certificate, where there is one.
+void set_length(AnswerStack &s, const Tolerances *t) {
+  s.length = t != nullptr ? certified_length(s.stack, *t) : s.stack.length;
+}
+
+// The angle at the temperatures of the tolerances: the formulas' at a
+// length stretched by the blocks' expansion against the tool's.
+double tempered_angle(const Tool &tool, double length, const Tolerances *t) {
+  if (t == nullptr || !t->thermal || expand_alike(*t->thermal))
+    return tool.angle_for(length);
+  const Thermal &thermal = *t->thermal;
+  const double ratio = expansion_factor(thermal.block_expansion, thermal.block_temperature) /
+                       expansion_factor(thermal.tool_expansion, thermal.tool_temperature);
+  return tool.angle_for(length * ratio);
+}
+
 const Answer &Answerer::complete(Given given, double angle, double length) {
   const AnswerRequest &r = request_;
   Answer &a = answer_;
@@ -128,6 +156,7 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   a.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
     find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, a);
+  a.monte_carlo.reset();
   if (r.indicator == nullptr) {
     a.correction.reset();
   } else {
@@ -136,16 +165,42 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
       a.correction.emplace();
     correct(r, a.setting_length(length), *a.correction);
   }
+  if (r.angle_blocks == nullptr) {
+    a.angle_blocks.reset();
+  } else {
+    if (!a.angle_blocks)
+      a.angle_blocks.emplace();
+    build_angle(r, angle, *a.angle_blocks);
+  }
   if (r.tolerances == nullptr) {
     a.budget.reset();
     return a;
   }
+  const Tolerances &t = *r.tolerances;
+  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
+  const bool shifted = t.thermal && !expand_alike(*t.thermal);
+  if (set && (shifted || t.blocks == Tolerances::Blocks::certificate)) {
+    // The stacks as certified and at the temperatures: what they set.
+    set_length(a.stack, &t);
+    a.stack.angle = tempered_angle(r.tool, a.stack.length, &t);
+    if (a.other.stack.missing == NoStack::none) {
+      set_length(a.other, &t);
+      a.other.angle = tempered_angle(r.tool, a.other.length, &t);
+    }
+  }
+  if (given == Given::length && shifted)
+    a.angle = tempered_angle(r.tool, length, &t);
   // At the stack shown, where one is set; its blocks then carry the
   // length's tolerance.
-  a.budget = budget_for_setting(r.tool, length, r.blocks, a.stack.stack, r.unit, *r.tolerances,
-                                block_lengths_);
-  const bool set = a.fit == StackFit::exact || a.fit == StackFit::nearest;
-  a.budget_angle = set ? a.stack.angle : r.tool.angle_for(a.budget->length);
+  stack_blocks(a.stack.stack, r.blocks, r.unit, t, stack_blocks_);
+  const double at = stack_blocks_.empty() ? length : a.stack.stack.length;
+  const SettingModel model(r.tool, at, stack_blocks_, r.unit, t);
+  if (!a.budget)
+    a.budget.emplace();
+  make_budget(model, *a.budget);
+  a.budget_angle = a.budget->angle;
+  if (r.monte_carlo_trials > 0)
+    a.monte_carlo = protractor::monte_carlo(model, r.monte_carlo_trials, kDefaultSeed, trials_);
   return a;
 }
 

@@ -20,7 +20,9 @@
 #include <span>
 #include <vector>
 
+#include "angle_blocks.hpp"
 #include "gauge_set.hpp"
+#include "monte_carlo.hpp"
 #include "tool.hpp"
 #include "uncertainty.hpp"
 #include "units.hpp"
@@ -68,6 +70,13 @@ struct AnswerRequest {
   bool both_nearest = true;
   // The correction of each answer's set-up from this reading.
   const IndicatorReading *indicator = nullptr;
+  // The angle blocks that build each answer's angle, and their ± a block
+  // in arcseconds (0: no uncertainty).
+  const AngleBlocks *angle_blocks = nullptr;
+  double angle_block_tolerance = 0;
+  // With tolerances, a Monte Carlo evaluation of each answer's budget with
+  // this many trials; none for 0.
+  std::size_t monte_carlo_trials = 0;
 };
 
 // Which of the pair an answer was given.
@@ -89,7 +98,10 @@ enum class StackFit {
 // One stack of an answer and the angle it sets.
 struct AnswerStack {
   GaugeStack stack; // stack.missing says why there is none
-  double angle = 0; // deg, where there is a stack
+  double angle = 0; // deg, where there is a stack: its certified length's, with the thermal shift
+  // With a certificate: the stack's length corrected by its blocks'
+  // deviations, which angle is set by; else stack.length.
+  double length = 0;
 };
 
 // The stacks chosen for one length: the one to set and, where none is
@@ -134,16 +146,45 @@ struct IndicatorCorrection : StackChoice {
   double rise_after = 0;
 };
 
+// The angle blocks for an answer's angle, its size to the whole arcsecond
+// (a negative angle is built as its size and set the other way).
+struct AngleBlockAnswer {
+  std::int64_t aim = 0; // arcseconds
+  bool exact = false;
+  AngleStack stack; // exact, or the nearer of the nearest two (the one below when equally near)
+  AngleStack other; // not exact: the other side's, found false where there is none
+  // With a tolerance: of the stack set.
+  std::optional<AngleUncertainty> uncertainty;
+
+  const AngleStack *below() const { return side(false); }
+  const AngleStack *above() const { return side(true); }
+
+private:
+  const AngleStack *side(bool upper) const {
+    if (exact)
+      return nullptr;
+    for (const AngleStack *s : {&stack, &other})
+      if (s->found && (s->deviation > 0) == upper)
+        return s;
+    return nullptr;
+  }
+};
+
 struct Answer : StackChoice {
   Given given = Given::angle;
   double angle = 0;  // deg
   double length = 0; // across the tool: the pin separation or the stack height, in the unit
   // With tolerances: the budget of the length to set, at the stack's length
   // where one is set, else at the answer's length; and the angle there.
+  // Where temperatures shift it, the angle of a given length (and each
+  // stack's) is the angle at those temperatures.
   std::optional<Budget> budget;
   double budget_angle = 0;
+  std::optional<MonteCarloResult> monte_carlo; // where the request asks for one
   // With an indicator reading: how the set-up of this answer is corrected.
   std::optional<IndicatorCorrection> correction;
+  // With angle blocks: the stack of them that builds the angle.
+  std::optional<AngleBlockAnswer> angle_blocks;
 };
 
 // Makes answers for a request, each in the one Answer that every answer
@@ -169,7 +210,8 @@ private:
 
   AnswerRequest request_;
   Answer answer_;
-  std::vector<double> block_lengths_; // room for a stack's blocks, for the budget
+  std::vector<StackBlock> stack_blocks_; // room for a stack's blocks, for the budget
+  std::vector<double> trials_;           // room for the Monte Carlo's trials
 };
 
 // The answers to the request's questions in order, one per angle or length

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "gauge_set.hpp"
 
+#include "stack_pair.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -240,8 +242,8 @@ bool printed_count(double value, std::int64_t &count) {
   return within;
 }
 
-GaugeBlocks::GaugeBlocks(GaugeSet set, std::string wear)
-    : set_(std::move(set)), search_(steps_of(set_)) {
+GaugeBlocks::GaugeBlocks(GaugeSet set, std::string wear, std::size_t max_blocks)
+    : set_(std::move(set)), max_blocks_(max_blocks), search_(steps_of(set_)) {
   std::int64_t wear_digits = 0;
   int wear_decimals = 0;
   if (!wear.empty() && read_block_size(wear, wear_digits, wear_decimals))
@@ -261,18 +263,26 @@ double GaugeBlocks::grid_length(std::int64_t count) const {
 
 // The stack of the wear blocks and the set's fewest blocks for steps, or
 // none (missing, for this reason) where steps is -1.
-void GaugeBlocks::nearest(const Aim &aim, std::int64_t steps, NoStack missing,
+void GaugeBlocks::nearest(const Searched &in, const Aim &aim, std::int64_t steps, NoStack missing,
                           GaugeStack &stack) const {
   stack.blocks.clear();
   stack.block_lengths.clear();
   stack.missing = steps < 0 ? missing : NoStack::none;
   if (steps < 0)
     return;
-  search_.find_reachable(steps, stack.blocks);
+  in.search.find_reachable(steps, stack.blocks);
+  if (in.blocks != nullptr)
+    for (std::size_t &block : stack.blocks)
+      block = (*in.blocks)[block];
   stack.wear = has_wear();
   const std::int64_t grid = steps * grid_step_ + 2 * wear_grid_;
   stack.length = grid_length(grid);
   stack.deviation = aim.within ? grid_length(grid - aim.grid) : stack.length - aim.length;
+  fill_block_lengths(stack);
+}
+
+void GaugeBlocks::fill_block_lengths(GaugeStack &stack) const {
+  stack.block_lengths.clear();
   const double wear_length = grid_length(wear_grid_);
   if (stack.wear)
     stack.block_lengths.push_back(wear_length);
@@ -283,27 +293,73 @@ void GaugeBlocks::nearest(const Aim &aim, std::int64_t steps, NoStack missing,
 }
 
 bool GaugeBlocks::stacks_for(double length, GaugeStack &stack, GaugeStack *other) const {
+  return stacks_in({search_, nullptr}, length, stack, other);
+}
+
+bool GaugeBlocks::stacks_in(const Searched &in, double length, GaugeStack &stack,
+                            GaugeStack *other) const {
   Aim aim{length, 0, false, 0, has_wear() ? 0 : 1};
   std::int64_t printed = 0;
   aim.within = printed_count(length, printed);
   aim.grid = printed * power_of_ten(grid_decimals_ - kPrintedDecimals);
   aim.rest = aim.grid - 2 * wear_grid_;
+  const std::size_t cap = max_blocks_ == 0 ? set_.sizes.size() : max_blocks_;
   const std::int64_t below =
-      search_.reachable_at_most(floor_div(aim.rest, grid_step_), aim.fewest_steps);
+      in.search.reachable_at_most(floor_div(aim.rest, grid_step_), aim.fewest_steps, cap);
   if (aim.within && below >= 0 && below * grid_step_ == aim.rest) {
-    nearest(aim, below, NoStack::none, stack);
+    nearest(in, aim, below, NoStack::none, stack);
     return true;
   }
   const std::int64_t above =
-      search_.reachable_at_least(std::max(ceil_div(aim.rest, grid_step_), aim.fewest_steps));
+      in.search.reachable_at_least(std::max(ceil_div(aim.rest, grid_step_), aim.fewest_steps), cap);
   // Equally near: the one below; a side without a stack is never nearer.
   const bool below_nearer =
       below >= 0 && (above < 0 || aim.rest - below * grid_step_ <= above * grid_step_ - aim.rest);
-  nearest(aim, below_nearer ? below : above,
+  nearest(in, aim, below_nearer ? below : above,
           below_nearer ? NoStack::below_smallest : NoStack::above_set, stack);
   if (other != nullptr)
-    nearest(aim, below_nearer ? above : below,
+    nearest(in, aim, below_nearer ? above : below,
             below_nearer ? NoStack::above_set : NoStack::below_smallest, *other);
+  return false;
+}
+
+std::int64_t GaugeBlocks::stack_steps(const GaugeStack &stack) const {
+  std::int64_t steps = 0;
+  for (const std::size_t block : stack.blocks)
+    steps += set_.sizes[block] / set_.resolution;
+  return steps;
+}
+
+bool GaugeBlocks::stack_pair_for(double first_length, double second_length, StackPair &pair) const {
+  pair.first_exact = stacks_for(first_length, pair.first, nullptr);
+  pair.second_exact = stacks_for(second_length, pair.second, nullptr);
+  pair.together = true;
+  if (pair.first.missing != NoStack::none || pair.second.missing != NoStack::none)
+    return false; // one stack at most: nothing to share
+  const std::size_t cap = max_blocks_ == 0 ? set_.sizes.size() : max_blocks_;
+  const StackPairResult both =
+      find_stack_pair(steps_of(set_), stack_steps(pair.first), stack_steps(pair.second), cap);
+  if (both.found) {
+    pair.first.blocks = both.first;
+    pair.second.blocks = both.second;
+    fill_block_lengths(pair.first);
+    fill_block_lengths(pair.second);
+    return pair.first_exact && pair.second_exact;
+  }
+  // The set cannot make both: the second from the blocks the first leaves.
+  pair.together = false;
+  std::vector<bool> taken(set_.sizes.size(), false);
+  for (const std::size_t block : pair.first.blocks)
+    taken[block] = true;
+  std::vector<std::size_t> left;
+  std::vector<std::int64_t> steps;
+  for (std::size_t block = 0; block < taken.size(); ++block)
+    if (!taken[block]) {
+      left.push_back(block);
+      steps.push_back(set_.sizes[block] / set_.resolution);
+    }
+  const StackSearch rest(steps); // none left: the wear blocks alone, if any
+  pair.second_exact = stacks_in({rest, &left}, second_length, pair.second, nullptr);
   return false;
 }
 

@@ -101,14 +101,26 @@ struct GaugeStack {
   std::vector<double> block_lengths;
 };
 
+// Two stacks from one set, as stack_pair_for gives them.
+struct StackPair {
+  GaugeStack first, second;
+  bool first_exact = false, second_exact = false;
+  bool together = true; // made together; else the second from what the first leaves
+  std::size_t blocks() const { return first.blocks.size() + second.blocks.size(); }
+};
+
 class GaugeBlocks {
 public:
   // set: as builtin_gauge_set or read_gauge_set made it; wear: the wear
   // blocks' size as read_block_size takes it, in the set's unit, or empty
-  // for none.
-  explicit GaugeBlocks(GaugeSet set, std::string wear = "");
+  // for none; max_blocks: the most of the set's blocks in any stack (the
+  // wear blocks come on top), or 0 for no cap.
+  explicit GaugeBlocks(GaugeSet set, std::string wear = "", std::size_t max_blocks = 0);
 
   const GaugeSet &set() const { return set_; }
+  std::size_t max_blocks() const { return max_blocks_; }
+  // The search over the set's blocks in steps, with what it has cost.
+  const StackSearch &search() const { return search_; }
   bool has_wear() const { return wear_grid_ > 0; }
 
   // The length as printed, 4 decimals, is aimed at. Where stacks make it
@@ -118,12 +130,25 @@ public:
   // (the one below when they are equally near) and other the second, or
   // missing where that side has none; each of them is the fewest blocks
   // for its length, by the same rule. The wear blocks, when there are any,
-  // are in every stack, and the set's blocks make the rest.
+  // are in every stack, and the set's blocks make the rest. With a cap,
+  // every stack keeps within it: exact where the fewest stack does, else
+  // the nearest that do (below_smallest or above_set then also says that
+  // no stack within the cap is on that side).
   // other may be null where only stack is wanted.
   bool stacks_for(double length, GaugeStack &stack, GaugeStack *other) const;
 
   // The exact stack or the nearer, as stacks_for gives it.
   GaugeStack stack_for(double length) const;
+
+  // Two stacks from the one set at the same time (a compound sine plate's
+  // two): each length taken as stacks_for takes it (exact, or the nearer
+  // stack), and the two together using each block no more often than
+  // the set holds it, with the fewest blocks in all (find_stack_pair's
+  // rule). Where the set cannot make both lengths together, the first
+  // stays as stacks_for gives it and the second is the exact or nearer
+  // stack from the blocks it leaves, and together is false. True where
+  // both are exact.
+  bool stack_pair_for(double first_length, double second_length, StackPair &pair) const;
 
   // The decimals that write any stack's length exactly, and at least 4.
   int step_decimals() const;
@@ -141,7 +166,17 @@ public:
 
 private:
   struct Aim;
-  void nearest(const Aim &aim, std::int64_t steps, NoStack missing, GaugeStack &stack) const;
+  // A search over some of the set's blocks: blocks gives the set's index
+  // of each of its sizes, or is null where it is the whole set.
+  struct Searched {
+    const StackSearch &search;
+    const std::vector<std::size_t> *blocks;
+  };
+  bool stacks_in(const Searched &in, double length, GaugeStack &stack, GaugeStack *other) const;
+  void nearest(const Searched &in, const Aim &aim, std::int64_t steps, NoStack missing,
+               GaugeStack &stack) const;
+  void fill_block_lengths(GaugeStack &stack) const;
+  std::int64_t stack_steps(const GaugeStack &stack) const;
   double grid_length(std::int64_t count) const;
 
   GaugeSet set_;
@@ -149,6 +184,7 @@ private:
   int grid_decimals_ = kPrintedDecimals; // the lengths below count 10^-grid_decimals_ of the unit
   std::int64_t grid_step_ = 1;           // the set's resolution, in that grid
   std::int64_t wear_grid_ = 0;           // one wear block, in that grid
+  std::size_t max_blocks_ = 0;           // 0: no cap
   std::vector<double> lengths_;          // of each block, in the unit
   StackSearch search_;                   // over each block's size in steps
 };

@@ -2,7 +2,9 @@
 // The two-pin protractor: two pins of diameter D on the radius R about the
 // hinge, S0 apart when closed; the length across it is the pin separation.
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "geometry.hpp"
 #include "tool_description.hpp"
@@ -55,6 +57,14 @@ Misfit pins_misfit(std::span<const double> v, std::span<const bool> given) {
 
 std::unique_ptr<Tool> make_from_values(std::span<const double> v);
 
+constexpr FormErrorDescription kPinErrors[] = {
+    {FormError::plate_flatness, "plate-flatness",
+     "the surface plate's flatness under the stack\nagainst the tool's other contact"},
+    {FormError::pin_roundness, "pin-roundness",
+     "each pin's out-of-roundness, as its radius\nwhere the stack touches it against where\nthe "
+     "closed separation was set"},
+};
+
 const ToolDescription kProtractor{
     "protractor",
     nullptr,
@@ -84,7 +94,11 @@ the pin separation when the protractor is closed (default 0.22 in,
     3,
     pins_misfit,
     make_from_values,
+    ToolPicture::pins_on_arms,
+    kPinErrors,
 };
+
+std::size_t index(FormError error) { return static_cast<std::size_t>(error); }
 
 class Protractor final : public Tool {
 public:
@@ -128,6 +142,38 @@ public:
     a.per_length = open;
     a.per_parameter = {-2 * (q * open - q0 * closed), open - closed, -closed};
     return a;
+  }
+
+  // The stack lies on the plate between the pins: an uneven plate tilts it
+  // and it spans sqrt(S^2 - f^2); the pins' roundness adds to D + S.
+  std::optional<double> angle_set(double separation, std::span<const double> v,
+                                  const FormErrors &e) const override {
+    const double radius = v[0], diameter = v[1], closed_separation = v[2];
+    double s = separation;
+    if (const double f = e[index(FormError::plate_flatness)]; f != 0) {
+      if (std::fabs(f) > std::fabs(s))
+        return std::nullopt;
+      s = std::copysign(std::sqrt(s * s - f * f), s);
+    }
+    // At the closed separation the pins touch the stack where they touched
+    // when S0 was set: their roundness does not count there.
+    if (separation != d_.closed_separation)
+      s += e[index(FormError::pin_roundness)];
+    if (!settable((diameter + s) * 0.5 / radius) ||
+        !settable((diameter + closed_separation) * 0.5 / radius))
+      return std::nullopt;
+    // The closed angle of the tool's own values, kept; of others, anew.
+    const bool own =
+        radius == d_.radius && diameter == d_.diameter && closed_separation == d_.closed_separation;
+    const double closed = own ? closed_ : ::closed_angle(radius, diameter, closed_separation);
+    return angle_from_separation(radius, diameter, closed, s);
+  }
+
+  FormErrors per_form_error(double separation) const override {
+    FormErrors per{};
+    if (separation != d_.closed_separation)
+      per[index(FormError::pin_roundness)] = derivatives(separation).per_length;
+    return per;
   }
 
 private:

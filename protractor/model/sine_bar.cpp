@@ -3,8 +3,10 @@
 // a stack of height H lifts the other, the rolls L apart. The two are one
 // geometry under two names.
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "geometry.hpp"
 #include "tool_description.hpp"
@@ -23,6 +25,17 @@ std::unique_ptr<Tool> make_plate(std::span<const double> v);
 constexpr ParameterDescription kLength{
     "L",        "Sine bar length",      nullptr,           0, "", kNoDefault,
     kNoDefault, ValueCheck::above_zero, "length-tolerance"};
+
+constexpr FormErrorDescription kBarErrors[] = {
+    {FormError::roll_difference, "roll-difference", "the lifted roll's diameter less the other's"},
+    {FormError::parallelism, "parallelism",
+     "the working face's parallelism to the plane\nof the roll axes, over the roll spacing"},
+    {FormError::flatness, "flatness", "the working face's flatness"},
+    {FormError::plate_flatness, "plate-flatness",
+     "the surface plate's flatness under the stack\nagainst the tool's other contact"},
+};
+
+std::size_t index(FormError error) { return static_cast<std::size_t>(error); }
 
 constexpr ToolWords kWords{"SINE BAR",      "Stack height", "stack height", "height",
                            "stack heights", "angles",       nullptr};
@@ -49,6 +62,8 @@ or
     1,
     always_fits,
     make_bar,
+    ToolPicture::rolls_on_plate,
+    kBarErrors,
 };
 
 const ToolDescription kSinePlate{
@@ -63,6 +78,8 @@ const ToolDescription kSinePlate{
     1,
     always_fits,
     make_plate,
+    ToolPicture::rolls_on_plate,
+    kBarErrors,
 };
 
 class SineBar final : public Tool {
@@ -96,6 +113,33 @@ public:
     a.per_length = kDegreesPerRadian * asin_slope(q) / length_;
     a.per_parameter[0] = -q * a.per_length;
     return a;
+  }
+
+  // The lifted roll's axis stands H + dd/2 + the plate's rise above the
+  // other's; the face tilts from the axes by its parallelism and half its
+  // flatness over L.
+  std::optional<double> angle_set(double height, std::span<const double> v,
+                                  const FormErrors &e) const override {
+    const double length = v[0];
+    const double lifted =
+        height + e[index(FormError::roll_difference)] * 0.5 + e[index(FormError::plate_flatness)];
+    if (!settable(lifted / length))
+      return std::nullopt;
+    double angle = sine_bar_angle(length, lifted);
+    const double tilt = e[index(FormError::parallelism)] + e[index(FormError::flatness)] * 0.5;
+    if (tilt != 0)
+      angle += kDegreesPerRadian * tilt / length;
+    return angle;
+  }
+
+  FormErrors per_form_error(double height) const override {
+    const double per_height = derivatives(height).per_length;
+    FormErrors per{};
+    per[index(FormError::roll_difference)] = per_height / 2;
+    per[index(FormError::plate_flatness)] = per_height;
+    per[index(FormError::parallelism)] = kDegreesPerRadian / length_;
+    per[index(FormError::flatness)] = kDegreesPerRadian / (2 * length_);
+    return per;
   }
 
 private:

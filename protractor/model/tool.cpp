@@ -2,6 +2,7 @@
 #include "tool.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "tool_description.hpp"
 
@@ -39,6 +40,17 @@ ToolParameters described_values(const ToolDescription &description,
     p.items[p.count] = {parameter.symbol, parameter.label, values[p.count]}, ++p.count;
   return p;
 }
+
+std::optional<double> Tool::angle_set(double length, std::span<const double> values,
+                                      const FormErrors &) const {
+  const std::unique_ptr<Tool> tool = with_values(values);
+  const Span span = tool->length_span();
+  if (!(length >= span.low && length <= span.high))
+    return std::nullopt;
+  return tool->angle_for(length);
+}
+
+FormErrors Tool::per_form_error(double) const { return {}; }
 
 Misfit always_fits(std::span<const double>, std::span<const bool>) { return {}; }
 

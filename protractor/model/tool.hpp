@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "decimals.hpp"
@@ -65,7 +66,9 @@ struct ToolParameters {
   std::array<ToolParameter, kMaxToolParameters> items{};
   std::size_t count = 0;
 
-  std::span<const ToolParameter> list() const { return {items.data(), count}; }
+  // Only of a named value: a span of a temporary's items would dangle.
+  std::span<const ToolParameter> list() const & { return {items.data(), count}; }
+  std::span<const ToolParameter> list() const && = delete;
 };
 
 // The partial derivatives of the angle at one length across the tool, in
@@ -75,6 +78,29 @@ struct AngleDerivatives {
   double per_length = 0;
   std::array<double, kMaxToolParameters> per_parameter{};
 };
+
+// The tool's own errors that an uncertainty budget can take, each a
+// deviation in the run's unit:
+//   roll_difference  the lifted roll's diameter less the other's: its axis
+//                    stands half of that higher (sine bars and plates);
+//   parallelism      the working face's rise over the roll spacing against
+//                    the plane of the roll axes: a tilt of p / L;
+//   flatness         the working face lies in a zone this wide about its
+//                    mean plane; a work piece across the roll spacing may
+//                    sit up to half of it high or low at its far end: a tilt
+//                    of f / 2L;
+//   plate_flatness   the surface plate's height under the stack less its
+//                    height under the other contact (the plate roll): for a
+//                    sine bar the stack's height gains it; for the protractor
+//                    the stack lies on the plate between the pins and tilts,
+//                    spanning sqrt(S^2 - f^2), a second-order effect;
+//   pin_roundness    the pins' radii where the stack touches them, less the
+//                    radii where the closed separation was set: the centres
+//                    stand that much farther apart (the protractor, at any
+//                    opening but the closed one; the sum over both pins).
+enum class FormError { roll_difference, parallelism, flatness, plate_flatness, pin_roundness };
+constexpr std::size_t kFormErrors = 5;
+using FormErrors = std::array<double, kFormErrors>; // indexed by FormError
 
 class Tool {
 public:
@@ -104,7 +130,23 @@ public:
   virtual double length_for(double angle) const = 0;
   virtual double angle_for(double length) const = 0;
 
+  // At a span's end, where the arc sine turns, the slope is infinite.
   virtual AngleDerivatives derivatives(double length) const = 0;
+
+  // The geometry with every value free, for budgets that move each: the
+  // angle that a length across the tool sets with the tool's values (in
+  // the order of parameters()) and its own errors at these deviations.
+  // Nothing where the set-up cannot be made (the arc sine's argument beyond
+  // 1, past rounding). With the tool's own values and no errors it is
+  // angle_for(length), to the last bit. A tool that says nothing more of
+  // itself takes no own error, and a tool of those values within its span.
+  virtual std::optional<double> angle_set(double length, std::span<const double> values,
+                                          const FormErrors &errors) const;
+
+  // d angle / d error for each own error, at no error, in degrees per unit
+  // of length; 0 for errors the tool has not (its description lists those
+  // it has), and for those whose effect has no first-order part.
+  virtual FormErrors per_form_error(double length) const;
 };
 
 // The protractor on these dimensions.

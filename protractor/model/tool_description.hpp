@@ -59,6 +59,24 @@ struct Misfit {
   long double left_value = 0, right_value = 0;
 };
 
+// How the set-up picture shows a tool, and which of its parameters it
+// draws from.
+enum class ToolPicture {
+  words_only,     // no drawing of its own yet: the answer in words
+  pins_on_arms,   // two arms on a hinge, a pin on each at R, D across, S0 apart closed;
+                  // the stack lies between the pins
+  rolls_on_plate, // a bar on two rolls L apart, one roll on the surface plate and the
+                  // stack under the other
+};
+
+// One of a tool's own errors that a budget can take (see FormError), and
+// the option that gives its ± in the run's unit.
+struct FormErrorDescription {
+  FormError error;
+  const char *option; // "roll-difference"
+  const char *help;   // --help's words, lines split by '\n'
+};
+
 struct ToolDescription {
   const char *kind;        // in JSON and on the page: "protractor", "sine-bar"
   const char *option;      // the option that picks the tool, its value the first
@@ -78,6 +96,11 @@ struct ToolDescription {
   Misfit (*misfit)(std::span<const double> values, std::span<const bool> given);
   // The tool on these values, which pass every check.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
+  ToolPicture picture;
+
+  // The tool's own errors, each with its option; an option that several
+  // tools share is listed by each.
+  std::span<const FormErrorDescription> form_errors = {};
 
   std::span<const ParameterDescription> parameters() const {
     return {parameter_items.data(), parameter_count};

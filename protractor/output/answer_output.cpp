@@ -28,27 +28,52 @@ int stack_decimals(const GaugeBlocks &blocks) {
   return std::max(kPrintedDecimals, blocks.step_decimals());
 }
 
-// "1.000 + 0.550 = 1.5500 in (2 blocks)"
-void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack,
-                  Unit unit) {
+// A certified length's decimals: 0.01 µin, 1 nm, as the budget's.
+int certified_decimals(Unit unit) { return unit == Unit::inch ? 8 : 6; }
+
+// A length to fixed decimals, appended.
+void append_fixed(std::string &text, double value, int decimals) {
+  char number[64];
+  std::snprintf(number, sizeof number, "%.*f", decimals, value + 0.0);
+  text += number;
+}
+
+// "1.000 + 0.550 = 1.5500 in (2 blocks)"; with a certificate the length
+// as certified, "= 1.55000394 in (2 blocks, certified)".
+void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit,
+                  const double *certified_length = nullptr) {
   const std::size_t count = stack.block_lengths.size();
   blocks.append_blocks_text(text, stack, " + ");
   text += " = ";
-  append_exact(text, stack.length, stack_decimals(blocks));
+  if (certified_length != nullptr)
+    append_fixed(text, *certified_length, certified_decimals(unit));
+  else
+    append_exact(text, stack.length, stack_decimals(blocks));
   text += ' ';
   text += unit_symbol(unit);
-  text += " (" + std::to_string(count) + (count == 1 ? " block)" : " blocks)");
+  text += " (" + std::to_string(count) + (count == 1 ? " block" : " blocks");
+  text += certified_length != nullptr ? ", certified)" : ")";
 }
+
+// The length a stack is shown with: its certified one where certified.
+const double *shown_length(const AnswerStack &s, bool certified) {
+  return certified ? &s.length : nullptr;
+}
+
+// Whether an answer's stacks are certified, and so shown at their
+// certified lengths.
+bool certified(const Answer &a) { return a.budget && a.budget->certified; }
 
 // The stacks chosen for the length, appended.
 void append_table_stack(std::string &text, const StackChoice &a, double length,
-                        const AnswerLayout &layout, const GaugeBlocks &blocks) {
+                        const AnswerLayout &layout, const GaugeBlocks &blocks,
+                        bool certified = false) {
   const char *unit = unit_symbol(layout.unit);
   text += kStackIndent;
   switch (a.fit) {
   case StackFit::exact:
     text += "Gauge blocks ";
-    append_stack(text, blocks, a.stack.stack, layout.unit);
+    append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, certified));
     text += '\n';
     text += kStackIndent;
     text += "Stack angle  ";
@@ -75,7 +100,8 @@ void append_table_stack(std::string &text, const StackChoice &a, double length,
       continue;
     text += kStackIndent;
     text += side.label;
-    append_stack(text, blocks, side.stack->stack, layout.unit);
+    append_stack(text, blocks, side.stack->stack, layout.unit,
+                 shown_length(*side.stack, certified));
     text += ", ";
     append_exact(text, side.stack->stack.deviation, stack_decimals(blocks), true);
     text += ' ';
@@ -93,32 +119,167 @@ const char *plus_minus(const AnswerLayout &layout) {
 }
 
 // A number to 0.1, as "%.1f" writes it, but without printf's cost on
-// every row of a long table.
+// every row of a long table. Below 2^40 the product value · 10 is off the
+// exact one by at most 2^-13; where it then lies farther than 0.001 from a
+// half, the nearest whole count of tenths is plain, and printf's rounding
+// of the exact value gives that same count. Near a half, and beyond,
+// std::to_chars writes it.
 void append_tenths(std::string &text, double value) {
+  constexpr double kLargest = 0x1p40;
+  constexpr double kNearHalf = 1e-3;
+  const double product = value * 10;
+  const double fraction = product - std::floor(product);
+  if (std::fabs(product) < kLargest && std::fabs(fraction - 0.5) > kNearHalf) {
+    auto tenths = static_cast<std::int64_t>(std::llround(product));
+    if (std::signbit(value))
+      text += '-';
+    tenths = tenths < 0 ? -tenths : tenths;
+    char digits[24];
+    char *end = std::to_chars(digits, std::end(digits), tenths / 10).ptr;
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + tenths % 10);
+    text.append(digits, end);
+    return;
+  }
   char digits[320]; // "%.1f" of a double takes at most 312 characters
   text.append(digits,
               std::to_chars(digits, std::end(digits), value, std::chars_format::fixed, 1).ptr);
 }
 
-// Under an answer: "  Sensitivity  7.3" per 0.0001 in" and
-// "  Uncertainty  ±0.6" (k=2), worst case ±0.7"".
-void append_uncertainty(std::string &text, const Budget &budget, const AnswerLayout &layout,
+// A figure to 0.1 with its sign, never "-0.0".
+std::string signed_tenths(double value) {
+  char text[400];
+  const double rounded = std::round(value * 10) / 10;
+  std::snprintf(text, sizeof text, "%+.1f", rounded == 0 ? 0.0 : rounded);
+  return text;
+}
+
+// "1.0 K", "25.0 °C" ("25.0 deg C" without UTF-8), "4.5": a temperature
+// or a coefficient in ppm/K, to 0.1.
+std::string tenths(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.1f", value + 0.0);
+  return text;
+}
+
+// "blocks 1.0 K above the tool", "blocks 4.5, tool 11.5 ppm/K at 25.0 °C":
+// what makes blocks and tool expand apart.
+std::string thermal_cause(const ThermalShift &t, const AnswerLayout &layout) {
+  constexpr double kPerMillion = 1e6;
+  const double difference = t.block_temperature - t.tool_temperature;
+  std::string text;
+  if (difference != 0)
+    text = "blocks " + tenths(std::fabs(difference)) + " K " +
+           (difference > 0 ? "above" : "below") + " the tool";
+  if (t.block_expansion != t.tool_expansion) {
+    text += text.empty() ? "" : "; ";
+    text += "blocks " + tenths(t.block_expansion * kPerMillion) + ", tool " +
+            tenths(t.tool_expansion * kPerMillion) + " ppm/K";
+    if (difference == 0)
+      text += " at " + tenths(t.block_temperature) +
+              (layout.angles.utf8 ? " \xC2\xB0"
+                                    "C"
+                                  : " deg C");
+  }
+  return text;
+}
+
+// "+1.4" (blocks 1.0 K above the tool)", or where the set-up cannot be
+// made at those temperatures, "no set-up (...)".
+std::string thermal_text(const ThermalShift &t, const AnswerLayout &layout, const char *seconds) {
+  const std::string cause = " (" + thermal_cause(t, layout) + ")";
+  return (t.settable ? signed_tenths(t.arcseconds) + seconds : std::string("no set-up")) + cause;
+}
+
+// "from the formulas -1269.0" to +3.2"": every input at the end that
+// lowers the angle, and at the end that raises it; an end that cannot be
+// set is said so.
+std::string formula_interval_text(const Budget &budget, const char *seconds) {
+  const IntervalEnd &low = budget.limits.low, &high = budget.limits.high;
+  if (!low.settable && !high.settable)
+    return "no set-up at the tolerances' ends either way";
+  if (!low.settable || !high.settable)
+    return "from the formulas " + signed_tenths(low.settable ? low.arcseconds : high.arcseconds) +
+           seconds + " one way, no set-up the other";
+  return "from the formulas " + signed_tenths(low.arcseconds) + seconds + " to " +
+         signed_tenths(high.arcseconds) + seconds;
+}
+
+// "not stated: no tolerance given", or "not linear: from the formulas
+// -1269.0" to +3.2"", with an end that cannot be set said so; seconds as
+// the face writes them.
+std::string unstated_text(const Budget &budget, const char *seconds) {
+  if (budget.unstated == Unstated::no_tolerance)
+    return "not stated: no tolerance given";
+  if (budget.unstated == Unstated::no_stack)
+    return "not stated: no stack set";
+  return "not linear: " + formula_interval_text(budget, seconds);
+}
+
+// Whether the budget has a U and a W to show.
+bool has_figures(const Budget &budget) { return budget.stated() && budget.linear; }
+
+// "-2.3" to +2.4" (95 %, k=1.65, 1000000 trials)", and how many trials
+// could not be set.
+std::string monte_carlo_text(const MonteCarloResult &m, const char *seconds) {
+  const std::size_t set = m.trials - m.unsettable;
+  char words[256];
+  if (set == 0)
+    return "no set-up in any trial";
+  std::snprintf(words, sizeof words, " (95 %%, k=%.2f, %zu trials", m.coverage_factor, m.trials);
+  std::string text =
+      signed_tenths(m.low) + seconds + " to " + signed_tenths(m.high) + seconds + words;
+  if (m.unsettable > 0) {
+    std::snprintf(words, sizeof words, ", %.1f %% of them no set-up",
+                  100.0 * static_cast<double>(m.unsettable) / static_cast<double>(m.trials));
+    text += words;
+  }
+  return text + ")";
+}
+
+// Under an answer: "  Thermal      +1.4" (...)" where the temperatures
+// shift the angle, "  Sensitivity  7.3" per 0.0001 in" and
+// "  Uncertainty  ±0.6" (k=2), worst case ±0.7"", then the Monte Carlo's
+// interval where there is one.
+void append_uncertainty(std::string &text, const Answer &a, const AnswerLayout &layout,
                         std::string_view step) {
+  const Budget &budget = *a.budget;
+  if (budget.thermal && budget.thermal->shifted) {
+    text += kStackIndent;
+    text += "Thermal      ";
+    text += thermal_text(*budget.thermal, layout, "\"");
+    text += '\n';
+  }
   const char *pm = plus_minus(layout);
   text += kStackIndent;
-  text += "Sensitivity  ";
-  append_tenths(text, budget.sensitivity);
-  text += "\" per ";
-  text += step;
-  text += '\n';
+  if (std::isfinite(budget.sensitivity)) {
+    text += "Sensitivity  ";
+    append_tenths(text, budget.sensitivity);
+    text += "\" per ";
+    text += step;
+    text += '\n';
+  } else {
+    text += "Sensitivity  infinite, at the end of the span\n";
+  }
   text += kStackIndent;
   text += "Uncertainty  ";
-  text += pm;
-  append_tenths(text, budget.expanded);
-  text += "\" (k=2), worst case ";
-  text += pm;
-  append_tenths(text, budget.worst);
-  text += "\"\n";
+  if (has_figures(budget)) {
+    text += pm;
+    append_tenths(text, budget.expanded);
+    text += "\" (k=2), worst case ";
+    text += pm;
+    append_tenths(text, budget.worst);
+    text += "\"\n";
+  } else {
+    text += unstated_text(budget, "\"");
+    text += '\n';
+  }
+  if (a.monte_carlo) {
+    text += kStackIndent;
+    text += "Monte Carlo  ";
+    text += monte_carlo_text(*a.monte_carlo, "\"");
+    text += '\n';
+  }
 }
 
 // Rows made in one text and written in blocks, so that a long table costs
@@ -156,26 +317,96 @@ std::string step_text(Unit unit) {
   return text;
 }
 
+// A figure right-aligned in width columns to decimals, or "infinite".
+void print_figure(std::FILE *out, int width, int decimals, double value) {
+  if (std::isfinite(value))
+    std::fprintf(out, "%*.*f", width, decimals, value + 0.0);
+  else
+    std::fprintf(out, "%*s", width, value > 0 ? "infinite" : "-infinite");
+}
+
+// How the budget table shows the components of one quantity: the group's
+// header, the decimals of t and u, of c, and the scale of each (the
+// expansions in ppm/K).
+struct QuantityColumns {
+  const char *group, *tolerance, *standard, *coefficient;
+  int decimals, coefficient_decimals;
+  double scale;
+};
+
+QuantityColumns columns_of(Quantity quantity, Unit unit) {
+  constexpr double kPerMillion = 1e6;
+  switch (quantity) {
+  case Quantity::temperature: return {"Temperature", "Tolerance (K)", "u (K)", "c (\"/K)", 3, 2, 1};
+  case Quantity::expansion:
+    return {"Expansion", "Tol. (ppm/K)", "u (ppm/K)", "c (\"K/ppm)", 3, 3, kPerMillion};
+  default:
+    return unit == Unit::inch
+               ? QuantityColumns{"Component", "Tolerance (in)", "u (in)", "c (\"/in)", 8, 1, 1}
+               : QuantityColumns{"Component", "Tolerance (mm)", "u (mm)", "c (\"/mm)", 6, 1, 1};
+  }
+}
+
+// A row's name: the component's, or under the temperatures and
+// expansions, whose they are.
+const char *row_name(const BudgetComponent &c) {
+  switch (c.kind) {
+  case InputKind::block_temperature:
+  case InputKind::block_expansion: return "Blocks";
+  case InputKind::tool_temperature:
+  case InputKind::tool_expansion: return "Tool";
+  default: return c.name;
+  }
+}
+
 // The budget table: a row per component with its tolerance t and standard
 // uncertainty u in the unit, its coefficient c in arcseconds per unit and
 // its contribution |c|·u in arcseconds, then u_c, U and W; 76 columns.
+// Temperatures and expansions follow under headers of their own units.
 void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
   const Budget &budget = *a.budget;
-  const char *unit = unit_symbol(layout.unit);
-  const int decimals = layout.unit == Unit::inch ? 8 : 6; // 0.01 µin, 1 nm
   const char *pm = plus_minus(layout);
   std::fprintf(out, "%sBudget at %s\n", kStackIndent,
                angle_with_unit(a.budget_angle, layout.angles).c_str());
-  std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, "Component",
-               (std::string("Tolerance (") + unit + ")").c_str(),
-               (std::string("u (") + unit + ")").c_str(),
-               (std::string("c (\"/") + unit + ")").c_str(), "Contribution (\")");
-  for (const BudgetComponent &c : budget.components())
-    std::fprintf(out, "%s  %-14s  %14.*f  %10.*f  %10.1f  %16.2f\n", kStackIndent, c.name, decimals,
-                 c.tolerance, decimals, c.standard, c.coefficient, c.contribution);
-  std::fprintf(out, "%s  Combined u_c  %.2f\"\n", kStackIndent, budget.combined);
-  std::fprintf(out, "%s  Expanded U    %s%.2f\" (k=2)\n", kStackIndent, pm, budget.expanded);
-  std::fprintf(out, "%s  Worst case W  %s%.2f\"\n", kStackIndent, pm, budget.worst);
+  std::optional<Quantity> shown;
+  for (const BudgetComponent &c : budget.components()) {
+    const QuantityColumns q = columns_of(c.quantity, layout.unit);
+    if (shown != c.quantity)
+      std::fprintf(out, "%s  %-14s  %14s  %10s  %10s  %16s\n", kStackIndent, q.group, q.tolerance,
+                   q.standard, q.coefficient, "Contribution (\")");
+    shown = c.quantity;
+    std::fprintf(out, "%s  %-14s  %14.*f  %10.*f  ", kStackIndent, row_name(c), q.decimals,
+                 c.tolerance * q.scale, q.decimals, c.standard * q.scale);
+    print_figure(out, 10, q.coefficient_decimals, c.coefficient / q.scale);
+    std::fputs("  ", out);
+    print_figure(out, 16, 2, c.contribution);
+    std::fputc('\n', out);
+  }
+  if (budget.correlation != 0)
+    std::fprintf(out, "%s  Correlation   r = %g between the stack's blocks\n", kStackIndent,
+                 budget.correlation);
+  if (budget.certified)
+    std::fprintf(out, "%s  Certified     each block's U (k=2), u = U/2\n", kStackIndent);
+  if (!budget.stated()) {
+    std::fprintf(out, "%s  Uncertainty   %s\n", kStackIndent, unstated_text(budget, "\"").c_str());
+    return;
+  }
+  const struct {
+    const char *label, *sign, *after;
+    double value;
+  } sums[] = {{"Combined u_c  ", "", "\"", budget.combined},
+              {"Expanded U    ", pm, "\" (k=2)", budget.expanded},
+              {"Worst case W  ", pm, "\"", budget.worst}};
+  for (const auto &sum : sums) {
+    std::fprintf(out, "%s  %s%s", kStackIndent, sum.label, sum.sign);
+    if (std::isfinite(sum.value))
+      std::fprintf(out, "%.2f%s\n", sum.value, sum.after);
+    else
+      std::fputs("infinite\n", out);
+  }
+  if (!budget.linear)
+    std::fprintf(out, "%s  Not linear    %s\n", kStackIndent,
+                 formula_interval_text(budget, "\"").c_str());
 }
 
 // "+0.0010 in over 4.0000 in": an indicator's reading, "+" above 0.
@@ -247,6 +478,49 @@ void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
                reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
 }
 
+// Under an answer, its angle blocks:
+//   "  Angle blocks 30° + 1° + 20′ = 31°20′00″ (3 blocks)", or
+//   "  Angle blocks no exact stack for 31°17′04″" and the nearest stack
+//   below and above, each where there is one, with how far it is off:
+//   "  Below        30° + 1° + 20′ − 3′ = 31°17′00″ (4 blocks), −4″";
+// with a tolerance "  Angle blocks' ±0.6" (k=2), worst case ±1.5"".
+void append_table_angle_blocks(std::string &text, const AngleBlockAnswer &b,
+                               const AnswerLayout &layout) {
+  const bool utf8 = layout.angles.utf8;
+  text += kStackIndent;
+  text += "Angle blocks ";
+  if (b.exact) {
+    append_angle_stack(text, *layout.angle_blocks, b.stack, utf8);
+  } else {
+    text += "no exact stack for " + whole_dms_text(b.aim, utf8);
+    const struct {
+      const AngleStack *stack;
+      const char *label;
+    } sides[] = {{b.below(), "Below        "}, {b.above(), "Above        "}};
+    for (const auto &side : sides) {
+      if (side.stack == nullptr)
+        continue;
+      text += '\n';
+      text += kStackIndent;
+      text += side.label;
+      append_angle_stack(text, *layout.angle_blocks, *side.stack, utf8);
+      text += ", " + signed_seconds_text(side.stack->deviation, utf8);
+    }
+  }
+  text += '\n';
+  if (!b.uncertainty)
+    return;
+  const char *pm = plus_minus(layout);
+  text += kStackIndent;
+  text += "Angle blocks' ";
+  text += pm;
+  append_tenths(text, b.uncertainty->expanded);
+  text += "\" (k=2), worst case ";
+  text += pm;
+  append_tenths(text, b.uncertainty->worst);
+  text += "\"\n";
+}
+
 // Right-aligned in width columns, appended.
 void append_right(std::string &text, std::string_view value, int columns, int width) {
   text.append(static_cast<std::size_t>(std::max(0, width - columns)), ' ');
@@ -303,13 +577,15 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
     append_right(text, cell, static_cast<int>(cell.size()), widths.length);
     text += '\n';
     if (face.blocks != nullptr)
-      append_table_stack(text, *a, a->length, layout, *face.blocks);
+      append_table_stack(text, *a, a->length, layout, *face.blocks, certified(*a));
+    if (a->angle_blocks)
+      append_table_angle_blocks(text, *a->angle_blocks, layout);
     if (a->correction) {
       block.flush();
       print_table_correction(out, *a->correction, layout, face.blocks);
     }
     if (a->budget) {
-      append_uncertainty(text, *a->budget, layout, step);
+      append_uncertainty(text, *a, layout, step);
       if (layout.budget) {
         block.flush();
         print_budget(out, *a, layout);
@@ -345,14 +621,51 @@ void append_csv_stack(std::string &row, const Answer &a, const AnswerLayout &lay
   }
   const GaugeStack &stack = a.stack.stack;
   const int decimals = stack_decimals(blocks);
+  const bool as_certified = certified(a);
   row += ',';
-  append_exact(row, stack.length, decimals);
+  if (as_certified)
+    append_fixed(row, a.stack.length, certified_decimals(layout.unit));
+  else
+    append_exact(row, stack.length, decimals);
   row += ',';
   append_csv_angle(row, a.stack.angle, layout);
   row += ',';
   blocks.append_blocks_text(row, stack, "+");
   row += ',';
-  append_exact(row, stack.deviation, decimals);
+  if (as_certified) // the certified length less the length printed
+    append_fixed(row, stack.deviation + (a.stack.length - stack.length),
+                 certified_decimals(layout.unit));
+  else
+    append_exact(row, stack.deviation, decimals);
+}
+
+// The angle blocks' columns: the stack set (the exact one, or the nearer),
+// quoted with its '"' doubled, its count of blocks and its deviation in
+// arcseconds; with a tolerance its U and W. Empty where there is none.
+void append_csv_angle_blocks(std::string &row, const AngleBlockAnswer &b,
+                             const AnswerLayout &layout, bool uncertainty) {
+  if (!b.stack.found) {
+    row += uncertainty ? ",,,,," : ",,,";
+    return;
+  }
+  std::string stack;
+  append_angle_stack(stack, *layout.angle_blocks, b.stack, layout.angles.utf8, false);
+  row += ",\"";
+  for (const char c : stack) {
+    if (c == '"')
+      row += '"';
+    row += c;
+  }
+  row += "\",";
+  row += std::to_string(b.stack.blocks.size());
+  row += ',';
+  row += std::to_string(b.stack.deviation);
+  if (!uncertainty)
+    return;
+  row += ',';
+  append_tenths(row, b.uncertainty->expanded);
+  row += ',';
+  append_tenths(row, b.uncertainty->worst);
 }
 
 void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
@@ -365,6 +678,14 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
   if (request.tolerances != nullptr)
     std::fputs(",sensitivity_arcsec,uncertainty_arcsec,worst_arcsec", out);
+  if (request.monte_carlo_trials > 0)
+    std::fputs(",mc_low_arcsec,mc_high_arcsec,mc_k", out);
+  if (request.angle_blocks != nullptr)
+    std::fputs(request.angle_block_tolerance > 0
+                   ? ",angle_blocks,angle_blocks_count,angle_blocks_deviation_arcsec,"
+                     "angle_blocks_uncertainty_arcsec,angle_blocks_worst_arcsec"
+                   : ",angle_blocks,angle_blocks_count,angle_blocks_deviation_arcsec",
+               out);
   if (request.indicator != nullptr)
     std::fprintf(out, ",indicator_error_arcsec,corrected_length_%s,correction_%s", symbol, symbol);
   std::fputc('\n', out);
@@ -380,11 +701,28 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
     if (a->budget) {
       row += ',';
       append_tenths(row, a->budget->sensitivity);
+      // U and W are left empty where the budget states none or is not linear.
       row += ',';
-      append_tenths(row, a->budget->expanded);
+      if (has_figures(*a->budget))
+        append_tenths(row, a->budget->expanded);
       row += ',';
-      append_tenths(row, a->budget->worst);
+      if (has_figures(*a->budget))
+        append_tenths(row, a->budget->worst);
     }
+    if (const std::optional<MonteCarloResult> &m = a->monte_carlo; m) {
+      const bool any = m->trials > m->unsettable;
+      row += ',';
+      if (any)
+        append_tenths(row, m->low + 0.0);
+      row += ',';
+      if (any)
+        append_tenths(row, m->high + 0.0);
+      row += ',';
+      if (any)
+        append_fixed(row, m->coverage_factor, 2);
+    }
+    if (a->angle_blocks)
+      append_csv_angle_blocks(row, *a->angle_blocks, layout, request.angle_block_tolerance > 0);
     if (a->correction) {
       const IndicatorCorrection &c = *a->correction;
       row += ',';
@@ -416,20 +754,30 @@ void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &
 
 // "Uncertainty = ±0.6" (k=2), worst case ±0.7"", or in ASCII
 // "Uncertainty = +/-0.6 arcsec (k=2), worst case +/-0.7 arcsec".
-void print_dialogue_uncertainty(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
+void print_dialogue_uncertainty(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
+  const Budget &budget = *a.budget;
   const char *pm = plus_minus(layout);
   const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
-  std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
-               seconds, pm, budget.worst, seconds);
+  if (budget.thermal && budget.thermal->shifted)
+    std::fprintf(out, "Thermal = %s\n", thermal_text(*budget.thermal, layout, seconds).c_str());
+  if (has_figures(budget))
+    std::fprintf(out, "Uncertainty = %s%.1f%s (k=2), worst case %s%.1f%s\n", pm, budget.expanded,
+                 seconds, pm, budget.worst, seconds);
+  else
+    std::fprintf(out, "Uncertainty = %s\n", unstated_text(budget, seconds).c_str());
+  if (a.monte_carlo)
+    std::fprintf(out, "Monte Carlo = %s\n", monte_carlo_text(*a.monte_carlo, seconds).c_str());
 }
 
 void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBlocks &blocks,
-                           const AnswerLayout &layout) {
+                           const AnswerLayout &layout, bool certified = false) {
   switch (a.fit) {
-  case StackFit::exact:
-    std::fprintf(out, "Gauge blocks = %s\n",
-                 stack_text(blocks, a.stack.stack, layout.unit).c_str());
+  case StackFit::exact: {
+    std::string text = "Gauge blocks = ";
+    append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, certified));
+    std::fprintf(out, "%s\n", text.c_str());
     return;
+  }
   case StackFit::nearest: break;
   default: std::fputs("Gauge blocks = none that the tool can take\n", out); return;
   }
@@ -441,7 +789,8 @@ void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBloc
     if (side.stack == nullptr)
       continue;
     std::string text = "Gauge blocks = ";
-    append_stack(text, blocks, side.stack->stack, layout.unit);
+    append_stack(text, blocks, side.stack->stack, layout.unit,
+                 shown_length(*side.stack, certified));
     text += ", ";
     append_exact(text, std::fabs(side.stack->stack.deviation), stack_decimals(blocks));
     std::fprintf(out, "%s %s %s, angle %s\n", text.c_str(), unit_symbol(layout.unit), side.side,
@@ -459,7 +808,10 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           blocks,
           layout.uncertainty ? &*layout.uncertainty : nullptr,
           layout.format != AnswerFormat::csv,
-          layout.indicator ? &*layout.indicator : nullptr};
+          layout.indicator ? &*layout.indicator : nullptr,
+          layout.angle_blocks,
+          layout.angle_block_tolerance,
+          layout.uncertainty ? layout.monte_carlo : 0};
 }
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
@@ -474,9 +826,9 @@ void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &fa
                unit_symbol(layout.unit));
   std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
   if (face.blocks != nullptr)
-    print_dialogue_stacks(out, a, *face.blocks, layout);
+    print_dialogue_stacks(out, a, *face.blocks, layout, certified(a));
   if (a.budget)
-    print_dialogue_uncertainty(out, *a.budget, layout);
+    print_dialogue_uncertainty(out, a, layout);
 }
 
 void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
@@ -490,6 +842,16 @@ void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
   print_dialogue_stacks(out, c, *face.blocks, layout);
   std::fprintf(out, "Then reads = %s\n",
                reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
+}
+
+void print_angle_block_set(std::FILE *out, std::string_view name, const AngleBlocks &set,
+                           bool utf8) {
+  std::fprintf(out, "%.*s: angle set, %zu blocks\n", static_cast<int>(name.size()), name.data(),
+               set.blocks().size());
+  std::string line = kStackIndent;
+  for (std::size_t i = 0; i < set.blocks().size(); ++i)
+    line += (i == 0 ? "" : " ") + angle_block_text(set.blocks()[i], utf8);
+  std::fprintf(out, "%s\n", line.c_str());
 }
 
 void print_gauge_set(std::FILE *out, std::string_view name, const GaugeSet &set) {

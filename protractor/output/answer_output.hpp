@@ -7,6 +7,7 @@
 // read back as the very doubles of the answer.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ struct AnswerLayout {
   bool budget = false; // and the whole budget of each
   // With a reading, the correction of each answer's set-up.
   std::optional<IndicatorReading> indicator;
+  // With angle blocks (owned elsewhere), the stack that builds each
+  // answer's angle, and their ± a block in arcseconds, 0 for none.
+  const AngleBlocks *angle_blocks = nullptr;
+  double angle_block_tolerance = 0;
+  std::size_t monte_carlo =
+      0; // with uncertainty, a Monte Carlo evaluation of each by so many trials
 };
 
 // What a sink writes beside the answers' own values: the tool's words and
@@ -81,7 +88,15 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
 // worst case ±0.7"" ("+/-" where the locale is not UTF-8), and with budget
 // by the budget table; the CSV ends each row with sensitivity_arcsec,
 // uncertainty_arcsec and worst_arcsec, to 0.1". Each is evaluated at the
-// stack where one is set.
+// stack where one is set. An infinite slope reads "infinite" ("inf" in the
+// CSV); a budget with no tolerance "not stated: no tolerance given", and one
+// that is not linear "not linear: from the formulas -1.2" to +3.4"", the
+// CSV leaving both figures empty. Where the temperatures shift the angle,
+// "  Thermal      +1.4" (blocks 1.0 K above the tool)" comes first; with a
+// certificate the stack's length is its certified one ("= 2.50000394 in
+// (2 blocks, certified)"); and with a Monte Carlo evaluation
+// "  Monte Carlo  -2.3" to +2.4" (95 %, k=1.65, 1000000 trials)" follows,
+// in the CSV as mc_low_arcsec, mc_high_arcsec and mc_k.
 void print_answers(std::FILE *out, const Tool &tool, const std::vector<Question> &questions,
                    const AnswerLayout &layout, const GaugeBlocks *blocks);
 
@@ -99,7 +114,9 @@ std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit 
 // tool can take";
 // with a budget, "Uncertainty = ±0.6" (k=2), worst case ±0.7"", or where
 // the locale is not UTF-8 "Uncertainty = +/-0.6 arcsec (k=2), worst case
-// +/-0.7 arcsec".
+// +/-0.7 arcsec"; as the table's, "Uncertainty = not stated: ..." or
+// "Uncertainty = not linear: ...", and before it "Thermal = +1.4" (blocks
+// 1.0 K above the tool)" where the temperatures shift the angle.
 void print_dialogue_answer(std::FILE *out, const Answer &answer, const AnswerFace &face);
 
 // The dialogue's lines after a correction from an indicator reading:
@@ -110,6 +127,11 @@ void print_dialogue_answer(std::FILE *out, const Answer &answer, const AnswerFac
 //   4.0000 in".
 void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &correction,
                                const AnswerFace &face);
+
+// Lists an angle-block set: "16: angle set, 16 blocks" and every block,
+// largest first as the set is given, on an indented line.
+void print_angle_block_set(std::FILE *out, std::string_view name, const AngleBlocks &set,
+                           bool utf8);
 
 // Lists a gauge-block set: "M112: millimetre set, resolution 0.0005 mm,
 // 112 blocks", then every size as the set writes it, in its order, on

@@ -2,12 +2,17 @@
 #include "json_output.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "model/tool_description.hpp"
 #include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
+
+// What JSON writes as null.
+constexpr double kNotFinite = std::numeric_limits<double>::infinity();
 
 bool dms(const AnswerFace &face) { return face.layout.angles.notation == AngleNotation::dms; }
 
@@ -84,7 +89,8 @@ JsonAnswers::JsonAnswers(const AnswerFace &face) : face_(face) {
   append_json_string(start_, tool.words().length_csv);
   append_key(start_, "parameters");
   char separator = '{';
-  for (const ToolParameter &p : tool.parameters().list()) {
+  const ToolParameters parameters = tool.parameters();
+  for (const ToolParameter &p : parameters.list()) {
     start_ += separator;
     separator = ',';
     append_json_string(start_, p.symbol);
@@ -103,20 +109,69 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
   append_angle(line, "angle_deg", "angle_dms", a.angle, face_);
   append_member(line, "length", a.length);
   if (face_.blocks != nullptr)
-    append_stacks(line, a);
+    append_stacks(line, a, a.budget && a.budget->certified);
   if (a.budget)
     append_uncertainty(line, a);
+  if (a.angle_blocks)
+    append_angle_blocks(line, *a.angle_blocks);
   if (a.correction)
     append_correction(line, *a.correction);
   line += '}';
 }
 
-void JsonAnswers::append_stacks(std::string &line, const StackChoice &c) const {
+void JsonAnswers::append_angle_stack(std::string &line, const char *key,
+                                     const AngleStack *s) const {
+  append_key(line, key);
+  if (s == nullptr || !s->found) {
+    line += "null";
+    return;
+  }
+  const AngleBlocks &set = *face_.layout.angle_blocks;
+  line += "{\"blocks\":[";
+  for (std::size_t i = 0; i < s->blocks.size(); ++i) {
+    const SignedBlock &b = s->blocks[i];
+    line += i == 0 ? "{\"arcsec\":" : ",{\"arcsec\":";
+    line += std::to_string(set.blocks()[b.block]);
+    line += b.subtracted ? ",\"subtracted\":true}" : ",\"subtracted\":false}";
+  }
+  line += "],\"text\":";
+  std::string text;
+  ::protractor::append_angle_stack(text, set, *s, face_.layout.angles.utf8);
+  append_json_string(line, text);
+  append_member(line, "angle_arcsec", static_cast<double>(s->angle));
+  append_member(line, "deviation_arcsec", static_cast<double>(s->deviation));
+  line += '}';
+}
+
+void JsonAnswers::append_angle_blocks(std::string &line, const AngleBlockAnswer &b) const {
+  append_key(line, "angle_blocks");
+  line += "{\"aim_arcsec\":";
+  append_json_number(line, static_cast<double>(b.aim));
+  append_key(line, "exact");
+  line += b.exact ? "true" : "false";
+  append_angle_stack(line, "stack", &b.stack);
+  if (!b.exact) {
+    append_angle_stack(line, "below", b.below());
+    append_angle_stack(line, "above", b.above());
+  }
+  if (b.uncertainty) {
+    append_key(line, "uncertainty");
+    line += "{\"combined_arcsec\":";
+    append_json_number(line, b.uncertainty->combined);
+    append_member(line, "expanded_arcsec", b.uncertainty->expanded);
+    append_member(line, "k", kCoverageFactor);
+    append_member(line, "worst_arcsec", b.uncertainty->worst);
+    line += '}';
+  }
+  line += '}';
+}
+
+void JsonAnswers::append_stacks(std::string &line, const StackChoice &c, bool certified) const {
   const bool set = c.fit == StackFit::exact || c.fit == StackFit::nearest;
-  append_stack(line, "stack", set ? &c.stack : nullptr, c.fit == StackFit::exact);
+  append_stack(line, "stack", set ? &c.stack : nullptr, c.fit == StackFit::exact, certified);
   if (c.fit != StackFit::exact) {
-    append_stack(line, "below", c.below(), false);
-    append_stack(line, "above", c.above(), false);
+    append_stack(line, "below", c.below(), false, certified);
+    append_stack(line, "above", c.above(), false, certified);
   }
 }
 
@@ -130,14 +185,14 @@ void JsonAnswers::append_correction(std::string &line, const IndicatorCorrection
   append_member(line, "corrected_length", c.length);
   append_member(line, "correction", c.correction);
   if (face_.blocks != nullptr) {
-    append_stacks(line, c);
+    append_stacks(line, c, false);
     append_member(line, "rise_after", c.rise_after);
   }
   line += '}';
 }
 
-void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s,
-                               bool exact) const {
+void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerStack *s, bool exact,
+                               bool certified) const {
   append_key(line, key);
   if (s == nullptr) {
     line += "null";
@@ -152,11 +207,17 @@ void JsonAnswers::append_stack(std::string &line, const char *key, const AnswerS
     line += '"';
   }
   line += ']';
-  append_member(line, "total", s->stack.length);
-  append_member(line, "deviation", s->stack.deviation);
+  // Certified, the stack is as long as its blocks' certificate says.
+  append_member(line, "total", certified ? s->length : s->stack.length);
+  append_member(line, "deviation",
+                certified ? s->stack.deviation + (s->length - s->stack.length)
+                          : s->stack.deviation);
   append_angle(line, "angle_deg", "angle_dms", s->angle, face_);
   append_key(line, "exact");
-  line += exact ? "true}" : "false}";
+  line += exact ? "true" : "false";
+  if (certified)
+    line += ",\"certified\":true";
+  line += '}';
 }
 
 void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
@@ -165,9 +226,49 @@ void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
   line += "{\"sensitivity_arcsec\":";
   append_json_number(line, b.sensitivity);
   append_member(line, "sensitivity_step", resolution_step(face_.layout.unit));
-  append_member(line, "expanded_arcsec", b.expanded);
+  // Where the budget states no uncertainty, or is not linear, U and W are
+  // null and say why.
+  const bool figures = b.stated() && b.linear;
+  append_member(line, "expanded_arcsec", figures ? b.expanded : kNotFinite);
   append_member(line, "k", kCoverageFactor);
-  append_member(line, "worst_arcsec", b.worst);
+  append_member(line, "worst_arcsec", figures ? b.worst : kNotFinite);
+  if (!b.stated()) {
+    append_key(line, "not_stated");
+    append_json_string(line,
+                       b.unstated == Unstated::no_stack ? "no stack set" : "no tolerance given");
+  } else if (!b.linear) {
+    line += ",\"linear\":false";
+    append_key(line, "limits");
+    line += '{';
+    const IntervalEnd *ends[] = {&b.limits.low, &b.limits.high};
+    const char *keys[] = {"low_arcsec", "high_arcsec"};
+    for (std::size_t i = 0; i < 2; ++i) {
+      line += i == 0 ? "\"" : ",\"";
+      line += keys[i];
+      line += "\":";
+      append_json_number(line, ends[i]->settable ? ends[i]->arcseconds : kNotFinite);
+    }
+    line += '}';
+  }
+  if (b.thermal && b.thermal->shifted)
+    append_member(line, "thermal_arcsec", b.thermal->settable ? b.thermal->arcseconds : kNotFinite);
+  if (b.correlation != 0)
+    append_member(line, "correlation", b.correlation);
+  if (a.monte_carlo) {
+    const MonteCarloResult &m = *a.monte_carlo;
+    const bool any = m.trials > m.unsettable;
+    append_key(line, "monte_carlo");
+    line += "{\"trials\":";
+    append_json_number(line, static_cast<double>(m.trials));
+    append_member(line, "unsettable", static_cast<double>(m.unsettable));
+    append_member(line, "low_arcsec", any ? m.low : kNotFinite);
+    append_member(line, "high_arcsec", any ? m.high : kNotFinite);
+    append_member(line, "shortest_low_arcsec", any ? m.shortest_low : kNotFinite);
+    append_member(line, "shortest_high_arcsec", any ? m.shortest_high : kNotFinite);
+    append_member(line, "standard_arcsec", any ? m.standard : kNotFinite);
+    append_member(line, "k", any ? m.coverage_factor : kNotFinite);
+    line += '}';
+  }
   if (face_.layout.budget) {
     append_member(line, "combined_arcsec", b.combined);
     append_member(line, "at_length", b.length);
@@ -183,6 +284,11 @@ void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
       append_member(line, "standard_uncertainty", c.standard);
       append_member(line, "coefficient_arcsec_per_unit", c.coefficient);
       append_member(line, "contribution_arcsec", c.contribution);
+      // Temperatures and expansions say their quantity; lengths are in the unit.
+      if (c.quantity != Quantity::length) {
+        append_key(line, "quantity");
+        append_json_string(line, c.quantity == Quantity::temperature ? "K" : "1/K");
+      }
       line += '}';
     }
     line += separator == '[' ? "[]" : "]";

@@ -12,12 +12,24 @@
 //            and "above" of the same shape (null for a side without one);
 //   with tolerances, "uncertainty": {"sensitivity_arcsec",
 //            "sensitivity_step", "expanded_arcsec", "k", "worst_arcsec"},
-//            and with the budget "combined_arcsec", "at_length",
-//            "at_angle_deg" and "budget": one object per component;
+//            U and W null with "not_stated" where nothing has a tolerance,
+//            or with "linear": false and the formulas' "limits" where the
+//            budget is not linear; "thermal_arcsec" where temperatures
+//            shift the angle, "correlation", "monte_carlo"; and with the
+//            budget "combined_arcsec", "at_length", "at_angle_deg" and
+//            "budget": one object per component;
+//   with a certificate, each stack's "total" is its certified length and
+//            "certified" is true.
 //   with an indicator reading, "indicator": {"rise", "travel",
 //            "error_arcsec", "set_length", "corrected_length", "correction",
 //            and with blocks the corrected length's "stack" (and "below"
-//            and "above") and "rise_after"}.
+//            and "above") and "rise_after"};
+//   with angle blocks, "angle_blocks": {"aim_arcsec", "exact", "stack"
+//            (and where not exact "below" and "above"), each {"blocks":
+//            [{"arcsec", "subtracted"}], "text", "angle_arcsec",
+//            "deviation_arcsec"} or null, and with a tolerance
+//            "uncertainty": {"combined_arcsec", "expanded_arcsec", "k",
+//            "worst_arcsec"}}.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
@@ -39,10 +51,14 @@ public:
   void write(const Answer &answer, std::string &line) const;
 
 private:
-  void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact) const;
+  void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact,
+                    bool certified) const;
   void append_uncertainty(std::string &line, const Answer &answer) const;
-  void append_stacks(std::string &line, const StackChoice &choice) const;
+  // certified: the stacks' lengths and angles are as their certificate says.
+  void append_stacks(std::string &line, const StackChoice &choice, bool certified) const;
   void append_correction(std::string &line, const IndicatorCorrection &correction) const;
+  void append_angle_blocks(std::string &line, const AngleBlockAnswer &blocks) const;
+  void append_angle_stack(std::string &line, const char *key, const AngleStack *stack) const;
 
   const AnswerFace &face_;
   std::string start_; // what every object begins with: the tool and the unit

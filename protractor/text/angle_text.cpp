@@ -203,4 +203,67 @@ bool read_typed_angle(const char *line, double &degrees) {
   return VALUEIO_READ(line, degrees, "lf") == 1;
 }
 
+namespace {
+
+const char *minute_mark(bool utf8) { return utf8 ? "\xE2\x80\xB2" : "'"; }
+const char *second_mark(bool utf8) { return utf8 ? "\xE2\x80\xB3" : "\""; }
+const char *minus_sign(bool utf8) { return utf8 ? "\xE2\x88\x92" : "-"; }
+
+void append_two_digits(std::string &text, std::int64_t value) {
+  text += static_cast<char>('0' + value / 10);
+  text += static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
+std::string whole_dms_text(std::int64_t arcseconds, bool utf8) {
+  std::string text = arcseconds < 0 ? minus_sign(utf8) : "";
+  const std::int64_t size = arcseconds < 0 ? -arcseconds : arcseconds;
+  text += std::to_string(size / kDegree);
+  text += degree_mark(utf8);
+  append_two_digits(text, size % kDegree / kArcminute);
+  text += minute_mark(utf8);
+  append_two_digits(text, size % kArcminute);
+  text += second_mark(utf8);
+  return text;
+}
+
+std::string angle_block_text(std::int64_t arcseconds, bool utf8) {
+  if (arcseconds % kDegree == 0)
+    return std::to_string(arcseconds / kDegree) + degree_mark(utf8);
+  if (arcseconds < kDegree && arcseconds % kArcminute == 0)
+    return std::to_string(arcseconds / kArcminute) + minute_mark(utf8);
+  if (arcseconds < kArcminute)
+    return std::to_string(arcseconds) + second_mark(utf8);
+  return whole_dms_text(arcseconds, utf8);
+}
+
+void append_angle_stack(std::string &text, const AngleBlocks &blocks, const AngleStack &stack,
+                        bool utf8, bool spaced) {
+  const std::string plus = spaced ? " + " : "+";
+  const std::string minus = spaced ? std::string(" ") + minus_sign(utf8) + " " : minus_sign(utf8);
+  bool first = true;
+  for (const SignedBlock &b : stack.blocks) {
+    if (!first)
+      text += b.subtracted ? minus : plus;
+    else if (b.subtracted)
+      text += minus_sign(utf8);
+    first = false;
+    text += angle_block_text(blocks.blocks()[b.block], utf8);
+  }
+  if (!spaced)
+    return;
+  if (first)
+    text += "none";
+  const std::size_t count = stack.blocks.size();
+  text += " = " + whole_dms_text(stack.angle, utf8) + " (" + std::to_string(count) +
+          (count == 1 ? " block)" : " blocks)");
+}
+
+std::string signed_seconds_text(std::int64_t arcseconds, bool utf8) {
+  std::string text = arcseconds > 0 ? "+" : arcseconds < 0 ? minus_sign(utf8) : "";
+  text += std::to_string(arcseconds < 0 ? -arcseconds : arcseconds);
+  return text + second_mark(utf8);
+}
+
 } // namespace protractor

@@ -9,7 +9,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "model/angle_blocks.hpp"
 
 namespace protractor {
 
@@ -58,5 +62,23 @@ bool looks_like_dms(std::string_view text);
 // neither, or malformed degrees, minutes and seconds: the prompt's
 // default counts then.
 bool read_typed_angle(const char *line, double &degrees);
+
+// Whole arcseconds as angle blocks are written: a block in its largest
+// whole unit, "30°", "20′", "3″", or else all three ("1°00′30″"); and an
+// angle in all three with two-digit minutes and seconds, "31°17′04″".
+// Without UTF-8: 'd', ' and '"'.
+std::string angle_block_text(std::int64_t arcseconds, bool utf8);
+std::string whole_dms_text(std::int64_t arcseconds, bool utf8);
+
+// "30° + 1° + 20′ − 3′ + 3″ + 1″ = 31°17′04″ (6 blocks)", appended: the
+// stack's blocks largest first, a subtracted one after a minus ("-"
+// without UTF-8), then the angle they make; "none = 0°00′00″ (0 blocks)"
+// for the empty stack. spaced false: the blocks alone, with no blanks and
+// no sum, for CSV: "30°+1°+20′−3′+3″+1″".
+void append_angle_stack(std::string &text, const AngleBlocks &blocks, const AngleStack &stack,
+                        bool utf8, bool spaced = true);
+
+// Arcseconds with a sign: "+56″", "−4″", "0″".
+std::string signed_seconds_text(std::int64_t arcseconds, bool utf8);
 
 } // namespace protractor

@@ -11,6 +11,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@
 
 namespace {
 
-// Every allocation of the test program, counted.
+// Every allocation of the test program, counted; every form of new and
+// delete is replaced, so that none pairs the library's with these.
 std::size_t allocations = 0;
 
 } // namespace
@@ -34,8 +36,20 @@ std::size_t allocations = 0;
     return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void *operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  ++allocations;
+  return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept {
+  return operator new(size, tag);
+}
 [[gnu::noinline]] void operator delete(void *p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void *p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
@@ -318,6 +332,39 @@ TEST(AnswerStream, NoAllocationPerAnswer) {
   EXPECT_EQ(few.first, 11u);
   EXPECT_EQ(many.first, 10001u);
   EXPECT_EQ(many.second, few.second);
+}
+
+// So with every input of the budget, and a Monte Carlo evaluation of each
+// answer: its trials' room is kept from answer to answer.
+TEST(AnswerStream, NoAllocationPerAnswerWithEveryInput) {
+  GaugeSet set;
+  ASSERT_TRUE(builtin_gauge_set("81", set));
+  const GaugeBlocks blocks(set, "0.050");
+  const auto tool = make_protractor(default_dimensions(Unit::inch));
+  Tolerances all;
+  all.blocks = Tolerances::Blocks::grade;
+  all.correlation = 0.5;
+  all.parameters = {1e-4, 1e-4, 1e-4};
+  all.thermal.emplace();
+  all.thermal->block_temperature = 21;
+  all.thermal->temperature_tolerance = 0.5;
+  all.form[static_cast<std::size_t>(FormError::pin_roundness)] = 1e-5;
+  all.form[static_cast<std::size_t>(FormError::plate_flatness)] = 1e-5;
+  const auto count = [&](double step) {
+    const Question table[] = {{Question::table, 0, {10, 170, step}}};
+    const std::size_t before = allocations;
+    AnswerStream answers({*tool, table, Unit::inch, &blocks, &all, true, nullptr, nullptr, 0, 200});
+    std::size_t rows = 0, evaluated = 0;
+    for (const Answer *a; (a = answers.next()) != nullptr; ++rows)
+      evaluated += a->monte_carlo ? 1 : 0;
+    return std::make_tuple(rows, allocations - before, evaluated);
+  };
+  count(1);
+  const auto few = count(16);
+  const auto many = count(0.16);
+  EXPECT_EQ(std::get<0>(many), 1001u);
+  EXPECT_EQ(std::get<2>(many), 1001u);
+  EXPECT_EQ(std::get<1>(many), std::get<1>(few));
 }
 
 } // namespace

@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <strings.h>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
 #include "model/gauge_set.hpp"
+#include "model/stack_pair.hpp"
 #include "model/stack_search.hpp"
 
 namespace {
@@ -87,6 +90,7 @@ TEST(GaugeSets, BuiltinSetsHoldTheirBlocks) {
 // blocks one at a time: fewest[i][s] uses blocks i.. only. kNever where no
 // subset makes s.
 constexpr int kNever = 1 << 20;
+constexpr std::uint16_t kNone16 = 0xFFFF;
 
 std::vector<int> fewest_by_recurrence(const std::vector<std::int64_t> &sizes, std::int64_t limit) {
   const auto width = static_cast<std::size_t>(limit) + 1;
@@ -213,6 +217,359 @@ TEST(StackSearch, TieRuleMatchesEverySubsetOfASmallSetWithDuplicates) {
   }
 }
 
+// The ways the search can take: the kept table with its descent; the
+// table with a descent given no steps, so that the one-length search
+// answers every stack; that search alone; that search with no swap
+// proofs, so that its tables answer; with proofs that run out part of
+// the way; and the kept table only once the other ways have earned it.
+const StackSearch::Limits kEveryWay[] = {
+    {},
+    {std::uint64_t{1} << 40, 0},
+    {0, 0, std::uint64_t{1} << 26, 0},
+    {0, 0, 0, 0},
+    {0, 0, 3000, 0},
+    {0, std::uint64_t{1} << 16, std::uint64_t{1} << 26, std::uint64_t{1} << 40},
+};
+
+// The limits as a name for a failure's message.
+std::string way_name(const StackSearch::Limits &limits) {
+  return "limits " + std::to_string(limits.table_cells) + "/" +
+         std::to_string(limits.descent_steps) + "/" + std::to_string(limits.swap_words) + "/" +
+         std::to_string(limits.earned_table_cells);
+}
+
+TEST(StackSearch, EveryWayMatchesEverySubsetOfRandomSets) {
+  std::mt19937 random(2024);
+  for (int round = 0; round < 60; ++round) {
+    // Up to 12 blocks, some of one size, from a narrow or a wide range.
+    const std::size_t n = 1 + random() % 12;
+    const std::int64_t widest = round % 3 == 0 ? 6 : round % 3 == 1 ? 40 : 900;
+    std::vector<std::int64_t> sizes;
+    for (std::size_t i = 0; i < n; ++i)
+      sizes.push_back(1 + static_cast<std::int64_t>(random() % widest));
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+    // Every sum some subset makes.
+    std::vector<bool> made(static_cast<std::size_t>(total) + 1, false);
+    for (std::uint32_t subset = 0; subset < (1u << n); ++subset) {
+      std::int64_t sum = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        sum += subset & (1u << i) ? sizes[i] : 0;
+      made[static_cast<std::size_t>(sum)] = true;
+    }
+    std::vector<std::int64_t> targets;
+    for (std::int64_t t = -1; t <= total + 1; t += total > 400 ? 1 + total / 300 : 1)
+      targets.push_back(t);
+    targets.push_back(total);
+    std::vector<std::vector<std::size_t>> best;
+    for (const std::int64_t t : targets)
+      best.push_back(best_of_all_subsets(sizes, t));
+    for (const StackSearch::Limits &limits : kEveryWay) {
+      const StackSearch search(sizes, limits);
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        const std::int64_t t = targets[i];
+        const std::string at = "round " + std::to_string(round) + " target " + std::to_string(t) +
+                               " " + way_name(limits);
+        const std::vector<std::size_t> &expected = best[i];
+        const auto found = search.find(t);
+        ASSERT_EQ(found.blocks, expected) << at;
+        const bool makes = t >= 0 && t <= total && made[static_cast<std::size_t>(t)];
+        EXPECT_EQ(search.fewest_blocks(t), makes ? static_cast<int>(expected.size()) : -1) << at;
+        // The nearest made sums either side, by scanning the subsets' sums.
+        std::int64_t below = -1, above = -1;
+        for (std::int64_t s = std::min(t, total); s >= 0; --s)
+          if (made[static_cast<std::size_t>(s)]) {
+            below = s;
+            break;
+          }
+        for (std::int64_t s = std::max<std::int64_t>(t, 0); s <= total; ++s)
+          if (made[static_cast<std::size_t>(s)]) {
+            above = s;
+            break;
+          }
+        EXPECT_EQ(search.reachable_at_most(t, 0), below) << at;
+        EXPECT_EQ(search.reachable_at_most(t, t),
+                  made[std::clamp<std::int64_t>(t, 0, total)] && t >= 0 && t <= total ? t : -1)
+            << at;
+        EXPECT_EQ(search.reachable_at_least(t), above) << at;
+      }
+    }
+  }
+}
+
+// The best stack by a plain greedy over tables of the test's own: for
+// each rank j (largest first, the first listed first among equal sizes)
+// the fewest blocks of ranks j.. for every sum; the stack takes each rank
+// whose rest the ranks below it still make with one block fewer.
+std::vector<std::size_t> best_by_rank_tables(const std::vector<std::int64_t> &sizes,
+                                             std::int64_t target) {
+  std::vector<std::size_t> order(sizes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  const std::size_t n = sizes.size(), width = static_cast<std::size_t>(target) + 1;
+  std::vector<std::vector<std::uint16_t>> fewest(n + 1, std::vector<std::uint16_t>(width, kNone16));
+  fewest[n][0] = 0;
+  for (std::size_t j = n; j-- > 0;) {
+    const auto w = static_cast<std::size_t>(sizes[order[j]]);
+    for (std::size_t s = 0; s < width; ++s) {
+      fewest[j][s] = fewest[j + 1][s];
+      if (s >= w && fewest[j + 1][s - w] != kNone16)
+        fewest[j][s] = std::min<std::uint16_t>(fewest[j][s], fewest[j + 1][s - w] + 1);
+    }
+  }
+  std::vector<std::size_t> stack;
+  std::size_t left = width - 1;
+  if (fewest[0][left] == kNone16)
+    return stack;
+  unsigned count = fewest[0][left];
+  for (std::size_t j = 0; j < n && count > 0; ++j) {
+    const auto w = static_cast<std::size_t>(sizes[order[j]]);
+    if (w <= left && fewest[j + 1][left - w] + 1u == count) {
+      stack.push_back(order[j]);
+      left -= w;
+      --count;
+    }
+  }
+  return stack;
+}
+
+TEST(StackSearch, CappedSumsMatchEverySubsetOfRandomSets) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 24; ++round) {
+    const std::size_t n = 2 + random() % 10;
+    const std::int64_t widest = round % 2 == 0 ? 12 : 300;
+    std::vector<std::int64_t> sizes;
+    for (std::size_t i = 0; i < n; ++i)
+      sizes.push_back(1 + static_cast<std::int64_t>(random() % widest));
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+    // fewest[s]: the fewest blocks of any subset that sums to s.
+    std::vector<int> fewest(static_cast<std::size_t>(total) + 1, kNever);
+    for (std::uint32_t subset = 0; subset < (1u << n); ++subset) {
+      std::int64_t sum = 0;
+      for (std::size_t i = 0; i < n; ++i)
+        sum += subset & (1u << i) ? sizes[i] : 0;
+      int &f = fewest[static_cast<std::size_t>(sum)];
+      f = std::min(f, __builtin_popcount(subset));
+    }
+    const std::int64_t step = total > 300 ? total / 150 : 1;
+    for (const StackSearch::Limits &limits : kEveryWay) {
+      const StackSearch search(sizes, limits);
+      for (std::size_t cap = 0; cap <= n; ++cap) {
+        for (std::int64_t t = -1; t <= total + 1; t += step) {
+          std::int64_t below = -1, above = -1;
+          for (std::int64_t s = 0; s <= std::min(t, total); ++s)
+            if (fewest[static_cast<std::size_t>(s)] <= static_cast<int>(cap))
+              below = s;
+          for (std::int64_t s = total; s >= std::max<std::int64_t>(t, 0); --s)
+            if (fewest[static_cast<std::size_t>(s)] <= static_cast<int>(cap))
+              above = s;
+          const std::string at = "round " + std::to_string(round) + " cap " + std::to_string(cap) +
+                                 " target " + std::to_string(t) + " " + way_name(limits);
+          ASSERT_EQ(search.reachable_at_most(t, 0, cap), below) << at;
+          ASSERT_EQ(search.reachable_at_least(t, cap), above) << at;
+          EXPECT_EQ(search.reachable_at_most(t, t, cap), below == t ? t : -1) << at;
+          // The stack for a sum found keeps within the cap.
+          for (const std::int64_t sum : {below, above}) {
+            if (sum <= 0)
+              continue;
+            std::vector<std::size_t> blocks;
+            search.find_reachable(sum, blocks);
+            EXPECT_EQ(static_cast<int>(blocks.size()), fewest[static_cast<std::size_t>(sum)]) << at;
+            EXPECT_LE(blocks.size(), cap) << at;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(StackSearch, SetsThatDefeatTheDescentAndTheBounds) {
+  // A close arithmetic run (0.1000 to 0.1237 in by 0.0003), where the
+  // descent alone had taken minutes; sizes of one remainder apart from a
+  // few (multiples of 100 and sizes 100k + 1), where a length of another
+  // remainder needs many more blocks than the largest ones suggest; and a
+  // run of equal blocks with a few others.
+  std::vector<std::int64_t> run, remainders, equal(40, 700);
+  for (int i = 0; i < 80; ++i)
+    run.push_back(1000 + 3 * i);
+  std::mt19937 random(7);
+  for (int i = 1; i <= 50; ++i) {
+    remainders.push_back(100 * i + 1);
+    remainders.push_back(100 * (1 + static_cast<std::int64_t>(random() % 60)));
+  }
+  for (const std::int64_t size : {701, 699, 1400, 13, 350})
+    equal.push_back(size);
+  const struct {
+    const char *name;
+    const std::vector<std::int64_t> &sizes;
+    std::vector<std::int64_t> targets;
+  } sets[] = {
+      {"run", run, {66429, 70233, 1000, 2003, 45000, 89480 - 1001}},
+      {"remainders", remainders, {4550, 12345, 77777, 100050}},
+      {"equal", equal, {7000, 7013, 14001, 20000, 28000 + 701 + 699 + 350 - 7}},
+  };
+  for (const auto &set : sets) {
+    const std::size_t n = set.sizes.size();
+    for (const StackSearch::Limits &limits : kEveryWay) {
+      const StackSearch search(set.sizes, limits);
+      for (const std::int64_t t : set.targets) {
+        const std::string at =
+            std::string(set.name) + " " + std::to_string(t) + " " + way_name(limits);
+        EXPECT_EQ(search.find(t).blocks, best_by_rank_tables(set.sizes, t)) << at;
+      }
+      // Work and memory grow with blocks times the length, never beyond:
+      // a few passes over that table and a few bytes a sum.
+      const std::int64_t longest = *std::max_element(set.targets.begin(), set.targets.end());
+      const auto cells = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(longest + 1);
+      EXPECT_LE(search.cost().cells, 8 * cells * set.targets.size()) << set.name;
+      EXPECT_LE(search.cost().words, cells * set.targets.size()) << set.name;
+      if (limits.table_cells == 0) {
+        EXPECT_LE(search.cost().peak_bytes, 16 * static_cast<std::size_t>(longest + 1) + 4096)
+            << set.name;
+      }
+    }
+  }
+}
+
+// The best pair by every way of giving each block to the first stack, the
+// second or neither (3^n of them): the fewest blocks in all, then the
+// first stack by one stack's rule (fewest, then its sizes largest first
+// compare greatest), then the second; of equal sizes the first stack
+// takes those listed first, then the second.
+struct PairByAll {
+  bool found = false;
+  std::vector<std::size_t> first, second;
+};
+
+PairByAll pair_by_every_assignment(const std::vector<std::int64_t> &sizes, std::int64_t first,
+                                   std::int64_t second, std::size_t max_blocks) {
+  const std::size_t n = sizes.size();
+  const auto by_size = [&](std::vector<std::size_t> &blocks) {
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  };
+  const auto sizes_of = [&](const std::vector<std::size_t> &blocks) {
+    std::vector<std::int64_t> these;
+    for (const std::size_t b : blocks)
+      these.push_back(sizes[b]);
+    return these;
+  };
+  // Less is better.
+  const auto key = [&](const std::vector<std::size_t> &a, const std::vector<std::size_t> &b) {
+    std::vector<std::int64_t> a_sizes = sizes_of(a), b_sizes = sizes_of(b);
+    for (std::int64_t &size : a_sizes)
+      size = -size;
+    for (std::int64_t &size : b_sizes)
+      size = -size;
+    return std::make_tuple(a.size() + b.size(), a.size(), a_sizes, b_sizes, a, b);
+  };
+  PairByAll best;
+  std::size_t ways = 1;
+  for (std::size_t i = 0; i < n; ++i)
+    ways *= 3;
+  for (std::size_t way = 0; way < ways; ++way) {
+    std::vector<std::size_t> a, b;
+    std::int64_t a_sum = 0, b_sum = 0;
+    for (std::size_t i = 0, w = way; i < n; ++i, w /= 3) {
+      if (w % 3 == 1) {
+        a.push_back(i);
+        a_sum += sizes[i];
+      } else if (w % 3 == 2) {
+        b.push_back(i);
+        b_sum += sizes[i];
+      }
+    }
+    if (a_sum != first || b_sum != second || a.size() > max_blocks || b.size() > max_blocks)
+      continue;
+    by_size(a);
+    by_size(b);
+    if (!best.found || key(a, b) < key(best.first, best.second))
+      best = {true, a, b};
+  }
+  return best;
+}
+
+TEST(StackPair, MatchesEveryAssignmentOfRandomSets) {
+  std::mt19937 random(99);
+  int shared = 0, apart = 0;
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = 1 + random() % 8;
+    const std::int64_t widest = round % 4 == 0 ? 4 : round % 4 == 1 ? 9 : 30;
+    std::vector<std::int64_t> sizes;
+    for (std::size_t i = 0; i < n; ++i)
+      sizes.push_back(1 + static_cast<std::int64_t>(random() % widest));
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
+    const std::int64_t first = static_cast<std::int64_t>(random() % (total + 1));
+    const std::int64_t second = static_cast<std::int64_t>(random() % (total + 1));
+    const std::size_t cap = round % 3 == 0 ? 1 + random() % 3 : n;
+    const std::string at = "round " + std::to_string(round) + " sums " + std::to_string(first) +
+                           ", " + std::to_string(second) + " cap " + std::to_string(cap);
+    const PairByAll expected = pair_by_every_assignment(sizes, first, second, cap);
+    const protractor::StackPairResult found =
+        protractor::find_stack_pair(sizes, first, second, cap);
+    ASSERT_EQ(found.found, expected.found) << at;
+    EXPECT_EQ(found.first, expected.first) << at;
+    EXPECT_EQ(found.second, expected.second) << at;
+    // Where each sum's own best stack leaves room for the other's (by
+    // sizes), that pair is the answer with no branching.
+    const std::vector<std::size_t> alone_first = best_of_all_subsets(sizes, first),
+                                   alone_second = best_of_all_subsets(sizes, second);
+    if (first == 0 || second == 0 || alone_first.empty() || alone_second.empty() ||
+        alone_first.size() > cap || alone_second.size() > cap)
+      continue;
+    std::vector<std::int64_t> left = sizes;
+    bool fits = true;
+    for (const std::size_t b : alone_first)
+      left.erase(std::find(left.begin(), left.end(), sizes[b]));
+    for (const std::size_t b : alone_second) {
+      const auto at_size = std::find(left.begin(), left.end(), sizes[b]);
+      fits = fits && at_size != left.end();
+      if (at_size != left.end())
+        left.erase(at_size);
+    }
+    ++(fits ? apart : shared);
+    if (fits) {
+      EXPECT_EQ(found.branches, 1u) << at;
+      EXPECT_EQ(found.first.size() + found.second.size(), alone_first.size() + alone_second.size())
+          << at;
+    }
+  }
+  // Both kinds came up.
+  EXPECT_GT(shared, 20);
+  EXPECT_GT(apart, 20);
+}
+
+TEST(StackPair, ContendedBlocks) {
+  const std::vector<std::int64_t> sizes = {5, 3, 2, 5, 4, 1};
+  const struct {
+    std::int64_t first, second;
+    std::size_t cap;
+    std::vector<std::size_t> a, b; // worked out by hand
+  } cases[] = {
+      // Both want a 5: there are two, the first stack takes the one listed first.
+      {5, 5, 6, {0}, {3}},
+      // Three 5s wanted, two held: four blocks in all either way, and the
+      // first stack takes the one of fewer; 4 + 1 beats 3 + 2 by its
+      // larger block.
+      {5, 10, 6, {0}, {3, 4, 5}},
+      {10, 5, 6, {0, 3}, {4, 5}},
+      // The whole set between them: 5 + 5 + 2 beats 5 + 4 + 3.
+      {12, 8, 6, {0, 3, 2}, {4, 1, 5}},
+      // A cap of one block: 5 and 4 alone, one 5 each.
+      {5, 5, 1, {0}, {3}},
+      {9, 5, 1, {}, {}},
+      // No block at all for a sum of 0.
+      {0, 20, 6, {}, {0, 3, 4, 1, 2, 5}},
+  };
+  for (const auto &c : cases) {
+    const auto found = protractor::find_stack_pair(sizes, c.first, c.second, c.cap);
+    const std::string at = std::to_string(c.first) + ", " + std::to_string(c.second);
+    EXPECT_EQ(found.found, !c.a.empty() || !c.b.empty() || c.first == 0) << at;
+    EXPECT_EQ(found.first, c.a) << at;
+    EXPECT_EQ(found.second, c.b) << at;
+  }
+}
+
 std::vector<std::string> stack_texts(const GaugeBlocks &blocks, double length) {
   std::vector<std::string> texts;
   for (const std::size_t b : blocks.stack_for(length).blocks)
@@ -294,11 +651,14 @@ struct Expected {
   std::int64_t below_total = 0, above_total = 0;
 };
 
+// The nearest totals either side of target, the wear blocks included, of
+// the subsets of at most max_blocks blocks, and their best stacks.
 Expected by_every_subset(const std::vector<std::int64_t> &sizes, std::int64_t wear,
-                         std::int64_t target) {
+                         std::int64_t target, std::size_t max_blocks = 64) {
   Expected e;
   for (std::uint32_t subset = 0; subset < (1u << sizes.size()); ++subset) {
-    if (subset == 0 && wear == 0)
+    if ((subset == 0 && wear == 0) ||
+        static_cast<std::size_t>(__builtin_popcount(subset)) > max_blocks)
       continue;
     std::int64_t total = 2 * wear;
     for (std::size_t i = 0; i < sizes.size(); ++i)
@@ -391,6 +751,197 @@ TEST(GaugeBlocks, NearestStacksMatchEverySubsetOfSmallSets) {
   }
 }
 
+TEST(GaugeBlocks, CappedStacksMatchEverySubsetOfSmallSets) {
+  const struct {
+    const char *file;
+    const char *wear;
+  } sets[] = {
+      {"1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n", ""},
+      {"0.3\n0.7\n0.7\n1.1\n0.35\n2.05\n0.003\n", "0.1"},
+  };
+  for (const auto &s : sets) {
+    GaugeSet set;
+    ASSERT_EQ(protractor::read_gauge_set_text(s.file, Unit::inch, set).problem, SetProblem::none);
+    std::vector<std::int64_t> sizes; // in ten-thousandths
+    for (const std::int64_t size : set.sizes)
+      sizes.push_back(size * static_cast<std::int64_t>(std::pow(10, 4 - set.decimals)));
+    const std::int64_t wear = *s.wear != '\0' ? std::llround(std::stod(s.wear) * 1e4) : 0;
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), 2 * wear);
+    for (const std::size_t cap : {1, 2, 3}) {
+      const GaugeBlocks blocks(set, s.wear, cap);
+      EXPECT_EQ(blocks.max_blocks(), cap);
+      for (std::int64_t t = -100; t <= total + 300; t += 7) {
+        const Expected e = by_every_subset(sizes, wear, t, cap);
+        GaugeStack stack, other;
+        const bool exact = blocks.stacks_for(static_cast<double>(t) / 1e4, stack, &other);
+        const std::string at =
+            std::string(s.file) + " cap " + std::to_string(cap) + " at " + std::to_string(t);
+        ASSERT_EQ(exact, e.exact) << at;
+        if (exact) {
+          EXPECT_EQ(stack.blocks, e.below) << at;
+          continue;
+        }
+        const bool below_first =
+            e.below_found && (!e.above_found || t - e.below_total <= e.above_total - t);
+        const GaugeStack &below = below_first ? stack : other;
+        const GaugeStack &above = below_first ? other : stack;
+        ASSERT_EQ(below.missing == NoStack::none, e.below_found) << at;
+        ASSERT_EQ(above.missing == NoStack::none, e.above_found) << at;
+        if (e.below_found) {
+          EXPECT_EQ(below.blocks, e.below) << at;
+          EXPECT_NEAR(below.deviation, static_cast<double>(e.below_total - t) / 1e4, 1e-12) << at;
+        }
+        if (e.above_found) {
+          EXPECT_EQ(above.blocks, e.above) << at;
+          EXPECT_NEAR(above.deviation, static_cast<double>(e.above_total - t) / 1e4, 1e-12) << at;
+        }
+      }
+    }
+  }
+}
+
+// The nearer of the nearest totals (below on a tie), as stacks_for takes
+// a length: its total and its blocks; found false where neither side has
+// one.
+struct Nearer {
+  bool found = false, exact = false;
+  std::int64_t total = 0;
+  std::vector<std::size_t> blocks;
+};
+
+Nearer nearer_of(const Expected &e, std::int64_t t) {
+  if (e.exact)
+    return {true, true, t, e.below};
+  const bool below = e.below_found && (!e.above_found || t - e.below_total <= e.above_total - t);
+  if (below)
+    return {true, false, e.below_total, e.below};
+  if (e.above_found)
+    return {true, false, e.above_total, e.above};
+  return {};
+}
+
+TEST(GaugeBlocks, StackPairsMatchEveryAssignment) {
+  const struct {
+    const char *file;
+    const char *wear;
+    std::size_t cap; // 0: none
+  } sets[] = {
+      {"1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n", "", 0},
+      {"1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n", "0.050", 0},
+      {"0.3\n0.7\n0.7\n1.1\n0.35\n0.3\n", "", 2},
+  };
+  for (const auto &s : sets) {
+    GaugeSet set;
+    ASSERT_EQ(protractor::read_gauge_set_text(s.file, Unit::inch, set).problem, SetProblem::none);
+    const GaugeBlocks blocks(set, s.wear, s.cap);
+    std::vector<std::int64_t> sizes; // in ten-thousandths
+    for (const std::int64_t size : set.sizes)
+      sizes.push_back(size * static_cast<std::int64_t>(std::pow(10, 4 - set.decimals)));
+    const std::int64_t wear = *s.wear != '\0' ? std::llround(std::stod(s.wear) * 1e4) : 0;
+    const std::size_t cap = s.cap == 0 ? sizes.size() : s.cap;
+    const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), 2 * wear);
+    int together = 0, apart = 0;
+    for (std::int64_t t1 = 0; t1 <= total + 500; t1 += total / 13 + 7) {
+      for (std::int64_t t2 = 0; t2 <= total + 500; t2 += total / 11 + 3) {
+        const std::string at =
+            std::string(s.file) + s.wear + " at " + std::to_string(t1) + ", " + std::to_string(t2);
+        const Nearer n1 = nearer_of(by_every_subset(sizes, wear, t1, cap), t1);
+        const Nearer n2 = nearer_of(by_every_subset(sizes, wear, t2, cap), t2);
+        protractor::StackPair pair;
+        const bool exact = blocks.stack_pair_for(static_cast<double>(t1) / 1e4,
+                                                 static_cast<double>(t2) / 1e4, pair);
+        ASSERT_EQ(pair.first.missing == NoStack::none, n1.found) << at;
+        if (!n1.found || !n2.found) {
+          // One stack at most, as stacks_for gives it: nothing to share.
+          EXPECT_EQ(pair.second.missing == NoStack::none, n2.found) << at;
+          continue;
+        }
+        EXPECT_EQ(exact, n1.exact && pair.second_exact) << at;
+        EXPECT_EQ(pair.first_exact, n1.exact) << at;
+        EXPECT_NEAR(pair.first.length, static_cast<double>(n1.total) / 1e4, 1e-12) << at;
+        EXPECT_NEAR(pair.first.deviation, static_cast<double>(n1.total - t1) / 1e4, 1e-12) << at;
+        const PairByAll both =
+            pair_by_every_assignment(sizes, n1.total - 2 * wear, n2.total - 2 * wear, cap);
+        ASSERT_EQ(pair.together, both.found) << at;
+        if (both.found) {
+          ++together;
+          ASSERT_EQ(pair.second.missing, NoStack::none) << at;
+          EXPECT_EQ(pair.second_exact, n2.exact) << at;
+          EXPECT_EQ(pair.first.blocks, both.first) << at;
+          EXPECT_EQ(pair.second.blocks, both.second) << at;
+          EXPECT_NEAR(pair.second.length, static_cast<double>(n2.total) / 1e4, 1e-12) << at;
+          EXPECT_EQ(pair.first.block_lengths.size(), both.first.size() + (wear > 0 ? 2 : 0)) << at;
+          continue;
+        }
+        // The second from the blocks the first leaves.
+        ++apart;
+        std::vector<std::size_t> left;
+        std::vector<std::int64_t> left_sizes;
+        for (std::size_t b = 0; b < sizes.size(); ++b)
+          if (std::find(n1.blocks.begin(), n1.blocks.end(), b) == n1.blocks.end()) {
+            left.push_back(b);
+            left_sizes.push_back(sizes[b]);
+          }
+        EXPECT_EQ(pair.first.blocks, n1.blocks) << at;
+        const Nearer second = nearer_of(by_every_subset(left_sizes, wear, t2, cap), t2);
+        ASSERT_EQ(pair.second.missing == NoStack::none, second.found) << at;
+        if (!second.found)
+          continue;
+        std::vector<std::size_t> mapped;
+        for (const std::size_t b : second.blocks)
+          mapped.push_back(left[b]);
+        EXPECT_EQ(pair.second.blocks, mapped) << at;
+        EXPECT_EQ(pair.second_exact, second.exact) << at;
+        EXPECT_NEAR(pair.second.length, static_cast<double>(second.total) / 1e4, 1e-12) << at;
+      }
+    }
+    EXPECT_GT(together, 20) << s.file;
+    EXPECT_GT(apart, 5) << s.file;
+  }
+}
+
+TEST(GaugeBlocks, StackPairsFromThe81Set) {
+  // A compound plate's two stacks, 2.5000 and 1.5031 in, and pairs that
+  // contend for the 2 in and 0.5 in blocks, of which the set holds one each.
+  const GaugeBlocks blocks(builtin("81"));
+  const std::vector<std::int64_t> steps = steps_of(blocks.set());
+  const std::vector<int> fewest = fewest_by_recurrence(steps, 60000);
+  for (const auto &[first, second] : std::vector<std::pair<double, double>>{
+           {2.5, 1.5031}, {2.5, 2.5}, {2.5, 2.6}, {4.25, 3.75}}) {
+    protractor::StackPair pair;
+    const std::string at = std::to_string(first) + ", " + std::to_string(second);
+    ASSERT_TRUE(blocks.stack_pair_for(first, second, pair)) << at;
+    EXPECT_TRUE(pair.together) << at;
+    // Each sums to its length, and no block is in both.
+    for (const auto &[stack, length] :
+         {std::pair{&pair.first, first}, std::pair{&pair.second, second}}) {
+      std::int64_t sum = 0;
+      for (const std::size_t b : stack->blocks)
+        sum += steps[b];
+      EXPECT_EQ(sum, std::llround(length * 1e4)) << at;
+    }
+    for (const std::size_t b : pair.first.blocks)
+      EXPECT_EQ(std::count(pair.second.blocks.begin(), pair.second.blocks.end(), b), 0) << at;
+    // Never fewer than the two fewest stacks alone.
+    const int alone = fewest[static_cast<std::size_t>(std::llround(first * 1e4))] +
+                      fewest[static_cast<std::size_t>(std::llround(second * 1e4))];
+    EXPECT_GE(static_cast<int>(pair.blocks()), alone) << at;
+    if (first == 2.5 && second == 1.5031) {
+      EXPECT_EQ(static_cast<int>(pair.blocks()), alone) << at;
+    }
+  }
+  // One 0.1001 block and no other way to make it: the second stack is the
+  // nearer of 0.1000 and 0.1002 from the rest, below on the tie.
+  protractor::StackPair pair;
+  EXPECT_FALSE(blocks.stack_pair_for(0.1001, 0.1001, pair));
+  EXPECT_FALSE(pair.together);
+  EXPECT_TRUE(pair.first_exact);
+  EXPECT_FALSE(pair.second_exact);
+  EXPECT_EQ(blocks.blocks_text(pair.first, " + "), "0.1001");
+  EXPECT_EQ(blocks.blocks_text(pair.second, " + "), "0.100");
+  EXPECT_NEAR(pair.second.deviation, -0.0001, 1e-12);
+}
+
 TEST(GaugeBlocks, CoarseSetAndWearBlocks) {
   std::istringstream file("1.000\n0.500\n0.250\n0.125\n0.125\n0.0625\n2\n");
   GaugeSet set;
@@ -436,18 +987,20 @@ TEST(StackSearch, LongStacksOfALargeSet) {
   std::vector<std::int64_t> sizes(290, 1);
   for (const std::int64_t size : {7, 11, 13, 250, 500, 3, 3, 97, 1000, 2})
     sizes.push_back(size);
-  const StackSearch search(sizes);
   const std::int64_t total = std::accumulate(sizes.begin(), sizes.end(), std::int64_t{0});
   const std::vector<int> fewest = fewest_by_recurrence(sizes, total);
-  for (std::int64_t target = 1; target <= total; target += target < 600 ? 1 : 37) {
-    const auto found = search.find(target);
-    ASSERT_EQ(found.missing, NoStack::none) << target;
-    ASSERT_EQ(found.blocks.size(),
-              static_cast<std::size_t>(fewest[static_cast<std::size_t>(target)]))
-        << target;
-    expect_valid_stack(sizes, found.blocks, target, "large");
+  for (const StackSearch::Limits &limits : kEveryWay) {
+    const StackSearch search(sizes, limits);
+    for (std::int64_t target = 1; target <= total; target += target < 600 ? 1 : 37) {
+      const auto found = search.find(target);
+      ASSERT_EQ(found.missing, NoStack::none) << target;
+      ASSERT_EQ(found.blocks.size(),
+                static_cast<std::size_t>(fewest[static_cast<std::size_t>(target)]))
+          << target;
+      expect_valid_stack(sizes, found.blocks, target, "large");
+    }
+    EXPECT_EQ(search.find(total).blocks.size(), sizes.size());
   }
-  EXPECT_EQ(search.find(total).blocks.size(), sizes.size());
 }
 
 TEST(GaugeSets, SetFiles) {

@@ -66,6 +66,21 @@ class HostileInput(unittest.TestCase):
         self.check_clean(result)
         self.assertEqual(result.stdout.count(b"NOT A VALID OPTION"), 5)
 
+    def test_a_character_is_one_key(self):
+        # Through a pipe too: a character of many bytes, or what is no
+        # character but has the form of one, is one wrong key, and a byte
+        # that cannot continue it (here the a) begins the next key.
+        keys = [("e acute", "\u00e9".encode()), ("euro", "\u20ac".encode()),
+                ("grinning face", "\U0001f600".encode()), ("a byte that begins nothing", b"\xff"),
+                ("a lone continuation byte", b"\x80"), ("a surrogate", b"\xed\xa0\x80"),
+                ("a character cut short by a key", b"\xe2\x82")]
+        for name, key in keys:
+            with self.subTest(key=name):
+                result = run(SETUP + key + b"a2\nq")
+                self.check_clean(result)
+                self.assertEqual(result.stdout.count(b"NOT A VALID OPTION"), 1)
+                self.assertIn(b"Pin separation [1 in] ? 2\n", result.stdout)
+
     def test_carriage_returns_never_reach_the_screen(self):
         self.assertNotIn(b"\r", run(b"3\r\n0.25\r\n0.22\r\na1\r\nq").stdout)
 

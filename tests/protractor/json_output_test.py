@@ -129,6 +129,17 @@ class Tool:
             return protractor_slopes(length, *self.dimensions)
         return sine_slopes(length, self.parameters["L"])
 
+    def linear(self, length, tolerances):
+        """Whether the budget is linear at the length, the length's ± the
+        stack's, then each parameter's: as options_test.Geometry finds it."""
+        if self.kind == "protractor":
+            geometry = formulas.Geometry(formulas.protractor_arcseconds, protractor_slopes,
+                                         self.dimensions)
+        else:
+            geometry = formulas.Geometry(formulas.sine_arcseconds, sine_slopes,
+                                         [self.parameters["L"]])
+        return geometry.linear(length, tolerances)
+
     def takes(self, length):
         """A length within the tool's, or half a printed digit beyond."""
         return self.lengths[0] - 0.5e-4 <= length <= self.lengths[1] + 0.5e-4
@@ -396,14 +407,32 @@ class JsonAnswers(unittest.TestCase):
         return case.tool.slopes(length), blocks, length
 
     def check_uncertainty(self, case, answer, row):
-        slopes, blocks, _ = self.expected_budget(case, answer)
+        slopes, blocks, length = self.expected_budget(case, answer)
         _, expanded, worst = budget(slopes, blocks, case.tool_tolerances)
         step = 1e-4 if case.unit == "in" else 1e-3
         u = answer["uncertainty"]
         self.assertEqual((u["k"], u["sensitivity_step"]), (2, step))
-        for key, column, value in (("sensitivity_arcsec", "sensitivity_arcsec", abs(slopes[0]) * step),
-                                   ("expanded_arcsec", "uncertainty_arcsec", expanded),
-                                   ("worst_arcsec", "worst_arcsec", worst)):
+        figures = [("sensitivity_arcsec", "sensitivity_arcsec", abs(slopes[0]) * step)]
+        # U and W where some tolerance is given (the blocks' where a stack
+        # is set) and the budget is linear; else null and empty, and why.
+        stated = bool(blocks) and (case.grade is not None or case.each is not None) or \
+            any(t > 0 for t in case.tool_tolerances)
+        linear = case.tool.linear(length, [sum(blocks), *case.tool_tolerances])
+        if not stated:
+            self.assertIn(u["not_stated"], ("no tolerance given", "no stack set"))
+        elif not linear:
+            self.assertIs(u["linear"], False)
+        else:
+            self.assertNotIn("not_stated", u)
+            self.assertNotIn("linear", u)
+        if not (stated and linear):
+            for key, column in (("expanded_arcsec", "uncertainty_arcsec"),
+                                ("worst_arcsec", "worst_arcsec")):
+                self.assertEqual((u[key], row[column]), (None, ""), key)
+        else:
+            figures += [("expanded_arcsec", "uncertainty_arcsec", expanded),
+                        ("worst_arcsec", "worst_arcsec", worst)]
+        for key, column, value in figures:
             if math.isinf(value):
                 self.assertEqual((u[key], row[column]), (None, "inf"), key)
                 continue
@@ -457,6 +486,58 @@ class JsonAnswers(unittest.TestCase):
                 self.assertTrue(close(u["combined_arcsec"], combined))
                 self.assertTrue(close(u["expanded_arcsec"], expanded))
                 self.assertTrue(close(u["worst_arcsec"], worst))
+
+    def test_the_budgets_further_fields(self):
+        """Temperatures, own errors, a certificate, correlation and the
+        Monte Carlo evaluation: valid by the schema, and as worked here."""
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            sizes = SETS["81"][1]
+            deviations = {size: (i % 5 - 2) * 1e-6 for i, size in enumerate(sizes)}
+            path = os.path.join(folder, "81.cert")
+            with open(path, "w") as f:
+                f.write("".join(f"{size} {deviations[size] * 1e6:+.0f} uin 2 uin\n" for size in sizes))
+            answer, = self.answers(["--sine-bar=5", "-b", "81", "--certificate", path,
+                                    "--correlation", "0.5", "--block-temperature", "21",
+                                    "--temperature-tolerance", "0.5", "--roll-difference", "4e-5",
+                                    "--monte-carlo=20000", "--budget", "-a", "30"])
+        stack, u = answer["stack"], answer["uncertainty"]
+        self.assertTrue(stack["certified"])
+        nominal_total = sum(map(nominal, stack["blocks"]), Decimal(0))
+        total = float(nominal_total) + sum(deviations[b] for b in stack["blocks"])
+        self.assertTrue(math.isclose(stack["total"], total, rel_tol=0, abs_tol=1e-12))
+        # The angle the certified stack sets, 1 K warmer than the bar.
+        stretched = total * (1 + 11.5e-6)
+        self.assertTrue(math.isclose(stack["angle_deg"], math.degrees(math.asin(stretched / 5)),
+                                     abs_tol=1e-11))
+        at_20 = math.degrees(math.asin(total / 5))
+        self.assertTrue(math.isclose(u["thermal_arcsec"], (stack["angle_deg"] - at_20) * 3600,
+                                     abs_tol=1e-6))
+        self.assertEqual(u["correlation"], 0.5)
+        names = [c["name"] for c in u["budget"]]
+        self.assertEqual(names, ["Gauge blocks", "L", "Roll diameters", "Block temperature",
+                                 "Tool temperature", "Block expansion", "Tool expansion"])
+        self.assertEqual([c.get("quantity") for c in u["budget"]],
+                         [None, None, None, "K", "K", "1/K", "1/K"])
+        # u of the stack: u_i = U/2 = 1 µin each, r = 0.5 between any two.
+        n = len(stack["blocks"])
+        u_stack = 1e-6 * math.sqrt(n + 0.5 * n * (n - 1))
+        self.assertTrue(math.isclose(u["budget"][0]["standard_uncertainty"], u_stack, rel_tol=1e-12))
+        m = u["monte_carlo"]
+        self.assertEqual((m["trials"], m["unsettable"]), (20000, 0))
+        self.assertLess(m["low_arcsec"], 0)
+        self.assertGreater(m["high_arcsec"], 0)
+        self.assertTrue(math.isclose(m["high_arcsec"] - m["low_arcsec"], 2 * u["expanded_arcsec"],
+                                     rel_tol=0.1))
+        # Not linear: U and W null, and the formulas' limits instead.
+        answer, = self.answers(["--sine-bar=5", "--length-tolerance=0.0001", "-a", "89.99"])
+        u = answer["uncertainty"]
+        self.assertEqual((u["expanded_arcsec"], u["worst_arcsec"], u["linear"]), (None, None, False))
+        self.assertIsNone(u["limits"]["high_arcsec"])
+        h = 5 * math.sin(math.radians(89.99))
+        self.assertTrue(math.isclose(u["limits"]["low_arcsec"],
+                                     (math.asin(h / 5.0001) - math.asin(h / 5)) * ARCSEC,
+                                     rel_tol=1e-6))
 
     def test_no_figure_is_a_number_that_json_lacks(self):
         # At 90 deg on a sine bar the angle's slope is infinite: null, where

@@ -146,14 +146,14 @@ class AnswerMemory(unittest.TestCase):
                 self.assertLess(peak - one_table, 1024, f"{peak} KiB against {one_table} KiB")
 
     def test_an_allocation_that_fails(self):
-        # A set whose search table takes about 50 MB for the stack above 1.7521
-        # (16 in), under a 64 MB address space.
+        # A set whose search table takes about 48 MB for the stack above 1.7521
+        # (16 in), under a 32 MB address space (the program alone runs in 16).
         with tempfile.NamedTemporaryFile("w", suffix=".set") as fine:
             fine.write("0.000001\n16\n")
             fine.flush()
 
             def limit():
-                resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
+                resource.setrlimit(resource.RLIMIT_AS, (32 << 20, 32 << 20))
 
             # The table is built when the first stack needs it, so what
             # came before (the header) may have been written.

@@ -9,9 +9,11 @@ checked block by block against the sets written out here.
 """
 import csv
 import io
+import itertools
 import json
 import math
 import os
+import random
 import re
 import shlex
 import subprocess
@@ -114,6 +116,39 @@ SETS = {
 STEPS = {"81": Decimal("0.0001"), "M112": Decimal("0.0005")}
 
 
+# The angle-block sets in seconds.
+ANGLE_SETS = {
+    "16": [3600 * d for d in (1, 3, 5, 15, 30, 45)] + [60 * m for m in (1, 3, 5, 20, 30)]
+          + [1, 3, 5, 20, 30],
+}
+ANGLE_SETS["11"] = ANGLE_SETS["16"][:11]
+ANGLE_SETS["6"] = ANGLE_SETS["16"][:6]
+
+
+def angle_block_seconds(text):
+    """Seconds of a block or stack angle as written: 30°, 20′, 3″ or 1°00′30″,
+    with d, ' and " outside UTF-8."""
+    match = re.fullmatch(r"(?:(\d+)(?:°|d))?(?:(\d+)(?:′|'))?(?:(\d+)(?:″|\"))?", text)
+    assert match and text, text
+    d, m, sec = (int(g) if g else 0 for g in match.groups())
+    return 3600 * d + 60 * m + sec
+
+
+def dms_argument(seconds):
+    return f"{seconds // 3600}d{seconds // 60 % 60}m{seconds % 60}s"
+
+
+def fewest_angle_blocks(blocks, aim):
+    """By every sign pattern: the least count of blocks that build the aim
+    exactly, or None."""
+    best = None
+    for signs in itertools.product((0, 1, -1), repeat=len(blocks)):
+        if sum(s * b for s, b in zip(signs, blocks)) == aim:
+            count = sum(1 for s in signs if s)
+            best = count if best is None else min(best, count)
+    return best
+
+
 class UsageErrors(unittest.TestCase):
     CASES = [
         (["-r", "0"], "--radius '0': must be above 0"),
@@ -203,7 +238,7 @@ class UsageErrors(unittest.TestCase):
         (["--foo"], "unrecognized option '--foo'"),
         (["--foo=1"], "unrecognized option '--foo=1'"),
         (["--c"], "option '--c' is ambiguous; possibilities: '--closed-separation' '--csv' "
-                    "'--closed-tolerance'"),
+                    "'--closed-tolerance' '--certificate' '--correlation'"),
         (["-r"], "option requires an argument -- 'r'"),
         (["--radius"], "option '--radius' requires an argument"),
         (["--mm=1"], "option '--mm' doesn't allow an argument"),
@@ -253,9 +288,11 @@ class UsageErrors(unittest.TestCase):
         (["--grade", "0", "--block-tolerance", "1e-5"],
          "option '--block-tolerance' needs gauge blocks: --blocks"),
         (["--mm", "-b", "big.set", "--grade", "K", "-a", "1"],
-         "--grade 'K': block 600 of the set is longer than 500 mm"),
+         "--grade 'K': block 1100 of the set is longer than 1000 mm"),
         (["-b", "big_inch.set", "--grade", "00"],
-         "--grade '00': block 19.6851 of the set is longer than 500 mm"),
+         "--grade '00': block 39.37 of the set is longer than 500 mm"),
+        (["-b", "big_inch.set", "--grade", "0"],
+         "--grade '0': block 39.3701 of the set is longer than 1000 mm"),
         (["-b", "81", "--block-tolerance", "-1e-6"],
          "--block-tolerance '-1e-6': must not be below 0"),
         (["-b", "81", "--block-tolerance", "x"], "--block-tolerance 'x': not a number"),
@@ -279,13 +316,103 @@ class UsageErrors(unittest.TestCase):
         (["--uncertainty=1"], "option '--uncertainty' doesn't allow an argument"),
         (["--budget=yes"], "option '--budget' doesn't allow an argument"),
         (["-b", "81", "--wear", "600", "--grade", "0", "-a", "1"],
-         "--grade '0': the wear block 600w is longer than 500 mm"),
+         "--grade '0': the wear block 600w is longer than 1000 mm"),
+        (["-b", "81", "--wear", "0.010", "--grade", "0", "-a", "1"],
+         "--grade '0': the wear block 0.010w is shorter than 0.5 mm"),
+        (["--mm", "-b", "small.set", "--grade", "1", "-a", "1"],
+         "--grade '1': block 0.4 of the set is shorter than 0.5 mm"),
+        # Two ways to give the blocks' tolerance: one is a usage error.
+        (["-b", "81", "--grade", "0", "--block-tolerance", "1e-5", "-a", "1"],
+         "option '--block-tolerance' cannot be used with '--grade'"),
+        (["-b", "81", "--grade", "0", "--certificate", "81.cert", "-a", "1"],
+         "option '--certificate' cannot be used with '--grade'"),
+        (["-b", "81", "--asme-grade", "0", "--grade", "0", "-a", "1"],
+         "option '--asme-grade' cannot be used with '--grade'"),
+        (["--certificate", "81.cert", "-a", "1"],
+         "option '--certificate' needs gauge blocks: --blocks"),
+        # ASME B89.1.9's grades, for inch blocks, 0.010 to 40 in (00 to 20 in).
+        (["-b", "81", "--asme-grade", "1", "-a", "1"],
+         "--asme-grade '1': not a grade: 00, 0, AS-1 or AS-2"),
+        (["--mm", "-b", "M112", "--asme-grade", "AS-1", "-a", "1"],
+         "--asme-grade 'AS-1': a grade of inch blocks (without --mm)"),
+        (["-b", "huge_inch.set", "--asme-grade", "as-2", "-a", "1"],
+         "--asme-grade 'as-2': block 40.0001 of the set is longer than 40 in"),
+        (["-b", "81", "--wear", "20.0001", "--asme-grade", "00", "-a", "1"],
+         "--asme-grade '00': the wear block 20.0001w is longer than 20 in"),
+        (["-b", "81", "--wear", "0.009", "--asme-grade", "0", "-a", "1"],
+         "--asme-grade '0': the wear block 0.009w is shorter than 0.01 in"),
+        # Certificates: each line a block, its deviation and U; every block once.
+        (["-b", "81", "--certificate", "missing.cert", "-a", "1"],
+         "--certificate 'missing.cert': cannot read: No such file or directory"),
+        (["-b", "81", "--certificate", "bad.cert", "-a", "1"],
+         "--certificate 'bad.cert': line 2: '0.1002 +1 uin' is not a block size, its deviation"
+         " and U"),
+        (["-b", "81", "--certificate", "negative.cert", "-a", "1"],
+         "--certificate 'negative.cert': line 1: '0.1001 0 -1 uin' has a U below 0"),
+        (["-b", "81", "--certificate", "empty.set", "-a", "1"],
+         "--certificate 'empty.set': no blocks"),
+        (["-b", "81", "--certificate", "short.cert", "-a", "1"],
+         "--certificate 'short.cert': no line for block 0.1001 of the set"),
+        (["-b", "81", "--certificate", "extra.cert", "-a", "1"],
+         "--certificate 'extra.cert': line 82: block 0.333 is not in the set, or once too often"),
+        (["-b", "81", "--wear", "0.050", "--certificate", "81.cert", "-a", "1"],
+         "--certificate '81.cert': fewer than two lines for the wear blocks 0.050"),
+        (["-b", "81", "--certificate", "long.cert", "-a", "1"],
+         "--certificate 'long.cert': line 2: longer than 1024 characters"),
+        (["-b", "81", "--correlation", "1.01", "-a", "1"], "--correlation '1.01': must be from 0 to 1"),
+        (["-b", "81", "--correlation", "-0.1", "-a", "1"], "--correlation '-0.1': must be from 0 to 1"),
+        (["--correlation", "0.5", "-a", "1"], "option '--correlation' needs gauge blocks: --blocks"),
+        # Temperatures and expansions.
+        (["--block-temperature", "warm", "-a", "1"], "--block-temperature 'warm': not a number"),
+        (["--tool-temperature", "inf", "-a", "1"], "--tool-temperature 'inf': not a finite number"),
+        (["--temperature-tolerance", "-0.5", "-a", "1"],
+         "--temperature-tolerance '-0.5': must not be below 0"),
+        (["--expansion-tolerance", "-1", "-a", "1"],
+         "--expansion-tolerance '-1': must not be below 0"),
+        (["--block-material", "glass", "-a", "1"],
+         "--block-material 'glass': not a material: steel, ceramic or carbide"),
+        (["--block-material", "carbide", "--block-expansion", "4.5", "-a", "1"],
+         "option '--block-expansion' cannot be used with '--block-material'"),
+        # The tools' own errors: each tool takes its own.
+        (["--roll-difference", "0.0001", "-a", "1"],
+         "option '--roll-difference' needs '--sine-bar' or '--sine-plate'"),
+        (["--sine-bar=5", "--pin-roundness", "0.0001", "-a", "1"],
+         "option '--pin-roundness' cannot be used with '--sine-bar'"),
+        (["--sine-plate=5", "--flatness", "-1e-6", "-a", "1"],
+         "--flatness '-1e-6': must not be below 0"),
+        (["--plate-flatness", "x", "-a", "1"], "--plate-flatness 'x': not a number"),
+        # The Monte Carlo evaluation.
+        (["--monte-carlo=0", "-a", "1"], "--monte-carlo '0': not a whole number from 1 to 100000000"),
+        (["--monte-carlo=1.5", "-a", "1"],
+         "--monte-carlo '1.5': not a whole number from 1 to 100000000"),
+        (["--monte-carlo=100000001", "-a", "1"],
+         "--monte-carlo '100000001': not a whole number from 1 to 100000000"),
+        (["--monte-carlo"], "option '--monte-carlo' needs an answer: --angle, --separation or --table"),
         (["--indicator=0.001", "-a", "1"],
          "--indicator '0.001': not DS/LEN, a reading over a travel: 0.0005/4"),
         (["--indicator=x/4", "-a", "1"], "--indicator 'x/4': DS is not a number"),
         (["--indicator=0.001/inf", "-a", "1"], "--indicator '0.001/inf': LEN is not a finite number"),
         (["--indicator=0.001/0", "-a", "1"], "--indicator '0.001/0': LEN must be above 0"),
         (["--indicator=0.001/-4", "-a", "1"], "--indicator '0.001/-4': LEN must be above 0"),
+        (["-b", "81", "--max-blocks=0", "-a", "1"], "--max-blocks '0': must be above 0"),
+        (["-b", "81", "--max-blocks=2.5", "-a", "1"],
+         "--max-blocks '2.5': not a whole number from 1 to 1000"),
+        (["--max-blocks=3", "-a", "1"], "option '--max-blocks' needs a set of blocks: --blocks"),
+        (["--angle-blocks"], "option '--angle-blocks' needs an answer: --angle, --separation or"
+                             " --table"),
+        (["--angle-grade=toolroom", "-a", "1"],
+         "option '--angle-grade' needs angle blocks: --angle-blocks"),
+        (["--angle-blocks", "--angle-grade=best", "-a", "1"],
+         "--angle-grade 'best': not a grade: laboratory, inspection or toolroom"),
+        (["--angle-blocks", "--angle-grade=toolroom", "--angle-block-tolerance=1", "-a", "1"],
+         "option '--angle-grade' cannot be used with '--angle-block-tolerance'"),
+        (["--angle-blocks", "--angle-block-tolerance=0", "-a", "1"],
+         "--angle-block-tolerance '0': must be above 0"),
+        (["--angle-blocks=zero.ab", "-a", "1"], "--angle-blocks 'zero.ab': line 2: '0' is not above 0"),
+        (["--angle-blocks=wide.ab", "-a", "1"], "--angle-blocks 'wide.ab': line 1: '91' is above 90°"),
+        (["--angle-blocks=fine.ab", "-a", "1"],
+         "--angle-blocks 'fine.ab': line 1: '0.0001' is not a whole number of seconds"),
+        (["--angle-blocks=none.ab", "-a", "1"], "--angle-blocks 'none.ab': no blocks"),
     ]
 
     def test_each_error_is_one_line_and_status_2(self):
@@ -302,14 +429,36 @@ class UsageErrors(unittest.TestCase):
                 f.write(b"\x9b1m\xc2\x85\x7f\n")
             with open(os.path.join(folder, "wide.set"), "w") as f:
                 f.write("9" * 1000 + "\n")
+            for name, text in (("zero.ab", "1d\n0\n"), ("wide.ab", "91\n"),
+                               ("fine.ab", "0.0001\n"), ("none.ab", "# empty\n")):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(text)
             with open(os.path.join(folder, "many.set"), "w") as f:
                 f.write("0.5\n" * 1001)
             with open(os.path.join(folder, "fine.set"), "w") as f:
                 f.write("999999\n0.000001\n")
             with open(os.path.join(folder, "big.set"), "w") as f:
-                f.write("500\n600\n1\n")
+                f.write("1000\n1100\n1\n")
+            with open(os.path.join(folder, "small.set"), "w") as f:
+                f.write("1\n0.4\n")
+            sizes = [line.strip() for line in run("--list-blocks=81").stdout.decode().splitlines()[1:]]
+            sizes = " ".join(sizes).split()
+            with open(os.path.join(folder, "81.cert"), "w") as f:
+                f.write("".join(f"{size} 0 2 uin\n" for size in sizes))
+            with open(os.path.join(folder, "short.cert"), "w") as f:
+                f.write("".join(f"{size} 0 2 uin\n" for size in sizes[1:]))
+            with open(os.path.join(folder, "extra.cert"), "w") as f:
+                f.write("".join(f"{size} 0 2 uin\n" for size in sizes) + "0.333 0 2 uin\n")
+            with open(os.path.join(folder, "long.cert"), "w") as f:
+                f.write("0.1001 0 2 uin\n" + "0" * 100000)
+            with open(os.path.join(folder, "huge_inch.set"), "w") as f:
+                f.write("40\n40.0001\n")
+            with open(os.path.join(folder, "bad.cert"), "w") as f:
+                f.write("0.1001 0 2 uin\n0.1002 +1 uin\n")
+            with open(os.path.join(folder, "negative.cert"), "w") as f:
+                f.write("0.1001 0 -1 uin\n")
             with open(os.path.join(folder, "big_inch.set"), "w") as f:
-                f.write("19.685\n19.6851\n")  # 499.999 and 500.0015 mm
+                f.write("39.37\n39.3701\n")  # 999.998 and 1000.0005 mm
             for args, line in self.CASES:
                 with self.subTest(args=args):
                     result = run(*args, cwd=folder)
@@ -677,7 +826,13 @@ class ListBlocks(unittest.TestCase):
         every = run("--list-blocks")
         self.assertEqual((every.returncode, every.stderr), (0, b""))
         listed = self.parse(every.stdout.decode())
-        self.assertEqual([title.split(":")[0] for title, _ in listed], ["81", "M87", "M103", "M112"])
+        self.assertEqual([title.split(":")[0] for title, _ in listed],
+                         ["81", "M87", "M103", "M112", "16", "11", "6"])
+        angle_sets = listed[4:]
+        listed = listed[:4]
+        for (title, blocks), name in zip(angle_sets, ["16", "11", "6"]):
+            self.assertEqual(title, f"{name}: angle set, {len(ANGLE_SETS[name])} blocks")
+            self.assertEqual([angle_block_seconds(b) for b in blocks], ANGLE_SETS[name])
         for title, sizes in listed:
             name = title.split(":")[0]
             unit, texts = SETS[name]
@@ -839,6 +994,51 @@ def sine_slopes(h, length):
     return [ARCSEC * a, -ARCSEC * a * h / length]
 
 
+def protractor_arcseconds(s, r, d, s0):
+    """θ in arcseconds, or None where the pins cannot stand so."""
+    q, q0 = (d + s) / (2 * r), (d + s0) / (2 * r)
+    if abs(q) > 1 or abs(q0) > 1:
+        return None
+    return 2 * ARCSEC * (math.asin(q) - math.asin(q0))
+
+
+def sine_arcseconds(h, length):
+    """θ in arcseconds, or None past 90 deg."""
+    return None if abs(h / length) > 1 else ARCSEC * math.asin(h / length)
+
+
+class Geometry:
+    """A tool's angle and slopes in its length and parameters."""
+
+    def __init__(self, angle, slopes, parameters):
+        self.angle, self.slopes, self.parameters = angle, slopes, tuple(parameters)
+
+    def linear(self, at, tolerances):
+        """Whether each input at either end of its ± t moves the angle by
+        c·t within 10 % (or 0.005", half the last digit a budget prints):
+        the length's t the stack's sum, then each parameter's."""
+        values = (at, *self.parameters)
+        base, slopes = self.angle(*values), self.slopes(*values)
+        for i, (t, c) in enumerate(zip(tolerances, slopes)):
+            for sign in (-1, 1) if t else ():
+                moved = list(values)
+                moved[i] += sign * t
+                angle = self.angle(*moved)
+                if angle is None or not math.isfinite(c * t):
+                    return False
+                if abs(angle - base - sign * c * t) > max(0.1 * abs(c * t), 0.005):
+                    return False
+        return True
+
+
+PROTRACTOR_INCH = Geometry(protractor_arcseconds, protractor_slopes, INCH)
+PROTRACTOR_MM = Geometry(protractor_arcseconds, protractor_slopes, MM)
+
+
+def sine_bar(length):
+    return Geometry(sine_arcseconds, sine_slopes, [length])
+
+
 def budget(slopes, block_tolerances, tool_tolerances):
     """u_c, U and W: the stack's blocks and the tool's parameters, each a
     rectangular ± t (u = t / √3); the stack's u is their root sum of
@@ -884,9 +1084,10 @@ class Uncertainty(unittest.TestCase):
                 self.assertEqual(match.groups(), shown)
                 self.assertEqual(len(lines), 6)
 
-    def check_rows(self, rows, slopes_at, tolerances, unit):
+    def check_rows(self, rows, geometry, tolerances, unit):
         """Each CSV row's last three columns against the budget worked out
-        here, at the stack where there is one, else at the length asked."""
+        here, at the stack where there is one, else at the length asked;
+        U and W left empty where the budget is not linear."""
         grade, each, tool = tolerances
         for row in rows:
             with self.subTest(row=row):
@@ -896,11 +1097,14 @@ class Uncertainty(unittest.TestCase):
                     nominals = [float(b) for b in row[4].split("+")]
                     blocks = [each if each is not None else grade_te(grade, b, unit)
                               for b in nominals]
-                slopes = slopes_at(at)
+                slopes = geometry.slopes(at, *geometry.parameters)
                 _, expanded, worst = budget(slopes, blocks, tool)
                 self.assertTenth(row[-3], abs(slopes[0]) * (1e-4 if unit == "in" else 1e-3))
-                self.assertTenth(row[-2], expanded, "U")
-                self.assertTenth(row[-1], worst, "W")
+                if geometry.linear(at, [sum(blocks), *tool]):
+                    self.assertTenth(row[-2], expanded, "U")
+                    self.assertTenth(row[-1], worst, "W")
+                else:
+                    self.assertEqual(row[-2:], ["", ""])
 
     def test_csv_columns_protractor(self):
         header, rows = csv_rows("-b", "81", "--grade", "1", "--radius-tolerance", "0.0005",
@@ -912,31 +1116,32 @@ class Uncertainty(unittest.TestCase):
                                   "uncertainty_arcsec", "worst_arcsec"])
         # 0.0501: no exact stack; the nearer, 0.050, is set and its budget taken.
         self.assertEqual([rows[-2][2], rows[-2][4], rows[-2][5]], ["0.0500", "0.050", "-0.0001"])
-        self.check_rows(rows, lambda s: protractor_slopes(s, *INCH), ("1", None, [5e-4, 1e-4, 2e-4]),
-                        "in")
-        # The issue's figures: 6.9" at 5 deg, 7.3" at 30 deg, 10.6" at 90 deg.
+        self.check_rows(rows, PROTRACTOR_INCH, ("1", None, [5e-4, 1e-4, 2e-4]), "in")
+        # Near its end the radius's 0.0005 in leaves no room for D + S: not linear.
+        self.assertEqual(rows[-1][-2:], ["", ""])
+        # 6.9" at 5 deg, 7.3" at 30 deg, 10.6" at 90 deg; with no tolerance
+        # given, no uncertainty is stated.
         _, rows = csv_rows("--uncertainty", "-a", "5", "-a", "30", "-a", "90")
         self.assertEqual([row[2:] for row in rows],
-                         [["6.9", "0.0", "0.0"], ["7.3", "0.0", "0.0"], ["10.6", "0.0", "0.0"]])
+                         [["6.9", "", ""], ["7.3", "", ""], ["10.6", "", ""]])
 
     def test_csv_columns_millimetres_and_sine_bars(self):
         mm = ("--mm", "-b", "M112")
         cases = [
-            ([*mm, "--grade", "2"], lambda s: protractor_slopes(s, *MM), ("2", None, [0, 0, 0])),
-            ([*mm, "--grade", "2", "--block-tolerance", "0.0002", "--radius-tolerance", "0.01"],
-             lambda s: protractor_slopes(s, *MM), (None, 0.0002, [0.01, 0, 0])),
+            ([*mm, "--grade", "2"], PROTRACTOR_MM, ("2", None, [0, 0, 0])),
+            ([*mm, "--block-tolerance", "0.0002", "--radius-tolerance", "0.01"],
+             PROTRACTOR_MM, (None, 0.0002, [0.01, 0, 0])),
             ([*mm, "--sine-plate=200", "--grade", "K", "--length-tolerance", "0.002"],
-             lambda h: sine_slopes(h, 200), ("K", None, [0.002])),
-            (["-b", "81", "--sine-bar=10", "--grade=00"], lambda h: sine_slopes(h, 10),
-             ("00", None, [0])),
+             sine_bar(200), ("K", None, [0.002])),
+            (["-b", "81", "--sine-bar=10", "--grade=00"], sine_bar(10), ("00", None, [0])),
         ]
-        for args, slopes_at, tolerances in cases:
+        for args, geometry, tolerances in cases:
             with self.subTest(args=args):
                 header, rows = csv_rows(*args, "-t", "1:85:4.2")
                 self.assertEqual(header[-3:], ["sensitivity_arcsec", "uncertainty_arcsec",
                                                "worst_arcsec"])
                 unit = "mm" if "--mm" in args else "in"
-                self.check_rows(rows, slopes_at, tolerances, unit)
+                self.check_rows(rows, geometry, tolerances, unit)
         # --dms keeps the angles' columns where they are and adds these last.
         header, _ = csv_rows("--dms", "-b", "81", "--uncertainty", "-a", "30")
         self.assertEqual(header[-5:], ["blocks", "deviation_in", "sensitivity_arcsec",
@@ -959,24 +1164,37 @@ class Uncertainty(unittest.TestCase):
             ascii_lines = self.plain_lines("--mm", "--radius-tolerance", "0.01", "-a", "30",
                                            "-p", "20", locale=locale)
             self.assertEqual(ascii_lines, [line.replace("±", "+/-") for line in lines])
-        # --uncertainty alone: the sensitivity, and nothing to be uncertain of.
+        # --uncertainty alone: the sensitivity, and no uncertainty stated.
         self.assertEqual(self.plain_lines("--uncertainty", "--sine-bar=5", "-a", "30")[2:],
                          ['  Sensitivity  4.8" per 0.0001 in',
-                          '  Uncertainty  ±0.0" (k=2), worst case ±0.0"'])
+                          '  Uncertainty  not stated: no tolerance given'])
+        # A grade and no stack that the tool takes: nothing carries the grade.
+        self.assertEqual(self.plain_lines("-b", "81", "--sine-bar=0.04", "--grade", "0",
+                                          "-a", "30")[2:],
+                         ["  Gauge blocks none for 0.0200 in that the tool can take",
+                          '  Sensitivity  595.4" per 0.0001 in',
+                          "  Uncertainty  not stated: no stack set"])
 
-    def test_block_tolerance_replaces_the_grade(self):
-        """Even where the grade table would not reach the set's blocks."""
+    def test_a_stated_tolerance_takes_blocks_outside_the_grades(self):
+        """Blocks under 0.5 mm or over 1000 mm have no grade, but may have a
+        stated tolerance; a grade beside it is a usage error, not overruled."""
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "big.set"), "w") as f:
-                f.write("600\n1\n")
-            result = run("--mm", "--sine-bar=1000", "-b", "big.set", "--grade", "0",
-                         "--block-tolerance", "0.001", "--csv", "-p", "601", cwd=folder)
+                f.write("1100\n0.4\n1\n")
+            result = run("--mm", "--sine-bar=2000", "-b", "big.set", "--block-tolerance", "0.001",
+                         "--csv", "-p", "1101.4", cwd=folder)
             self.assertEqual((result.returncode, result.stderr), (0, b""))
             row = result.stdout.decode().splitlines()[1].split(",")
-            self.assertEqual(row[4], "600+1")
-            _, expanded, worst = budget(sine_slopes(601, 1000), [0.001, 0.001], [0])
+            self.assertEqual(row[4], "1100+1+0.4")
+            _, expanded, worst = budget(sine_slopes(1101.4, 2000), [0.001] * 3, [0])
             self.assertTenth(row[-2], expanded)
             self.assertTenth(row[-1], worst)
+            for grade in (["--grade", "0"], ["--asme-grade", "0"]):
+                result = run("--mm", "-b", "big.set", *grade, "--block-tolerance", "0.001",
+                             "-a", "1", cwd=folder)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(f"option '--block-tolerance' cannot be used with '{grade[0]}'",
+                              result.stderr.decode())
 
     def test_budget_tables(self):
         """Each held budget as printed, and its figures against the budget
@@ -1021,6 +1239,33 @@ class Uncertainty(unittest.TestCase):
         for locale, form in forms:
             with self.subTest(locale=locale):
                 self.check_dialogue_passes(locale, form)
+
+    def test_dialogue_thermal_and_unstated_lines(self):
+        """A 5 in bar typed as such, a stack of 2.5 in at A: with the blocks
+        1 K above the bar the angle set shifts by tan θ · α · 1 K, and the
+        dialogue's angle is the angle at those temperatures; with no
+        tolerance given, no uncertainty is stated."""
+        env = dict(os.environ, ALSA_CONFIG_PATH=QUIET_ALSA)
+        for locale, seconds in (("C.UTF-8", '"'), ("C", " arcsec")):
+            with self.subTest(locale=locale):
+                result = subprocess.run([PROGRAM, "--sine-bar=5", "--block-temperature=21"],
+                                        input=b"\na2.5\nq", capture_output=True, timeout=60,
+                                        env=dict(env, LC_ALL=locale), start_new_session=True)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                lines = result.stdout.decode().splitlines()
+                shifted = math.degrees(math.asin(2.5 * (1 + 11.5e-6) / 5))
+                shift = (shifted - 30) * 3600
+                self.assertIn(f"Angle = {shifted:.4f} deg", lines)
+                thermal = [line for line in lines if line.startswith("Thermal = ")]
+                self.assertEqual(thermal,
+                                 [f"Thermal = +{shift:.1f}{seconds} (blocks 1.0 K above the tool)"])
+                self.assertEqual(f"{shift:.1f}", "1.4")
+                result = subprocess.run([PROGRAM, "--sine-bar=5", "--uncertainty"],
+                                        input=b"\na2.5\nq", capture_output=True, timeout=60,
+                                        env=dict(env, LC_ALL=locale), start_new_session=True)
+                lines = result.stdout.decode().splitlines()
+                self.assertIn("Uncertainty = not stated: no tolerance given", lines)
+                self.assertIn("Angle = 30.0000 deg", lines)
 
     def check_dialogue_passes(self, locale, form):
         given = b"4\n\n\nd30\nxa0.0501\nq"
@@ -1118,6 +1363,103 @@ class IndicatorCheck(unittest.TestCase):
                                       "  Gauge blocks 2.000 + 0.300 + 0.101 + 0.1001 = 2.5011 in"
                                       " (4 blocks)"])
         self.assertEqual(lines[-1], "  Then reads   0.0000 in over 2.0000 in")
+
+
+class AngleBlocks(unittest.TestCase):
+    def stack_of(self, text):
+        """The signed blocks and the sum of "30° + 1° − 3′ = 31°57′00″ (3 blocks)"."""
+        left, right = text.split(" = ")
+        total, count = re.fullmatch(r"(\S+) \((\d+) blocks?\)", right).groups()
+        signed = []
+        if left != "none":
+            for i, part in enumerate(re.split(r" (?=[+−-] )", left)):
+                sign = -1 if part.startswith(("− ", "- ")) else 1
+                signed.append(sign * angle_block_seconds(part.lstrip("+−- ")))
+        self.assertEqual(len(signed), int(count))
+        return signed, angle_block_seconds(total)
+
+    def test_fewest_against_every_sign_pattern(self):
+        # A set of its own, in degrees and in DMS, and angles it builds or not.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "five.ab")
+            with open(path, "w") as f:
+                f.write("# five blocks\n10\n7d\n0.5\n0d05'00\"\n0d00'07\"\n")
+            blocks = [36000, 25200, 1800, 300, 7]
+            for seconds in (0, 7, 293, 10800, 12307, 36000 + 25200 + 1800 + 300 + 7, 23400, 4):
+                with self.subTest(seconds=seconds):
+                    result = run(f"--angle-blocks={path}", "-a", dms_argument(seconds))
+                    self.assertEqual(result.returncode, 0, result)
+                    lines = result.stdout.decode().splitlines()
+                    fewest = fewest_angle_blocks(blocks, seconds)
+                    if fewest is None:
+                        self.assertEqual(lines[2], "  Angle blocks no exact stack for "
+                                         f"{seconds // 3600}°{seconds // 60 % 60:02}′{seconds % 60:02}″")
+                        for line in lines[3:]:
+                            stack, deviation = line[15:].rsplit(", ", 1)
+                            signed, total = self.stack_of(stack)
+                            self.assertEqual(sum(signed), total)
+                            self.assertEqual(angle_block_seconds(deviation.lstrip("+−")),
+                                             abs(total - seconds))
+                        continue
+                    signed, total = self.stack_of(lines[2][15:])
+                    self.assertEqual((total, sum(signed)), (seconds, seconds))
+                    self.assertEqual(len(signed), fewest)
+                    self.assertEqual(sorted(abs(b) for b in signed),
+                                     sorted(b for b in blocks if b in map(abs, signed)))
+
+    def test_the_sixteen_build_each_second(self):
+        # A sample of whole seconds; each sum checked, and the count against a
+        # search of every sign pattern of the blocks that can reach it.
+        rng = random.Random(16)
+        angles = [rng.randrange(0, 90 * 3600 + 1) for _ in range(12)] + [0, 1, 324000, 112624]
+        args = [arg for a in angles for arg in ("-a", dms_argument(a))]
+        header, rows = csv_rows("--angle-blocks", *args)
+        self.assertEqual(header[-3:], ["angle_blocks", "angle_blocks_count",
+                                       "angle_blocks_deviation_arcsec"])
+        for seconds, row in zip(angles, rows):
+            with self.subTest(seconds=seconds):
+                signed = [(-1 if p.startswith("−") else 1) * angle_block_seconds(p.lstrip("+−"))
+                          for p in re.findall(r"[+−]?[^+−]+", row[-3])] if row[-3] else []
+                self.assertEqual(sum(signed), seconds)
+                self.assertEqual((int(row[-2]), row[-1]), (len(signed), "0"))
+                self.assertLessEqual(len(signed), 11)
+
+    def test_nearest_and_the_grade(self):
+        header, rows = csv_rows("--angle-blocks=11", "--angle-grade=inspection", "-a", "31d17m04s")
+        self.assertEqual(header[-2:], ["angle_blocks_uncertainty_arcsec",
+                                       "angle_blocks_worst_arcsec"])
+        # To the minute: 31°17′ lies 4″ below, nearer than 31°18′.
+        count = int(rows[0][-4])
+        self.assertEqual(rows[0][-3], "-4")
+        self.assertEqual(rows[0][-2], "%.1f" % (2 * math.sqrt(count) * 0.5 / math.sqrt(3)))
+        self.assertEqual(rows[0][-1], "%.1f" % (count * 0.5))
+        result = run("--angle-blocks=6", "--json", "-a", "95")
+        answer = json.loads(result.stdout)["angle_blocks"]
+        self.assertEqual(answer["aim_arcsec"], 95 * 3600)
+        self.assertTrue(answer["exact"])
+        self.assertEqual(sum((-1 if b["subtracted"] else 1) * b["arcsec"]
+                             for b in answer["stack"]["blocks"]), 95 * 3600)
+
+    def test_ascii_marks(self):
+        result = run("--angle-blocks", "-a", "31d17m04s", locale="C")
+        self.assertEqual(result.stdout.decode().splitlines()[2],
+                         "  Angle blocks 30d + 1d + 20' - 3' + 3\" + 1\" = 31d17'04\" (6 blocks)")
+
+
+class MaxBlocks(unittest.TestCase):
+    def test_the_cap_against_every_subset(self):
+        sizes = [Decimal(t) for t in SETS["81"][1]]
+        for length, cap in (("1.7521", 4), ("1.7521", 3), ("3.9876", 3), ("0.3005", 2)):
+            with self.subTest(length=length, cap=cap):
+                _, rows = csv_rows("--sine-bar=10", "-b", "81", f"--max-blocks={cap}", "-p", length)
+                blocks = [Decimal(b) for b in rows[0][4].split("+")]
+                self.assertLessEqual(len(blocks), cap)
+                self.assertEqual(Decimal(rows[0][2]), sum(blocks))
+                # The best any cap-sized subset of distinct blocks does.
+                best = min(abs(sum(c) - Decimal(length))
+                           for k in range(1, cap + 1) for c in itertools.combinations(sizes, k)
+                           if abs(sum(c) - Decimal(length)) <= abs(sum(blocks) - Decimal(length)))
+                self.assertEqual(abs(sum(blocks) - Decimal(length)), best)
 
 
 class StacksTheToolCannotTake(unittest.TestCase):

@@ -17,12 +17,12 @@ namespace platform {
 
 void port_out(std::uint16_t port, std::uint8_t value) noexcept {
   recording::accesses.push_back({recording::clock.readings, true, port, value});
-  if (port == 0x61)
+  if (port == platform::kSpeakerGatePort)
     recording::gate = value;
 }
 
 std::uint8_t port_in(std::uint16_t port) noexcept {
-  const std::uint8_t value = port == 0x61 ? recording::gate : 0xFF;
+  const std::uint8_t value = port == platform::kSpeakerGatePort ? recording::gate : 0xFF;
   recording::accesses.push_back({recording::clock.readings, false, port, value});
   return value;
 }

@@ -25,7 +25,7 @@ struct Clock {
 };
 
 extern std::vector<PortAccess> accesses;
-extern std::uint8_t gate; // what port 0x61 holds
+extern std::uint8_t gate; // what the speaker gate port holds
 extern Clock clock;
 
 } // namespace recording

@@ -53,8 +53,60 @@ IN_STEP_DELAYS = [0, 25, 50, 75, 100, 150, 200, 300]
 IN_STEP_TRIALS = 150
 
 
+# Stops and continues around a bg (the shell takes the terminal and
+# continues the job), each sent once the one before has stopped the job
+# while it is in the foreground, and all at once in the background.
+BACKGROUND_SEQUENCES = [
+    ("STOP", "bg"),
+    ("TSTP", "bg"),
+    ("TTIN", "bg"),
+    ("TTOU", "bg"),
+    ("STOP", "bg", "TTOU", "CONT"),
+    ("STOP", "bg", "TTIN", "TTOU", "CONT"),
+    ("TSTP", "bg", "TTOU", "TTIN", "CONT"),
+    ("TTOU", "TTIN", "bg", "STOP", "CONT", "TSTP", "CONT"),
+]
+STEP_SIGNALS = {"STOP": signal.SIGSTOP, "TSTP": signal.SIGTSTP, "TTIN": signal.SIGTTIN,
+                "TTOU": signal.SIGTTOU, "CONT": signal.SIGCONT}
+STOPPED_FOR = 0.15  # seconds stopped, and the program's stops are done
+PIN_SEPARATION_PROMPT = b"Pin separation [1 in] ? "
+
+
+# Keys of more than one byte, each sent as one key press sends it.
+KEYS_OF_MANY_BYTES = [
+    ("e acute", "\u00e9".encode()), ("euro", "\u20ac".encode()),
+    ("grinning face", "\U0001f600".encode()), ("a bidi control", "\u202e".encode()),
+    ("Latin-1 e acute", b"\xe9"), ("a byte that begins nothing", b"\xff"),
+    ("a lone continuation byte", b"\x9b"), ("a lead byte alone", b"\xc3"),
+    ("a character cut short", b"\xe2\x82"), ("an overlong slash", b"\xc0\xaf"),
+    ("a surrogate", b"\xed\xa0\x80"), ("beyond U+10FFFF", b"\xf4\x90\x80\x80"),
+]
+
+
+def opening_for(separation, r=3.0, d=0.25, s0=0.22):
+    """The opening beyond the closed angle, from the protractor's geometry."""
+    return (math.asin((d + separation) / (2 * r)) - math.asin((d + s0) / (2 * r))) * K
+
+
+def without_canonical_mode(settings):  # stty -icanon min 0
+    settings[3] &= ~termios.ICANON
+    settings[6][termios.VMIN] = 0
+    return settings
+
+
 def stty(fd):
     return subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, check=True).stdout
+
+
+def line_editor_mode(settings):
+    """The settings a shell's line editor keeps while it reads a command:
+    no canonical mode, no echo, carriage returns as they are."""
+    mode = [list(field) if isinstance(field, list) else field for field in settings]
+    mode[0] &= ~termios.ICRNL
+    mode[3] &= ~(termios.ICANON | termios.ECHO)
+    mode[6][termios.VMIN] = 1
+    mode[6][termios.VTIME] = 0
+    return mode
 
 
 def read_to_the_end(master):
@@ -226,6 +278,44 @@ class Session:
                 self.signal(signal.SIGCONT)
             self.pump(0.01)
 
+    def wait_until_stopped(self, timeout=10.0):
+        """Until the program has stopped and stays stopped a moment."""
+        deadline = time.monotonic() + timeout
+        since = None
+        while True:
+            state = process_state(self.pid)
+            if state is None:
+                raise AssertionError("the program ended")
+            if state != "T":
+                since = None
+            elif since is None:
+                since = time.monotonic()
+            elif time.monotonic() - since > STOPPED_FOR:
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the program did not stop: {state}")
+            self.pump(0.005)
+
+    def to_background(self, shell_mode):
+        """As a shell's bg: takes the terminal, puts its line editor's mode
+        on it and continues the job."""
+        self.shell("take")
+        deadline = time.monotonic() + 10
+        while os.tcgetpgrp(self.master) == self.pid:
+            if time.monotonic() > deadline:
+                raise AssertionError("the shell kept no terminal")
+            time.sleep(0.005)
+        termios.tcsetattr(self.slave, termios.TCSANOW, shell_mode)
+        self.pump(0.02)
+        self.signal(signal.SIGCONT)
+
+    def wait_for_line_mode(self, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not termios.tcgetattr(self.slave)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the terminal never came to canonical mode")
+            self.pump(0.01)
+
     def to_first_menu(self):
         self.read_until(b"[3 in] ? ")
         self.send(b"\r")
@@ -308,13 +398,16 @@ class Terminal(unittest.TestCase):
         s.read_until(SET_COLOURS + SHOWN_AGAIN, since=since)
         self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
 
-    def quit_and_check(self, s):
+    def quit_and_check(self, s, colours=True):
         s.send(b"q")
         status, settings = s.finish()
         self.assertEqual(status, 0)
         self.assertEqual(settings, s.initial)
         self.assertEqual(s.final_stty, s.initial_stty)
-        self.assertTrue(s.output.endswith(b"\r\n" + RESET_COLOURS), s.output[-40:])
+        ending = b"\r\n" + (RESET_COLOURS if colours else b"")
+        self.assertTrue(s.output.endswith(ending), s.output[-40:])
+        if not colours:
+            self.assertNotIn(b"\x1b", s.output)
 
     def test_screen_keys_alert_and_quit(self):
         s = Session()
@@ -446,6 +539,69 @@ class Terminal(unittest.TestCase):
         self.check_back_at_the_menu(s, mark)
         self.assertEqual(s.output.count(SHOWN_AGAIN, mark), 1)  # not for the background
         self.quit_and_check(s)
+
+    def test_the_background_is_the_shells(self):
+        # Stops and continues in any order around a bg, at the menu and at
+        # both kinds of value prompt: from the moment the shell has the
+        # terminal (and a line editor's mode on it) the job writes nothing
+        # and changes no setting, however often it is continued there; once
+        # it is brought back, its screen and keys come back with it.
+        places = ["menu", "edited prompt", "library prompt"]
+        for place in places:
+            for steps in BACKGROUND_SEQUENCES:
+                with self.subTest(place=place, steps=" ".join(steps)):
+                    s, resumed = self.at(place)
+                    for step in steps[:steps.index("bg")]:
+                        s.signal(STEP_SIGNALS[step])
+                        s.wait_until_stopped()
+                    shell_mode = line_editor_mode(s.initial)
+                    s.to_background(shell_mode)
+                    mark = len(s.output)
+                    for step in steps[steps.index("bg") + 1:]:
+                        s.signal(STEP_SIGNALS[step])
+                    s.wait_until_stopped()  # at its read, by SIGTTIN
+                    s.pump(0.05)
+                    self.assertEqual(s.output[mark:], b"")
+                    self.assertEqual(termios.tcgetattr(s.slave), shell_mode)
+                    termios.tcsetattr(s.slave, termios.TCSANOW, s.initial)  # as a shell does
+                    mark = len(s.output)
+                    s.shell("fg")
+                    resumed(mark)
+                    self.quit_and_check(s, colours=place != "library prompt")
+
+    def at(self, place):
+        """A session waiting at the menu, at a value prompt edited by the
+        program with 1.5 typed, or at a prompt that the value library reads
+        (TERM=dumb, on a terminal found without canonical mode); and what
+        checks that it is back there after fg."""
+        if place == "library prompt":
+            s = Session(env={"TERM": "dumb"}, settings=without_canonical_mode)
+        else:
+            s = Session()
+        s.to_first_menu()
+        if place == "menu":
+            return s, lambda mark: self.check_back_at_the_menu(s, mark)
+        s.send(b"a")
+        s.read_until(PIN_SEPARATION_PROMPT)
+        if place == "edited prompt":
+            s.send(b"1.5")
+            s.read_until(PIN_SEPARATION_PROMPT + b"1.5")
+
+            def resumed(mark):
+                s.read_until(SET_COLOURS + b"\r" + PIN_SEPARATION_PROMPT + b"1.5", since=mark)
+                s.send(b"\r")
+                s.read_until(b"Angle = %.4f deg\r\n" % opening_for(1.5), since=mark)
+                s.read_until(KEY_PROMPT, since=mark)
+                s.wait_for_key_mode()
+            return s, resumed
+
+        def resumed(mark):
+            s.wait_for_line_mode()
+            s.send(b"1.5\r")
+            s.read_until(b"Angle = %.4f deg\r\n" % opening_for(1.5), since=mark)
+            s.read_until(KEY_PROMPT, since=mark)
+            s.wait_for_key_mode()
+        return s, resumed
 
     def test_stop_during_the_tone_then_background_then_foreground(self):
         # In the background the program comes to its key read while the
@@ -627,6 +783,25 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(answered.count(b"Pin separation ["), 1, answered)
         self.quit_and_check(s)
 
+    def test_a_character_is_one_key(self):
+        # A character of any length, and what one key press sends that is
+        # no character, is one wrong key: one tone, one pass. The next key
+        # starts a pass of its own.
+        s = Session()
+        s.to_first_menu()
+        for name, key in KEYS_OF_MANY_BYTES:
+            with self.subTest(key=name):
+                mark = len(s.output)
+                s.send(key)
+                s.read_until(b"NOT A VALID OPTION", since=mark)
+                s.read_until(KEY_PROMPT, since=mark)
+                s.wait_for_key_mode()
+                self.assertEqual(s.separation_pass(), b"\r\nPin separation [1 in] ? ")
+                answered = s.output[mark:]
+                self.assertEqual(answered.count(b"NOT A VALID OPTION"), 1, answered)
+                self.assertEqual(answered.count(b"\x07"), 1, answered)
+        self.quit_and_check(s)
+
     def test_end_of_file_key_quits(self):
         s = Session()
         s.to_first_menu()
@@ -660,9 +835,10 @@ class Terminal(unittest.TestCase):
                 self.assertEqual(settings, s.initial)
                 self.assertNotIn(b"\x1b", s.output)
 
-    def test_what_was_changed_is_taken_back_without_the_terminal(self):
-        # The shell takes the terminal while the job waits for a key; killed
-        # then, the job still takes back its colours and key mode.
+    def test_killed_while_the_shell_has_the_terminal(self):
+        # The shell takes the terminal while the job waits for a key and puts
+        # a mode of its own on it, as a line editor does; killed then, the
+        # job leaves the shell's terminal alone: no settings, no colours.
         for number in [signal.SIGTERM, signal.SIGHUP]:
             with self.subTest(signal=number.name):
                 s = Session()
@@ -672,11 +848,15 @@ class Terminal(unittest.TestCase):
                 while os.tcgetpgrp(s.master) == s.pid:
                     self.assertLess(time.monotonic(), deadline, "the shell kept no terminal")
                     time.sleep(0.01)
+                shell_mode = line_editor_mode(s.initial)
+                termios.tcsetattr(s.slave, termios.TCSANOW, shell_mode)
+                s.pump(0.05)
+                mark = len(s.output)
                 s.signal(number)
                 status, settings = s.finish()
                 self.assertEqual(status, -number)
-                self.assertEqual(settings, s.initial)
-                self.assertTrue(s.output.endswith(RESET_COLOURS), s.output[-40:])
+                self.assertEqual(settings, shell_mode)
+                self.assertEqual(s.output[mark:], b"")
 
     def test_a_terminal_left_without_line_editing_or_echo(self):
         # As a crashed full-screen program leaves it. The values typed must

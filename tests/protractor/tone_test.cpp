@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/platform.hpp>
+
 #include "dialogue/companions.hpp"
 #include "recording_ports.hpp"
 
 namespace {
 
+using platform::kSpeakerGatePort;
+using platform::kTimerChannel2Port;
+using platform::kTimerControlPort;
 using recording::PortAccess;
 
 // How many readings a wait of duration ms takes on a clock that moves step
@@ -32,8 +37,10 @@ protected:
 TEST_F(Tone, ProgramsTheTimerAndGatesTheSpeaker) {
   tone(440, 100);
   const std::vector<PortAccess> expected = {
-      {0, true, 0x43, 0xB6}, {0, true, 0x42, 0x97},  {0, true, 0x42, 0x0A}, {0, false, 0x61, 0x30},
-      {0, true, 0x61, 0x33}, {0, false, 0x61, 0x33}, {0, true, 0x61, 0x30},
+      {0, true, kTimerControlPort, 0xB6},  {0, true, kTimerChannel2Port, 0x97},
+      {0, true, kTimerChannel2Port, 0x0A}, {0, false, kSpeakerGatePort, 0x30},
+      {0, true, kSpeakerGatePort, 0x33},   {0, false, kSpeakerGatePort, 0x33},
+      {0, true, kSpeakerGatePort, 0x30},
   };
   ASSERT_EQ(recording::accesses, expected);
   // The timer is programmed before the start reading, the speaker goes on

@@ -167,7 +167,8 @@ TEST(Budget, AtTheEndOfTheSpanNothingIsNotANumber) {
 }
 
 // The published limit deviations te (µm) by nominal length (mm), as the
-// test's own copy: 00, 0, 1 and K, 2.
+// test's own copy: 00 (DIN 861-1, to 500 mm; 0 marks none), 0, 1 and K, 2
+// (ISO 3650, 0.5 to 1000 mm).
 struct Row {
   double up_to, g00, g0, g1, g2;
 };
@@ -175,8 +176,15 @@ constexpr Row kTable[] = {
     {10, 0.06, 0.12, 0.20, 0.45},  {25, 0.07, 0.14, 0.30, 0.60},  {50, 0.10, 0.20, 0.40, 0.80},
     {75, 0.12, 0.25, 0.50, 1.00},  {100, 0.14, 0.30, 0.60, 1.20}, {150, 0.20, 0.40, 0.80, 1.60},
     {200, 0.25, 0.50, 1.00, 2.00}, {250, 0.30, 0.60, 1.20, 2.40}, {300, 0.35, 0.70, 1.40, 2.80},
-    {400, 0.45, 0.90, 1.80, 3.60}, {500, 0.50, 1.10, 2.20, 4.40},
+    {400, 0.45, 0.90, 1.80, 3.60}, {500, 0.50, 1.10, 2.20, 4.40}, {600, 0, 1.30, 2.60, 5.00},
+    {700, 0, 1.50, 3.00, 6.00},    {800, 0, 1.70, 3.40, 6.50},    {900, 0, 1.90, 3.80, 7.50},
+    {1000, 0, 2.00, 4.20, 8.00},
 };
+
+// A table value as grade_deviation gives it: none where the column ends.
+std::optional<double> listed(double te) {
+  return te == 0 ? std::nullopt : std::optional<double>(te);
+}
 
 struct GradeColumn {
   BlockGrade grade;
@@ -205,8 +213,9 @@ TEST(GradeTable, AtEachBoundaryMetricAndInch) {
     for (const GradeColumn &g : kColumns) {
       const Tolerances t = graded(g.grade);
       const double te = row.*g.column;
-      EXPECT_EQ(grade_deviation(g.grade, row.up_to), te) << row.up_to; // "up to" includes it
-      EXPECT_EQ(grade_deviation(g.grade, row.up_to - 0.0005), te) << row.up_to;
+      EXPECT_EQ(grade_deviation(g.grade, row.up_to), listed(te))
+          << row.up_to; // "up to" includes it
+      EXPECT_EQ(grade_deviation(g.grade, row.up_to - 0.0005), listed(te)) << row.up_to;
       EXPECT_NEAR(block_tolerance(t, row.up_to, Unit::millimetre), te / 1000, 1e-15);
       EXPECT_NEAR(block_tolerance(t, inch_below, Unit::inch), te / 25400, 1e-15) << inch_below;
       const double above = std::nextafter(row.up_to, 1e9);
@@ -215,12 +224,85 @@ TEST(GradeTable, AtEachBoundaryMetricAndInch) {
         EXPECT_EQ(grade_deviation(g.grade, inch_above * 25.4), std::nullopt);
         continue;
       }
-      EXPECT_EQ(grade_deviation(g.grade, above), (*next).*g.column) << row.up_to;
+      EXPECT_EQ(grade_deviation(g.grade, above), listed((*next).*g.column)) << row.up_to;
       EXPECT_NEAR(block_tolerance(t, inch_above, Unit::inch), (*next).*g.column / 25400, 1e-15)
           << inch_above;
     }
   }
   EXPECT_EQ(grade_deviation(BlockGrade::g0, 0.5), 0.12); // the smallest blocks too
+}
+
+TEST(GradeTable, BlocksUnderHalfAMillimetreAreOutsideTheStandard) {
+  for (const GradeColumn &g : kColumns) {
+    EXPECT_EQ(grade_deviation(g.grade, std::nextafter(0.5, 0.0)), std::nullopt);
+    EXPECT_EQ(grade_deviation(g.grade, 0.0), std::nullopt);
+    EXPECT_EQ(grade_deviation(g.grade, std::nan("")), std::nullopt);
+    // Outside the table a block has no tolerance to give, not the nearest band's.
+    EXPECT_EQ(block_tolerance(graded(g.grade), 0.0196, Unit::inch), 0.0); // 0.498 mm
+    EXPECT_EQ(grade_reach(g.grade, 0.4999), GradeReach::below_shortest);
+    EXPECT_EQ(grade_reach(g.grade, 0.5), GradeReach::within);
+    EXPECT_EQ(grade_reach(g.grade, 500), GradeReach::within);
+  }
+  for (const BlockGrade grade : {BlockGrade::k, BlockGrade::g0, BlockGrade::g1, BlockGrade::g2}) {
+    EXPECT_EQ(grade_reach(grade, 1000), GradeReach::within);
+    EXPECT_EQ(grade_reach(grade, 1000.0005), GradeReach::beyond_longest);
+  }
+  EXPECT_EQ(grade_reach(BlockGrade::g00, 500.0005), GradeReach::beyond_longest);
+}
+
+TEST(AsmeTable, InchBandsInWholeMicroinches) {
+  // Grades 0, AS-1 and AS-2 are ISO 3650's 0, 1 and 2 over inch bands,
+  // each µm value taken up to the next whole µin; grade 00 keeps the
+  // earlier US grade 1, to 20 in.
+  const double bands[] = {0.4, 1, 2, 3, 4, 6, 8, 10, 12, 16, 20, 24, 28, 32, 36, 40};
+  const double g00[] = {2, 2, 4, 5, 6, 8, 10, 12, 14, 18, 20};
+  static_assert(std::size(bands) == std::size(kTable));
+  const struct {
+    AsmeGrade grade;
+    double Row::*iso;
+  } columns[] = {{AsmeGrade::g0, &Row::g0}, {AsmeGrade::as1, &Row::g1}, {AsmeGrade::as2, &Row::g2}};
+  for (std::size_t i = 0; i < std::size(bands); ++i) {
+    const double below = i == 0 ? 0.010 : std::nextafter(bands[i - 1], 1e9);
+    for (const auto &c : columns) {
+      const double microinches = std::ceil(kTable[i].*c.iso / 0.0254 - 1e-9);
+      for (const double at : {below, bands[i]})
+        EXPECT_EQ(asme_deviation(c.grade, at), microinches) << at;
+      Tolerances t;
+      t.blocks = Tolerances::Blocks::asme_grade;
+      t.asme_grade = c.grade;
+      EXPECT_NEAR(block_tolerance(t, bands[i], Unit::inch), microinches * 1e-6, 1e-18);
+      EXPECT_NEAR(block_tolerance(t, bands[i] * 25.4, Unit::millimetre), microinches * 25.4e-6,
+                  1e-15);
+    }
+    const std::optional<double> grade00 =
+        i < std::size(g00) ? std::optional<double>(g00[i]) : std::nullopt;
+    EXPECT_EQ(asme_deviation(AsmeGrade::g00, bands[i]), grade00) << bands[i];
+  }
+  // 0.75 in of grade 0: ±6 µin, as published.
+  EXPECT_EQ(asme_deviation(AsmeGrade::g0, 0.75), 6.0);
+  for (const auto &c : columns) {
+    EXPECT_EQ(asme_deviation(c.grade, 0.0099), std::nullopt);
+    EXPECT_EQ(asme_deviation(c.grade, std::nextafter(40.0, 41.0)), std::nullopt);
+    EXPECT_EQ(grade_reach(c.grade, 0.0099), GradeReach::below_shortest);
+    EXPECT_EQ(grade_reach(c.grade, 40.0001), GradeReach::beyond_longest);
+  }
+  EXPECT_EQ(grade_reach(AsmeGrade::g00, 20.0001), GradeReach::beyond_longest);
+}
+
+TEST(AsmeTable, GradeNames) {
+  const std::pair<const char *, AsmeGrade> good[] = {
+      {"00", AsmeGrade::g00},   {"0", AsmeGrade::g0},     {"AS-1", AsmeGrade::as1},
+      {"as-1", AsmeGrade::as1}, {"AS-2", AsmeGrade::as2}, {"as-2", AsmeGrade::as2}};
+  for (const auto &[text, grade] : good) {
+    AsmeGrade read = grade == AsmeGrade::as2 ? AsmeGrade::g00 : AsmeGrade::as2;
+    EXPECT_TRUE(read_asme_grade(text, read)) << text;
+    EXPECT_EQ(read, grade) << text;
+  }
+  for (const char *bad : {"", "1", "2", "K", "AS1", "AS-3", " 0", "As-1"}) {
+    AsmeGrade read = AsmeGrade::as1;
+    EXPECT_FALSE(read_asme_grade(bad, read)) << bad;
+    EXPECT_EQ(read, AsmeGrade::as1);
+  }
 }
 
 TEST(GradeTable, GradeNames) {
@@ -246,14 +328,57 @@ GaugeBlocks blocks_of(const char *sizes, Unit unit) {
   return GaugeBlocks(std::move(set));
 }
 
+// Which block of a set a grade's table leaves out, and why: the set's
+// index, or a wear block; none for a set within it.
+struct Outside {
+  bool wear;
+  std::size_t block;
+  GradeReach reach;
+  double limit;
+};
+
+std::optional<Outside> outside(const GaugeBlocks &blocks, const Tolerances &t) {
+  const std::optional<OutsideGrade> o = block_outside_grade(blocks, t);
+  if (!o)
+    return std::nullopt;
+  return Outside{o->wear, o->block, o->reach, o->limit};
+}
+
+bool operator==(const Outside &a, const Outside &b) {
+  return a.wear == b.wear && a.block == b.block && a.reach == b.reach && a.limit == b.limit;
+}
+
+std::ostream &operator<<(std::ostream &out, const Outside &o) {
+  return out << (o.wear ? "wear" : "block ") << o.block << " limit " << o.limit;
+}
+
 TEST(GradeTable, SetsBeyondIt) {
-  EXPECT_EQ(block_beyond_grades(blocks_of("1\n500\n", Unit::millimetre)), std::nullopt);
-  EXPECT_EQ(block_beyond_grades(blocks_of("1\n600\n500.0005\n", Unit::millimetre)), 1u);
-  EXPECT_EQ(block_beyond_grades(blocks_of("19.685\n", Unit::inch)), std::nullopt); // 499.999 mm
-  EXPECT_EQ(block_beyond_grades(blocks_of("0.5\n19.6851\n", Unit::inch)), 1u);     // 500.0015
+  const Tolerances g0 = graded(BlockGrade::g0), g00 = graded(BlockGrade::g00);
+  constexpr auto kLong = GradeReach::beyond_longest, kShort = GradeReach::below_shortest;
+  EXPECT_EQ(outside(blocks_of("0.5\n1000\n", Unit::millimetre), g0), std::nullopt);
+  EXPECT_EQ(outside(blocks_of("1\n1100\n1000.0005\n", Unit::millimetre), g0),
+            (Outside{false, 1, kLong, 1000}));
+  EXPECT_EQ(outside(blocks_of("1\n0.4\n", Unit::millimetre), g0), (Outside{false, 1, kShort, 0.5}));
+  // Grade 00's table ends at 500 mm.
+  EXPECT_EQ(outside(blocks_of("1\n500\n", Unit::millimetre), g00), std::nullopt);
+  EXPECT_EQ(outside(blocks_of("1\n500.0005\n", Unit::millimetre), g00),
+            (Outside{false, 1, kLong, 500}));
+  EXPECT_EQ(outside(blocks_of("39.37\n", Unit::inch), g0), std::nullopt); // 999.998 mm
+  EXPECT_EQ(outside(blocks_of("0.5\n39.3701\n", Unit::inch), g0),
+            (Outside{false, 1, kLong, 1000})); // 1000.0005 mm
+  EXPECT_EQ(outside(blocks_of("0.0196\n0.5\n", Unit::inch), g0),
+            (Outside{false, 0, kShort, 0.5})); // 0.498 mm
+  // A tolerance for every block takes any block.
+  Tolerances each;
+  each.blocks = Tolerances::Blocks::each;
+  EXPECT_EQ(outside(blocks_of("0.0196\n0.5\n", Unit::inch), each), std::nullopt);
   GaugeSet set;
   ASSERT_TRUE(builtin_gauge_set("M112", set));
-  EXPECT_EQ(block_beyond_grades(GaugeBlocks(std::move(set))), std::nullopt);
+  EXPECT_EQ(outside(GaugeBlocks(std::move(set)), g0), std::nullopt);
+  ASSERT_TRUE(builtin_gauge_set("81", set));
+  EXPECT_EQ(outside(GaugeBlocks(set, "0.050"), g0), std::nullopt);
+  EXPECT_EQ(outside(GaugeBlocks(set, "0.010"), g0), (Outside{true, 0, kShort, 0.5})); // 0.254 mm
+  EXPECT_EQ(outside(GaugeBlocks(set, "40"), g0), (Outside{true, 0, kLong, 1000}));    // 1016 mm
 }
 
 TEST(WorkedExample, FiveInchSineBarAt30DegreesGrade0) {
@@ -263,10 +388,12 @@ TEST(WorkedExample, FiveInchSineBarAt30DegreesGrade0) {
   ASSERT_TRUE(builtin_gauge_set("81", set));
   const GaugeBlocks blocks(std::move(set));
   const GaugeStack stack = blocks.stack_for(2.5);
-  std::vector<double> lengths = {99.0}; // replaced, not added to
+  std::vector<StackBlock> lengths(1); // replaced, not added to
   const Budget budget =
       budget_for_setting(*bar, 2.5, &blocks, stack, Unit::inch, graded(BlockGrade::g0), lengths);
-  ASSERT_EQ(lengths, (std::vector<double>{2.0, 0.5}));
+  ASSERT_EQ(lengths.size(), 2u);
+  EXPECT_EQ(lengths[0].nominal, 2.0);
+  EXPECT_EQ(lengths[1].nominal, 0.5);
 
   const long double per_inch = kArcsecondsPerRadian / (5 * std::cos(kPi / 6));
   const long double u = std::sqrt((0.25L * 0.25L + 0.14L * 0.14L) / 3) / 25400;
@@ -300,15 +427,15 @@ TEST(Setting, AtTheStackWhereOneIsSet) {
   const double length = protractor->length_for(169.8997);
   const GaugeStack stack = blocks.stack_for(length);
   ASSERT_EQ(stack.missing, NoStack::none);
-  std::vector<double> lengths;
+  std::vector<StackBlock> lengths;
   const Tolerances t = graded(BlockGrade::g1);
   const Budget at_stack =
       budget_for_setting(*protractor, length, &blocks, stack, Unit::inch, t, lengths);
   EXPECT_EQ(at_stack.length, stack.length);
   EXPECT_NE(at_stack.length, length);
   long double sum = 0;
-  for (const double block : lengths)
-    sum += block;
+  for (const StackBlock &block : lengths)
+    sum += block.nominal;
   EXPECT_NEAR(sum, stack.length, 1e-12);
   EXPECT_EQ(budget_for_setting(*protractor, length, nullptr, stack, Unit::inch, t, lengths).length,
             length);

@@ -39,8 +39,11 @@ void find_fixed(const char *conv, Parsed &p) noexcept {
 constexpr std::size_t kKeyBytes = 24;
 static_assert(kKeyBytes > VALUEIO_FORMAT_MAX);
 constexpr std::size_t kKeyWords = kKeyBytes / 8;
-static_assert(std::is_trivially_copyable_v<Parsed> && sizeof(Parsed) % 8 == 0);
-constexpr std::size_t kParsedWords = sizeof(Parsed) / 8;
+static_assert(std::is_trivially_copyable_v<Parsed>);
+// A whole number of words on 64-bit targets; on 32-bit ones (WebAssembly)
+// the last word is partly padding.
+constexpr std::size_t kParsedWords = (sizeof(Parsed) + 7) / 8;
+constexpr bool kParsedIsWords = sizeof(Parsed) == 8 * kParsedWords;
 constexpr int kSlotBits = 5;
 
 struct alignas(64) Slot {
@@ -125,7 +128,7 @@ void remember(const char *conv, std::size_t length, const Parsed &p) noexcept {
   std::atomic_thread_fence(std::memory_order_release);
   std::uint64_t key[kKeyWords] = {};
   std::memcpy(key, conv, length);
-  std::uint64_t parsed[kParsedWords];
+  std::uint64_t parsed[kParsedWords] = {};
   std::memcpy(parsed, &p, sizeof p);
   slot.address.store(reinterpret_cast<std::uintptr_t>(conv), std::memory_order_relaxed);
   slot.length.store(length, std::memory_order_relaxed);
@@ -165,9 +168,18 @@ void parse_remembered(const char *conv, Parsed &p) noexcept {
     p = parse_uncached(conv);
     return;
   }
-  // The kept words go straight into p, whose type lets them.
-  if (recall(conv, length, reinterpret_cast<unsigned char *>(&p)))
-    return;
+  // The kept words go straight into p, whose type lets them, where they
+  // fill it exactly.
+  if constexpr (kParsedIsWords) {
+    if (recall(conv, length, reinterpret_cast<unsigned char *>(&p)))
+      return;
+  } else {
+    unsigned char words[8 * kParsedWords];
+    if (recall(conv, length, words)) {
+      std::memcpy(&p, words, sizeof p);
+      return;
+    }
+  }
   p = parse_uncached(conv);
   remember(conv, length, p);
 }
