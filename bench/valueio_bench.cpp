@@ -3,15 +3,24 @@
 //
 // Every routine and every baseline runs on the same classes of values,
 // writing newline-terminated texts to the same standard output (which goes
-// to /dev/null through a 1 MiB buffer). After a warm-up, each repetition
-// runs one batch of every (routine, class) pair in a fresh random order, so
-// that no routine gets a cold start or a quiet moment the others miss. The
-// report gives per class the median nanoseconds per call and the ratios to
-// each baseline, then checks the targets.
+// to /dev/null through a 1 MiB buffer). Each class holds a million
+// distinct values, as users feed them; every routine also runs on the
+// class's first 1024 values over and over ("cycled 1024"), where the
+// caches and the branch predictor learn them. After a warm-up, each
+// repetition runs one batch of every (routine, class, distinct or cycled)
+// case in a fresh random order, so that no routine gets a cold start or a
+// quiet moment the others miss; a case on distinct values goes on from
+// where its last batch stopped. The floor of a printing routine is the
+// writing of its finished texts alone, both with fwrite and with
+// fwrite_unlocked (the printer writes into the stream's buffer itself, as
+// the unlocked call does). Reading runs against strtod, std::from_chars
+// and, where the build finds it, fast_float. The report gives per class
+// the median nanoseconds per call and the ratios to each baseline, then
+// checks the targets, all on distinct values.
 //
 //   valueio_bench [--repetitions=N] [--markdown]
 //
-// --markdown prints the README's table instead of the full report.
+// --markdown prints the design notes' tables instead of the full report.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -29,6 +38,10 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#ifdef VALUEIO_BENCH_FAST_FLOAT
+#include <fast_float/fast_float.h>
+#endif
+
 #include <unistd.h>
 
 #include <valueio/valueio.h>
@@ -37,16 +50,42 @@
 
 namespace {
 
-constexpr std::size_t kClassSize = 1024;
+constexpr std::size_t kClassSize = 1000000;
+constexpr std::size_t kCycled = 1024;
 constexpr std::size_t kBatchCalls = 4096;
 constexpr int kWarmUps = 2;
 constexpr int kDefaultRepetitions = 101;
 constexpr std::size_t kOutputBuffer = 1 << 20;
 
+#ifdef VALUEIO_BENCH_FAST_FLOAT
+constexpr bool kHaveFastFloat = true;
+#else
+constexpr bool kHaveFastFloat = false;
+#endif
+
 struct ValueClass {
   std::string name;
   std::vector<double> doubles;
   std::vector<float> floats; // empty where "f" has no meaning of its own
+};
+
+// Texts, each followed by a zero byte, in one block: a million strings
+// apart would cost the allocator's headers and scatter them.
+class Texts {
+public:
+  void add(const char *text) { add(text, std::strlen(text)); }
+  void add(const char *text, std::size_t size) {
+    chars_.append(text, size);
+    chars_.push_back('\0');
+    starts_.push_back(static_cast<std::uint32_t>(chars_.size()));
+  }
+  const char *data(std::size_t i) const noexcept { return chars_.data() + starts_[i]; }
+  std::size_t size(std::size_t i) const noexcept { return starts_[i + 1] - starts_[i] - 1; }
+  std::size_t count() const noexcept { return starts_.size() - 1; }
+
+private:
+  std::string chars_;
+  std::vector<std::uint32_t> starts_{0};
 };
 
 double with_digits(double value, int digits) {
@@ -65,6 +104,17 @@ template <class T, class Bits> T finite_from_bits(std::mt19937_64 &random) {
   }
 }
 
+// A value as the dialogue shows one: a length or an angle with up to four
+// decimals, from hundredths to millions, and now and then a ratio of small
+// whole numbers such as 1/3, with all its digits.
+double dialogue_value(std::mt19937_64 &random) {
+  if (random() % 8 == 0)
+    return static_cast<double>(1 + random() % 100) / static_cast<double>(1 + random() % 64);
+  const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-2, 7)(random));
+  const double scale = std::pow(10.0, static_cast<double>(random() % 5));
+  return std::round(magnitude * scale) / scale;
+}
+
 std::vector<ValueClass> make_classes() {
   std::mt19937_64 random(20261222);
   std::uniform_real_distribution<double> below_1000(0, 1000);
@@ -79,6 +129,8 @@ std::vector<ValueClass> make_classes() {
   classes[3].name = "1e10-1e18 integers";
   classes[4].name = "1e-12-1e-6";
   classes[5].name = "float bits";
+  while (classes[0].doubles.size() < kClassSize)
+    classes[0].doubles.push_back(dialogue_value(random));
   for (std::size_t i = 0; i < kClassSize; ++i) {
     classes[1].doubles.push_back(with_digits(below_1000(random), digits(random)));
     classes[2].doubles.push_back(finite_from_bits<double, std::uint64_t>(random));
@@ -95,45 +147,54 @@ std::vector<ValueClass> make_classes() {
   return classes;
 }
 
-// Runs over a class's values, cycling, for kBatchCalls calls.
-template <class T, class F> void cycle(const std::vector<T> &values, F call) {
-  std::size_t i = 0;
+// Where a case is in its values: each batch takes the next kBatchCalls
+// of them, through all `size` and then from the first again.
+struct Run {
+  std::size_t size = 0;
+  std::size_t next = 0;
+};
+
+// Calls call(i) for the batch's indices.
+template <class F> void over(Run &run, F call) {
+  std::size_t i = run.next;
   for (std::size_t n = 0; n < kBatchCalls; ++n) {
-    call(values[i]);
-    i = i + 1 == values.size() ? 0 : i + 1;
+    call(i);
+    i = i + 1 == run.size ? 0 : i + 1;
   }
+  run.next = i;
 }
 
 // The finished texts of a routine, to time writing them alone.
-template <class T>
-std::vector<std::string> finished_texts(const std::vector<T> &values, const char *conv) {
-  std::vector<std::string> texts;
+template <class T> Texts finished_texts(const std::vector<T> &values, const char *conv) {
+  Texts texts;
   for (const T &v : values) {
     char text[VALUEIO_VALUE_TEXT_MAX + 2];
     valueio_format(text, sizeof text, "", &v, conv);
-    texts.emplace_back(text);
+    texts.add(text);
   }
   return texts;
 }
 
 volatile int sink;
 
-// One routine on one class: a batch runner, with its routine and class
-// names for the report.
+// One routine on one class, over its distinct values or its first 1024
+// cycled: a batch runner, with its names for the report.
 struct Case {
   std::string routine;
   std::size_t value_class;
-  std::function<void()> batch;
+  bool cycled;
+  Run run;
+  std::function<void(Run &)> batch;
   std::vector<double> samples; // ns per call, one per repetition
 };
 
 struct Bench {
   std::vector<ValueClass> classes = make_classes();
   std::vector<Case> cases;
-  // The finished texts each fwrite floor writes, kept alive for its batch.
-  std::map<std::string, std::vector<std::string>> texts;
+  // The finished texts each floor writes, kept alive for its batches.
+  std::map<std::string, Texts> texts;
   // Inputs of the other calls.
-  std::vector<std::string> lines;
+  Texts lines;
   // The integer kinds, each over its whole range.
   std::vector<std::int8_t> bytes;
   std::vector<std::uint8_t> ubytes;
@@ -141,40 +202,50 @@ struct Bench {
   std::vector<std::uint16_t> uhalves;
   std::vector<std::int32_t> words;
   std::vector<std::uint32_t> uwords;
-  // Texts to read: short decimals and round-trip texts of random bits.
-  std::vector<std::string> decimal_texts;
-  std::vector<std::string> round_trip_texts;
+  // Texts to read: short decimals and 17-digit texts of random bits.
+  Texts decimal_texts;
+  Texts round_trip_texts;
 
-  void add(const std::string &routine, std::size_t c, std::function<void()> batch) {
-    cases.push_back({routine, c, std::move(batch), {}});
+  // The routine on the class's `count` values, and on its first 1024.
+  void add(const std::string &routine, std::size_t c, std::size_t count,
+           const std::function<void(Run &)> &batch) {
+    cases.push_back({routine, c, false, {count, 0}, batch, {}});
+    cases.push_back({routine, c, true, {std::min(count, kCycled), 0}, batch, {}});
   }
 
   template <class T>
   void add_vpr(const std::string &name, std::size_t c, const std::vector<T> &values,
                const char *conv) {
-    add("vpr " + name, c,
-        [&values, conv] { cycle(values, [conv](const T &v) { vpr("", &v, conv); }); });
-    std::vector<std::string> &own = texts[name + "/" + classes[c].name];
-    own = finished_texts(values, conv);
-    add("fwrite " + name, c, [&own] {
-      cycle(own, [](const std::string &t) { std::fwrite(t.data(), 1, t.size(), stdout); });
+    const std::size_t n = values.size();
+    add("vpr " + name, c, n, [&values, conv](Run &run) {
+      over(run, [&values, conv](std::size_t i) { vpr("", &values[i], conv); });
+    });
+    const Texts &own = texts[name + "/" + classes[c].name] = finished_texts(values, conv);
+    add("fwrite " + name, c, n, [&own](Run &run) {
+      over(run, [&own](std::size_t i) { std::fwrite(own.data(i), 1, own.size(i), stdout); });
+    });
+    add("fwrite_unlocked " + name, c, n, [&own](Run &run) {
+      over(run, [&own](std::size_t i) { fwrite_unlocked(own.data(i), 1, own.size(i), stdout); });
     });
   }
 
   void add_baselines(std::size_t c) {
     const std::vector<double> &values = classes[c].doubles;
-    add("printf", c, [&values] { cycle(values, [](double v) { std::printf("%.17g\n", v); }); });
-    add("fmt", c, [&values] {
-      cycle(values, [](double v) {
+    const std::size_t n = values.size();
+    add("printf", c, n, [&values](Run &run) {
+      over(run, [&values](std::size_t i) { std::printf("%.17g\n", values[i]); });
+    });
+    add("fmt", c, n, [&values](Run &run) {
+      over(run, [&values](std::size_t i) {
         char text[40];
-        char *end = fmt::format_to(text, FMT_COMPILE("{}\n"), v);
+        char *end = fmt::format_to(text, FMT_COMPILE("{}\n"), values[i]);
         std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
       });
     });
-    add("to_chars", c, [&values] {
-      cycle(values, [](double v) {
+    add("to_chars", c, n, [&values](Run &run) {
+      over(run, [&values](std::size_t i) {
         char text[40];
-        char *end = std::to_chars(text, text + sizeof text - 1, v).ptr;
+        char *end = std::to_chars(text, text + sizeof text - 1, values[i]).ptr;
         *end++ = '\n';
         std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
       });
@@ -183,38 +254,40 @@ struct Bench {
 
   // The other calls of the library, on the mixed values of [0, 1000).
   void add_others(std::size_t c) {
-    for (const double v : classes[c].doubles) {
+    const std::vector<double> &values = classes[c].doubles;
+    for (const double v : values) {
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", v);
-      lines.emplace_back(text);
+      lines.add(text);
     }
-    add("ndp \"lf\"", c,
-        [this, c] { cycle(classes[c].doubles, [](const double &v) { sink = ndp(&v, "lf"); }); });
-    add("cf", c, [] {
-      static const char *const convs[] = {"lf", "lf in", "d", "hu", "s", "%8.2f"};
-      for (std::size_t n = 0; n < kBatchCalls; ++n)
-        sink = cf(convs[n % 6]);
+    add("ndp \"lf\"", c, values.size(), [&values](Run &run) {
+      over(run, [&values](std::size_t i) { sink = ndp(&values[i], "lf"); });
     });
-    add("vin's scan", c, [this] {
+    static const char *const convs[] = {"lf", "lf in", "d", "hu", "s", "%8.2f"};
+    add("cf", c, std::size(convs),
+        [](Run &run) { over(run, [](std::size_t i) { sink = cf(convs[i]); }); });
+    add("vin's scan", c, lines.count(), [this](Run &run) {
       double value = 0;
-      cycle(lines, [&value](const std::string &l) {
-        sink = static_cast<int>(valueio::detail::scan_real(l.c_str(), value));
+      over(run, [this, &value](std::size_t i) {
+        sink = static_cast<int>(valueio::detail::scan_real(lines.data(i), value));
       });
     });
   }
 
   // A conversion against printf of the same format, {fmt} of the same
-  // shape, and its own fwrite: "vpr", "printf", "fmt" and "fwrite", each
-  // followed by the name.
+  // shape, and its own floors: "vpr", "printf", "fmt", "fwrite" and
+  // "fwrite_unlocked", each followed by the name.
   template <class T, class P, class F>
   void add_shape(const std::string &name, std::size_t c, const std::vector<T> &values,
                  const char *conv, P printf_call, F fmt_call) {
     add_vpr(name, c, values, conv);
-    add("printf " + name, c, [&values, printf_call] { cycle(values, printf_call); });
-    add("fmt " + name, c, [&values, fmt_call] {
-      cycle(values, [fmt_call](const T &v) {
+    add("printf " + name, c, values.size(), [&values, printf_call](Run &run) {
+      over(run, [&values, printf_call](std::size_t i) { printf_call(values[i]); });
+    });
+    add("fmt " + name, c, values.size(), [&values, fmt_call](Run &run) {
+      over(run, [&values, fmt_call](std::size_t i) {
         char text[64];
-        char *end = fmt_call(text, v);
+        char *end = fmt_call(text, values[i]);
         std::fwrite(text, 1, static_cast<std::size_t>(end - text), stdout);
       });
     });
@@ -282,47 +355,58 @@ struct Bench {
         [](char *t, double v) { return fmt::format_to(t, FMT_COMPILE("{}\n"), v); });
   }
 
-  // Reading numbers: valueio_scan_number and valueio_read against strtod
-  // and from_chars, on texts of two kinds.
+  // Reading numbers: valueio_scan_number and valueio_read against strtod,
+  // from_chars and fast_float, on texts of two kinds.
   void add_reading() {
     std::mt19937_64 random(20260123);
     for (const double v : classes[1].doubles) {
       char text[40];
       std::snprintf(text, sizeof text, "%.*g", 1 + static_cast<int>(random() % 8), v);
-      decimal_texts.emplace_back(text);
+      decimal_texts.add(text);
     }
     for (const double v : classes[2].doubles) {
       char text[40];
       std::snprintf(text, sizeof text, "%.17g", v);
-      round_trip_texts.emplace_back(text);
+      round_trip_texts.add(text);
     }
     const std::size_t c = classes.size();
-    classes.push_back({"[0, 1000) decimal texts", {}, {}});
-    classes.push_back({"round-trip texts", {}, {}});
+    classes.push_back({"short decimal texts", {}, {}});
+    classes.push_back({"17-digit texts", {}, {}});
     for (const std::size_t k : {c, c + 1}) {
-      const std::vector<std::string> &texts = k == c ? decimal_texts : round_trip_texts;
-      add("read scan_number", k, [&texts] {
+      const Texts &t = k == c ? decimal_texts : round_trip_texts;
+      const std::size_t n = t.count();
+      add("read scan_number", k, n, [&t](Run &run) {
         double v = 0;
-        cycle(texts, [&v](const std::string &t) {
-          sink = static_cast<int>(valueio_scan_number(t.c_str(), &v));
+        over(run, [&t, &v](std::size_t i) {
+          sink = static_cast<int>(valueio_scan_number(t.data(i), &v));
         });
       });
-      add("read valueio_read", k, [&texts] {
+      add("read valueio_read", k, n, [&t](Run &run) {
         double v = 0;
-        cycle(texts,
-              [&v](const std::string &t) { sink = valueio_read(t.c_str(), &v, sizeof v, "lf"); });
+        over(run, [&t, &v](std::size_t i) { sink = valueio_read(t.data(i), &v, sizeof v, "lf"); });
       });
-      add("read strtod", k, [&texts] {
-        cycle(texts, [](const std::string &t) {
-          sink = static_cast<int>(std::strtod(t.c_str(), nullptr));
+      add("read strtod", k, n, [&t](Run &run) {
+        over(run, [&t](std::size_t i) {
+          char *end = nullptr;
+          sink = static_cast<int>(std::strtod(t.data(i), &end) != 0) + static_cast<int>(*end);
         });
       });
-      add("read from_chars", k, [&texts] {
+      add("read from_chars", k, n, [&t](Run &run) {
         double v = 0;
-        cycle(texts, [&v](const std::string &t) {
-          sink = static_cast<int>(std::from_chars(t.data(), t.data() + t.size(), v).ptr - t.data());
+        over(run, [&t, &v](std::size_t i) {
+          const char *p = t.data(i);
+          sink = static_cast<int>(std::from_chars(p, p + t.size(i), v).ptr - p);
         });
       });
+#ifdef VALUEIO_BENCH_FAST_FLOAT
+      add("read fast_float", k, n, [&t](Run &run) {
+        double v = 0;
+        over(run, [&t, &v](std::size_t i) {
+          const char *p = t.data(i);
+          sink = static_cast<int>(fast_float::from_chars(p, p + t.size(i), v).ptr - p);
+        });
+      });
+#endif
     }
   }
 
@@ -350,20 +434,21 @@ struct Bench {
     for (int r = 0; r < kWarmUps + repetitions; ++r) {
       std::shuffle(order.begin(), order.end(), random);
       for (const std::size_t i : order) {
+        Case &k = cases[i];
         const auto start = std::chrono::steady_clock::now();
-        cases[i].batch();
+        k.batch(k.run);
         const std::chrono::duration<double, std::nano> took =
             std::chrono::steady_clock::now() - start;
         if (r >= kWarmUps)
-          cases[i].samples.push_back(took.count() / kBatchCalls);
+          k.samples.push_back(took.count() / kBatchCalls);
       }
     }
   }
 
   // The median ns per call of a routine on a class; 0 when not run.
-  double median(const std::string &routine, std::size_t c) const {
+  double median(const std::string &routine, std::size_t c, bool cycled = false) const {
     for (const Case &k : cases) {
-      if (k.routine != routine || k.value_class != c)
+      if (k.routine != routine || k.value_class != c || k.cycled != cycled)
         continue;
       std::vector<double> s = k.samples;
       std::nth_element(s.begin(), s.begin() + static_cast<long>(s.size() / 2), s.end());
@@ -379,109 +464,151 @@ const char *const kPrinted[] = {"\"lf\\n\"", "\"f\\n\"", "\"le\\n\""};
 // classes after them hold the integers and the texts read.
 constexpr std::size_t kDoubleClasses = 6;
 
-// Whether a vpr case has printf and {fmt} of its own format to compare.
+// Whether a case is a vpr case that has printf and {fmt} of its own
+// format to compare.
 bool is_shape(const Bench &b, const Case &k) {
-  return k.routine.rfind("vpr ", 0) == 0 &&
+  return !k.cycled && k.routine.rfind("vpr ", 0) == 0 &&
          b.median("printf " + k.routine.substr(4), k.value_class) != 0;
 }
 
+// A printing routine's figures: ns per call and its ratios to its two
+// floors, on distinct values and cycled.
+struct Printed {
+  double ns, floor, unlocked_floor, cycled_ns, cycled_floor;
+};
+
+Printed printed(const Bench &b, const std::string &name, std::size_t c) {
+  const double ns = b.median("vpr " + name, c);
+  const double cycled = b.median("vpr " + name, c, true);
+  return {ns, ns / b.median("fwrite " + name, c), ns / b.median("fwrite_unlocked " + name, c),
+          cycled, cycled / b.median("fwrite " + name, c, true)};
+}
+
 struct ShapeRatios {
-  double ns, floor, printf_same, fmt_same;
+  Printed p;
+  double printf_same, fmt_same;
 };
 
 ShapeRatios shape_ratios(const Bench &b, const Case &k) {
   const std::string name = k.routine.substr(4);
   const std::size_t c = k.value_class;
-  const double ns = b.median(k.routine, c);
-  return {ns, ns / b.median("fwrite " + name, c), ns / b.median("printf " + name, c),
-          ns / b.median("fmt " + name, c)};
+  const Printed p = printed(b, name, c);
+  return {p, p.ns / b.median("printf " + name, c), p.ns / b.median("fmt " + name, c)};
 }
 
-struct ReadRatios {
-  double scan, read, strtod, from_chars;
+struct ReadTimes {
+  double scan, read, strtod, from_chars, fast_float; // fast_float 0 when not built
 };
 
-ReadRatios read_ratios(const Bench &b, std::size_t c) {
-  return {b.median("read scan_number", c), b.median("read valueio_read", c),
-          b.median("read strtod", c), b.median("read from_chars", c)};
+ReadTimes read_times(const Bench &b, std::size_t c, bool cycled) {
+  return {b.median("read scan_number", c, cycled), b.median("read valueio_read", c, cycled),
+          b.median("read strtod", c, cycled), b.median("read from_chars", c, cycled),
+          b.median("read fast_float", c, cycled)};
 }
 
 bool is_read_class(const Bench &b, std::size_t c) { return b.median("read strtod", c) != 0; }
 
-void report_shapes_and_reading(const Bench &b) {
-  std::fprintf(stderr, "\nintegers and '%%' formats\n  %-22s %-10s %8s %8s %8s %8s\n", "routine",
-               "values", "ns", "/fwrite", "/printf", "/fmt");
+void report_shapes(const Bench &b) {
+  std::fprintf(stderr,
+               "\nintegers and '%%' formats\n  %-24s %-10s %7s %7s %7s %7s %7s  | cycled %7s %7s\n",
+               "routine", "values", "ns", "/fwrite", "/unlock", "/printf", "/fmt", "ns", "/fwrite");
   for (const Case &k : b.cases) {
     if (!is_shape(b, k))
       continue;
     const ShapeRatios r = shape_ratios(b, k);
-    std::fprintf(stderr, "  %-22s %-10s %8.1f %8.2f %8.3f %8.3f\n", k.routine.c_str(),
-                 b.classes[k.value_class].name.c_str(), r.ns, r.floor, r.printf_same, r.fmt_same);
+    std::fprintf(stderr, "  %-24s %-10s %7.1f %7.2f %7.2f %7.3f %7.3f  |        %7.1f %7.2f\n",
+                 k.routine.c_str(), b.classes[k.value_class].name.c_str(), r.p.ns, r.p.floor,
+                 r.p.unlocked_floor, r.printf_same, r.fmt_same, r.p.cycled_ns, r.p.cycled_floor);
   }
-  std::fprintf(stderr, "\nreading\n  %-24s %8s %8s %8s %8s %8s %8s\n", "texts", "scan ns",
-               "read ns", "strtod", "from_ch", "scan/fc", "read/fc");
+}
+
+void report_reading(const Bench &b) {
+  std::fprintf(stderr, "\nreading (ns per call; ratios to fast_float and to from_chars)\n");
+  std::fprintf(stderr, "  %-34s %6s %6s %6s %6s %6s %7s %7s %7s %7s\n", "texts", "scan", "read",
+               "strtod", "fr_ch", "fastfl", "scan/ff", "read/ff", "scan/fc", "read/fc");
   for (std::size_t c = 0; c < b.classes.size(); ++c) {
     if (!is_read_class(b, c))
       continue;
-    const ReadRatios r = read_ratios(b, c);
-    std::fprintf(stderr, "  %-24s %8.1f %8.1f %8.1f %8.1f %8.2f %8.2f\n", b.classes[c].name.c_str(),
-                 r.scan, r.read, r.strtod, r.from_chars, r.scan / r.from_chars,
-                 r.read / r.from_chars);
+    for (const bool cycled : {false, true}) {
+      const ReadTimes r = read_times(b, c, cycled);
+      const std::string name = b.classes[c].name + (cycled ? " (cycled 1024)" : "");
+      std::fprintf(stderr, "  %-34s %6.1f %6.1f %6.1f %6.1f", name.c_str(), r.scan, r.read,
+                   r.strtod, r.from_chars);
+      if (r.fast_float != 0)
+        std::fprintf(stderr, " %6.1f %7.2f %7.2f", r.fast_float, r.scan / r.fast_float,
+                     r.read / r.fast_float);
+      else
+        std::fprintf(stderr, " %6s %7s %7s", "-", "-", "-");
+      std::fprintf(stderr, " %7.2f %7.2f\n", r.scan / r.from_chars, r.read / r.from_chars);
+    }
   }
+  if (!kHaveFastFloat)
+    std::fprintf(stderr, "  (fast_float was not found when this was built)\n");
 }
 
 void report(const Bench &b) {
   for (std::size_t c = 0; c < kDoubleClasses; ++c) {
     std::fprintf(stderr, "\n%s\n", b.classes[c].name.c_str());
-    std::fprintf(stderr, "  %-18s %8s %8s %8s %8s %8s\n", "routine", "ns", "/printf", "/fmt",
-                 "/to_chars", "/fwrite");
+    std::fprintf(stderr, "  %-16s %7s %7s %7s %7s %7s %7s  | cycled %7s %7s\n", "routine", "ns",
+                 "/fwrite", "/unlock", "/printf", "/fmt", "/to_ch", "ns", "/fwrite");
     for (const char *base : {"printf", "fmt", "to_chars"})
-      std::fprintf(stderr, "  %-18s %8.1f\n", base, b.median(base, c));
+      std::fprintf(stderr, "  %-16s %7.1f %55s %7.1f\n", base, b.median(base, c), "|",
+                   b.median(base, c, true));
     for (const Case &k : b.cases) {
-      if (k.value_class != c || k.routine.rfind("vpr ", 0) != 0 || is_shape(b, k))
+      if (k.value_class != c || k.cycled || k.routine.rfind("vpr ", 0) != 0 || is_shape(b, k))
         continue;
       const std::string name = k.routine.substr(4);
-      const double ns = b.median(k.routine, c);
-      const double floor = b.median("fwrite " + name, c);
-      std::fprintf(stderr, "  %-18s %8.1f %8.3f %8.3f %8.3f %8.2f   (fwrite %.1f ns)\n",
-                   k.routine.c_str(), ns, ns / b.median("printf", c), ns / b.median("fmt", c),
-                   ns / b.median("to_chars", c), ns / floor, floor);
+      const Printed p = printed(b, name, c);
+      std::fprintf(stderr,
+                   "  %-16s %7.1f %7.2f %7.2f %7.3f %7.3f %7.3f  |        %7.1f %7.2f"
+                   "   (fwrite %.1f ns, unlocked %.1f)\n",
+                   k.routine.c_str(), p.ns, p.floor, p.unlocked_floor, p.ns / b.median("printf", c),
+                   p.ns / b.median("fmt", c), p.ns / b.median("to_chars", c), p.cycled_ns,
+                   p.cycled_floor, b.median("fwrite " + name, c),
+                   b.median("fwrite_unlocked " + name, c));
     }
     for (const Case &k : b.cases)
-      if (k.value_class == c &&
+      if (k.value_class == c && !k.cycled &&
           (k.routine == "cf" || k.routine.rfind("ndp", 0) == 0 || k.routine.rfind("vin", 0) == 0))
-        std::fprintf(stderr, "  %-18s %8.1f %8.3f\n", k.routine.c_str(), b.median(k.routine, c),
-                     b.median(k.routine, c) / b.median("printf", c));
+        std::fprintf(stderr, "  %-16s %7.1f %7s %7s %7.3f %31s %7.1f\n", k.routine.c_str(),
+                     b.median(k.routine, c), "", "", b.median(k.routine, c) / b.median("printf", c),
+                     "|", b.median(k.routine, c, true));
   }
-  report_shapes_and_reading(b);
+  report_shapes(b);
+  report_reading(b);
 }
 
-// The targets, each judged on this run's ratios.
+// The targets, each judged on this run's ratios on distinct values.
 int check_targets(const Bench &b) {
   int missed = 0;
   auto judge = [&](bool met, const std::string &what) {
     std::fprintf(stderr, "  %-4s %s\n", met ? "met" : "MISS", what.c_str());
     missed += met ? 0 : 1;
   };
-  std::fprintf(stderr, "\ntargets\n");
+  std::fprintf(stderr, "\ntargets (distinct values)\n");
   char line[200];
   for (std::size_t c = 0; c < kDoubleClasses; ++c) {
     const std::string &name = b.classes[c].name;
     const bool bits = name.find("bits") != std::string::npos;
+    const bool decimal = c == 0 || c == 1 || c == 3; // dialogue, [0, 1000), the large integers
     for (const char *p : {"\"lf\\n\"", "\"f\\n\""}) {
-      const double floor = b.median(std::string("fwrite ") + p, c);
-      if (floor == 0)
+      if (b.median(std::string("fwrite ") + p, c) == 0)
         continue;
-      const double ratio = b.median(std::string("vpr ") + p, c) / floor;
-      const double limit = std::string(p) == "\"lf\\n\"" ? (bits ? 2.5 : 1.5) : (bits ? 10 : 3);
+      const double ratio = printed(b, p, c).floor;
+      const bool lf = std::string(p) == "\"lf\\n\"";
+      const double limit = lf ? (decimal                 ? 1.3
+                                 : name == "double bits" ? 2.2
+                                 : bits                  ? 2.5
+                                                         : 1.5)
+                              : (bits ? 10 : 3);
       std::snprintf(line, sizeof line, "vpr %s on %s: %.2fx its fwrite (at most %.1fx)", p,
                     name.c_str(), ratio, limit);
       judge(ratio <= limit, line);
     }
     const double le = b.median("vpr \"le\\n\"", c) / b.median("vpr \"lf\\n\"", c);
-    std::snprintf(line, sizeof line, "vpr \"le\\n\" on %s: %.2fx \"lf\\n\" (at most 1.3x)",
+    std::snprintf(line, sizeof line, "vpr \"le\\n\" on %s: %.2fx \"lf\\n\" (at most 1.15x)",
                   name.c_str(), le);
-    judge(le <= 1.3, line);
+    judge(le <= 1.15, line);
     const double lf = b.median("vpr \"lf\\n\"", c);
     std::snprintf(line, sizeof line, "vpr \"lf\\n\" on %s: %.3fx printf (at most 0.15x)",
                   name.c_str(), lf / b.median("printf", c));
@@ -500,67 +627,93 @@ int check_targets(const Bench &b) {
     // A '%' shape, read once and then only its digits: at most twice its
     // floor and 0.6 of {fmt} on the same text.
     const bool percent = k.routine.find('%') != std::string::npos;
-    char versus_fmt[40] = "";
+    char versus_fmt[48] = "";
     if (percent)
       std::snprintf(versus_fmt, sizeof versus_fmt, ", %.2fx fmt (at most 0.6x)", r.fmt_same);
     std::snprintf(line, sizeof line, "%s: %.2fx its fwrite%s, %.2fx printf (at most 0.6x)%s",
-                  k.routine.c_str(), r.floor, integer || percent ? " (at most 2x)" : "",
+                  k.routine.c_str(), r.p.floor, integer || percent ? " (at most 2x)" : "",
                   r.printf_same, versus_fmt);
-    judge(r.printf_same <= 0.6 && (!(integer || percent) || r.floor <= 2) &&
+    judge(r.printf_same <= 0.6 && (!(integer || percent) || r.p.floor <= 2) &&
               (!percent || r.fmt_same <= 0.6),
           line);
   }
   for (std::size_t c = 0; c < b.classes.size(); ++c) {
     if (!is_read_class(b, c))
       continue;
-    const ReadRatios r = read_ratios(b, c);
-    std::snprintf(line, sizeof line,
-                  "on %s: scan_number %.2fx from_chars (at most 1.3x), read %.2fx (at most 1.6x)",
-                  b.classes[c].name.c_str(), r.scan / r.from_chars, r.read / r.from_chars);
-    judge(r.scan <= 1.3 * r.from_chars && r.read <= 1.6 * r.from_chars, line);
+    const ReadTimes r = read_times(b, c, false);
+    if (r.fast_float != 0) {
+      std::snprintf(line, sizeof line,
+                    "on %s: scan_number %.2fx fast_float (at most 1.0x), read %.2fx (at most 1.2x)",
+                    b.classes[c].name.c_str(), r.scan / r.fast_float, r.read / r.fast_float);
+      judge(r.scan <= r.fast_float && r.read <= 1.2 * r.fast_float, line);
+    } else {
+      std::snprintf(line, sizeof line,
+                    "on %s: scan_number %.2fx from_chars (at most 1.3x), read %.2fx (at most "
+                    "1.6x); fast_float not built",
+                    b.classes[c].name.c_str(), r.scan / r.from_chars, r.read / r.from_chars);
+      judge(r.scan <= 1.3 * r.from_chars && r.read <= 1.6 * r.from_chars, line);
+    }
   }
   return missed;
 }
 
-// The README's table: ratios only, since nanoseconds are the machine's.
+// The design notes' tables, from distinct values but for the last column
+// of the first two: ratios only, since nanoseconds are the machine's.
 void markdown(std::FILE *out, const Bench &b) {
-  std::fprintf(out, "| Values | `vpr` | / own `fwrite` | / `printf(\"%%.17g\\n\")` | / {fmt} | "
-                    "/ `to_chars` | / \"lf\\n\" |\n|---|---|---:|---:|---:|---:|---:|\n");
+  std::fprintf(out,
+               "| Values | `vpr` | / own `fwrite` | / own `fwrite_unlocked` | "
+               "/ `printf(\"%%.17g\\n\")` | / {fmt} | / `to_chars` | / \"lf\\n\" | "
+               "cycled 1024: / own `fwrite` |\n|---|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (std::size_t c = 0; c < kDoubleClasses; ++c) {
     const double lf = b.median("vpr \"lf\\n\"", c);
     for (const char *p : kPrinted) {
-      const double ns = b.median(std::string("vpr ") + p, c);
-      if (ns == 0)
+      const Printed r = printed(b, p, c);
+      if (r.ns == 0)
         continue;
       std::string conv = p;
       conv = conv.substr(1, conv.size() - 2);
       char versus_lf[16] = "";
-      if (ns != lf)
-        std::snprintf(versus_lf, sizeof versus_lf, "%.2f", ns / lf);
-      std::fprintf(out, "| %s | \"%s\" | %.2f | %.2f | %.2f | %.2f | %s |\n",
-                   b.classes[c].name.c_str(), conv.c_str(),
-                   ns / b.median(std::string("fwrite ") + p, c), ns / b.median("printf", c),
-                   ns / b.median("fmt", c), ns / b.median("to_chars", c), versus_lf);
+      if (r.ns != lf)
+        std::snprintf(versus_lf, sizeof versus_lf, "%.2f", r.ns / lf);
+      std::fprintf(out, "| %s | \"%s\" | %.2f | %.2f | %.2f | %.2f | %.2f | %s | %.2f |\n",
+                   b.classes[c].name.c_str(), conv.c_str(), r.floor, r.unlocked_floor,
+                   r.ns / b.median("printf", c), r.ns / b.median("fmt", c),
+                   r.ns / b.median("to_chars", c), versus_lf, r.cycled_floor);
     }
   }
-  std::fprintf(out, "\n| `vpr` | Values | / own `fwrite` | / `printf` of the same format | / {fmt} "
-                    "|\n|---|---|---:|---:|---:|\n");
+  std::fprintf(out, "\n| `vpr` | Values | / own `fwrite` | / own `fwrite_unlocked` | / `printf` "
+                    "of the same format | / {fmt} | cycled 1024: / own `fwrite` |\n"
+                    "|---|---|---:|---:|---:|---:|---:|\n");
   for (const Case &k : b.cases) {
     if (!is_shape(b, k))
       continue;
     const ShapeRatios r = shape_ratios(b, k);
     std::string conv = k.routine.substr(5, k.routine.size() - 6);
-    std::fprintf(out, "| \"%s\" | %s | %.2f | %.2f | %.2f |\n", conv.c_str(),
-                 b.classes[k.value_class].name.c_str(), r.floor, r.printf_same, r.fmt_same);
+    std::fprintf(out, "| \"%s\" | %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", conv.c_str(),
+                 b.classes[k.value_class].name.c_str(), r.p.floor, r.p.unlocked_floor,
+                 r.printf_same, r.fmt_same, r.p.cycled_floor);
   }
-  std::fprintf(out, "\n| Texts | `valueio_scan_number` / `from_chars` | `valueio_read` / "
-                    "`from_chars` | `from_chars` / `strtod` |\n|---|---:|---:|---:|\n");
+  std::fprintf(out, "\n| Texts | `valueio_scan_number` / fast_float | `valueio_read` / "
+                    "fast_float | `valueio_scan_number` / `from_chars` | `valueio_read` / "
+                    "`from_chars` | fast_float / `from_chars` | `from_chars` / `strtod` |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|\n");
   for (std::size_t c = 0; c < b.classes.size(); ++c) {
     if (!is_read_class(b, c))
       continue;
-    const ReadRatios r = read_ratios(b, c);
-    std::fprintf(out, "| %s | %.2f | %.2f | %.2f |\n", b.classes[c].name.c_str(),
-                 r.scan / r.from_chars, r.read / r.from_chars, r.from_chars / r.strtod);
+    for (const bool cycled : {false, true}) {
+      const ReadTimes r = read_times(b, c, cycled);
+      std::fprintf(out, "| %s%s |", b.classes[c].name.c_str(), cycled ? ", cycled 1024" : "");
+      if (r.fast_float != 0)
+        std::fprintf(out, " %.2f | %.2f |", r.scan / r.fast_float, r.read / r.fast_float);
+      else
+        std::fprintf(out, " - | - |");
+      std::fprintf(out, " %.2f | %.2f |", r.scan / r.from_chars, r.read / r.from_chars);
+      if (r.fast_float != 0)
+        std::fprintf(out, " %.2f |", r.fast_float / r.from_chars);
+      else
+        std::fprintf(out, " - |");
+      std::fprintf(out, " %.2f |\n", r.from_chars / r.strtod);
+    }
   }
 }
 

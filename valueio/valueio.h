@@ -309,7 +309,10 @@ size_t valueio_scan_number(const char *text, double *value) VALUEIO_NOEXCEPT;
  *
  * The line is the text up to its first newline (or its end), without a
  * carriage return ending it, and only its first VALUEIO_LINE_MAX
- * characters count. It is scanned as valueio_prompt scans a line.
+ * characters count. No character after them is read, but for the one
+ * after a carriage return as the last of them, which tells whether the
+ * return ends the line: the text need not end within them. It is scanned
+ * as valueio_prompt scans a line.
  * Returns 1 when a value was stored, and 0 when the line holds none (for
  * kind 1: when it is empty); *var is then untouched, there being no
  * default. Prints nothing.

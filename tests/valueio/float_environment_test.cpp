@@ -48,8 +48,10 @@ const double kDoubles[] = {0.1,
                            5e-324};
 const float kSingles[] = {0.1f,    0.22f,   1.0f / 3, 2.0f / 3, 1234567.5f,
                           FLT_MAX, FLT_MIN, 1e-40f,   -1e-45f,  6.02214076e23f};
-const char *const kTyped = "0.1\n1e-310\n4.9e-324\n-2.2250738585072014e-308\n1e-40\n"
-                           "1.0000001788139343\n";
+// Typed: doubles, among them a fraction whose denominator is beyond the
+// exact doubles (1 / (2^53 + 1)), then singles.
+const char *const kTyped = "0.1\n1e-310\n4.9e-324\n-2.2250738585072014e-308\n"
+                           "1/9007199254740993\n1e-40\n1.0000001788139343\n";
 
 // The bits of a value, as they are: no conversion, which the environment
 // under test would change.
@@ -75,7 +77,7 @@ std::string observe() {
       std::printf("%d\n", ndp(&f, "f"));
     }
   });
-  double read[4] = {};
+  double read[5] = {};
   float single[2] = {};
   seen += capture_with_input(kTyped, [&] {
     for (double &d : read)
@@ -95,6 +97,9 @@ std::string observe() {
 
 TEST(FloatEnvironment, CallerRoundingChangesNothingAndIsKept) {
   const std::string nearest = observe();
+  // The typed fraction, 1 / (2^53 + 1), lies just below 2^-53, nearer
+  // 2^-53 - 2^-106 than 2^-53 itself.
+  EXPECT_NE(nearest.find(bits_of(0x1p-53 - 0x1p-106)), std::string::npos);
   for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(std::fesetround(mode), 0);
     const std::string seen = observe();
@@ -193,15 +198,22 @@ TEST(FloatEnvironment, ReadingRoundsToNearestInEveryEnvironment) {
   for (const std::string &t : texts)
     nearest.push_back(std::strtod(t.c_str(), nullptr));
   // Fractions, worked out here as whole + numerator / denominator, the
-  // parts as doubles: quotients that round, and (too long for a line)
-  // below the normal range.
+  // parts as doubles, where they are exact doubles; over a power of ten
+  // as the decimal they are; and 1 / (2^53 + 1), which lies just below
+  // 2^-53, nearer 2^-53 - 2^-106 than 2^-53 itself. Quotients that
+  // round, and (too long for a line) below the normal range.
   const std::string e308 = "1" + std::string(308, '0');
   const struct {
     std::string text;
     double value;
-  } fractions[] = {{"1/3", 1.0 / 3},         {"2-5/7", 19.0 / 7},
-                   {"10 1/9", 91.0 / 9},     {"1/" + e308.substr(0, 31), 1 / 1e30},
-                   {"1/" + e308, 1 / 1e308}, {"2/" + e308, 2 / 1e308}};
+  } fractions[] = {{"1/3", 1.0 / 3},
+                   {"2-5/7", 19.0 / 7},
+                   {"10 1/9", 91.0 / 9},
+                   {"1/" + e308.substr(0, 31), std::strtod("1e-30", nullptr)},
+                   {"1/" + e308, std::strtod("1e-308", nullptr)},
+                   {"2/" + e308, std::strtod("2e-308", nullptr)},
+                   {"7/" + e308.substr(0, 301), std::strtod("7e-300", nullptr)},
+                   {"1/9007199254740993", 0x1p-53 - 0x1p-106}};
   for (const auto &f : fractions) {
     texts.push_back(f.text);
     nearest.push_back(f.value);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <atomic>
 #include <thread>
@@ -225,6 +226,83 @@ TEST(Read, TextsAsTypedLines) {
       EXPECT_EQ(got.substr(0, c.stored.size()), c.stored) << c.conv << " \"" << c.text << '"';
     else
       EXPECT_EQ(got, untouched) << c.conv << " \"" << c.text << '"';
+  }
+}
+
+// A text whose last readable byte ends a page, the page after it without
+// access: reading any character past the text faults.
+class TextBeforeAGuard {
+public:
+  explicit TextBeforeAGuard(const std::string &text) {
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void *map =
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    base_ = static_cast<char *>(map);
+    mprotect(base_ + page_, page_, PROT_NONE);
+    text_ = base_ + page_ - text.size();
+    std::memcpy(text_, text.data(), text.size());
+  }
+  ~TextBeforeAGuard() { munmap(base_, 2 * page_); }
+  TextBeforeAGuard(const TextBeforeAGuard &) = delete;
+  TextBeforeAGuard &operator=(const TextBeforeAGuard &) = delete;
+  const char *text() const { return text_; }
+
+private:
+  std::size_t page_ = 0;
+  char *base_ = nullptr;
+  char *text_ = nullptr;
+};
+
+// Of a line longer than VALUEIO_LINE_MAX characters only those count, and
+// valueio_read looks at no other: each text below holds just them, with
+// neither a newline nor a zero byte, before memory that faults when read.
+// What it reads is what it reads from those characters alone, ended by a
+// zero byte. Only a carriage return as the last of them needs the next
+// character, which tells whether it ends the line.
+TEST(Read, LooksAtNoCharacterBeyondTheLine) {
+  const std::size_t n = VALUEIO_LINE_MAX;
+  std::vector<std::string> texts = {
+      "1" + std::string(n - 1, '5'),        // digits to the cut
+      "1" + std::string(n - 1, ' '),        // one digit, blanks to the cut
+      std::string(n, ' '),                  // blanks alone
+      std::string(n - 1, ' ') + "7",        // a digit at the cut
+      std::string(n - 2, ' ') + "1e",       // an exponent cut off
+      std::string(n - 4, ' ') + "1e+5",     // an exponent at the cut
+      std::string(n - 4, ' ') + "-0.5",     // a fraction of a decimal at the cut
+      "2.5e-3" + std::string(n - 6, 'x'),   // what follows the number runs on
+      "1 3/16" + std::string(n - 6, ' '),   // a fraction, then blanks
+      std::string(n - 5, ' ') + "1 3/1",    // a fraction cut
+      "1,234,567" + std::string(n - 9, '0') // a grouped number running on
+  };
+  // A number starting anywhere in the line and running to the cut: its
+  // digits, its point and its exponent each reach the last character
+  // somewhere.
+  for (std::size_t blanks = 0; blanks < n; ++blanks)
+    for (const std::string number :
+         {"-1234567.890123456789012345678901234567", "0.00000000000000000000000000000000000001",
+          "3.5e-0000000000000000000000000000000000017"})
+      texts.push_back((std::string(blanks, ' ') + number).substr(0, n));
+  for (const std::string &text : texts) {
+    ASSERT_EQ(text.size(), n);
+    const TextBeforeAGuard guarded(text);
+    for (const KindWidth &k : kWidths) {
+      unsigned char var[VALUEIO_TEXT_BUFFER_SIZE];
+      unsigned char expected[VALUEIO_TEXT_BUFFER_SIZE];
+      std::memset(var, kGuard, sizeof var);
+      std::memset(expected, kGuard, sizeof expected);
+      const int status = valueio_read(guarded.text(), var, k.width, k.conv);
+      EXPECT_EQ(status, valueio_read(text.c_str(), expected, k.width, k.conv))
+          << k.conv << " \"" << text << '"';
+      EXPECT_EQ(std::memcmp(var, expected, sizeof var), 0) << k.conv << " \"" << text << '"';
+    }
+  }
+  // A carriage return as the last character that counts: the next one,
+  // and no other, tells whether the line ends there.
+  for (const char next : {'x', '\n'}) {
+    const TextBeforeAGuard guarded(std::string(n - 1, 'a') + "\r" + next);
+    char var[VALUEIO_TEXT_BUFFER_SIZE];
+    ASSERT_EQ(valueio_read(guarded.text(), var, sizeof var, "s"), 1);
+    EXPECT_EQ(std::string(var), std::string(n - 1, 'a') + (next == 'x' ? "\r" : ""));
   }
 }
 
@@ -448,19 +526,64 @@ TEST(PromptStreams, InterruptedReadGoesOn) {
     status = valueio_prompt(in, out, "x", &v, sizeof v, "lf", 1, "");
     done = true;
   });
-  // Signals while the read waits; none may end the prompt.
-  for (int i = 0; i < 20; ++i) {
-    pthread_kill(asking.native_handle(), SIGUSR1);
-    usleep(5000);
-  }
+  // Signals while the read waits, first for the line's first character,
+  // then for the rest of a line too long to count; none may end the
+  // prompt.
+  auto interrupt = [&] {
+    for (int i = 0; i < 20; ++i) {
+      pthread_kill(asking.native_handle(), SIGUSR1);
+      usleep(5000);
+    }
+  };
+  interrupt();
   EXPECT_FALSE(done);
-  ASSERT_EQ(write(fds[1], "4\n", 2), 2);
+  const std::string start = "4" + std::string(2 * VALUEIO_ECHO_MAX, ' ');
+  ASSERT_EQ(write(fds[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  interrupt();
+  EXPECT_FALSE(done);
+  ASSERT_EQ(write(fds[1], "  \n", 3), 3);
   asking.join();
   EXPECT_EQ(status, VALUEIO_TYPED);
   EXPECT_EQ(v, 4);
   EXPECT_EQ(std::ferror(in), 0);
   sigaction(SIGUSR1, &saved, nullptr);
   close(fds[1]);
+  std::fclose(in);
+  std::fclose(out);
+}
+
+// The rest of a long line is read and dropped in bulk: wherever its
+// newline falls (around the buffers it is read in), however many zero
+// bytes and carriage returns it holds, the next line is the one after
+// that newline, and the input stands right after it.
+TEST(PromptStreams, TheRestOfALongLineIsDropped) {
+  std::string noisy;
+  for (int i = 0; noisy.size() < 3 * VALUEIO_ECHO_MAX; ++i)
+    noisy += std::string(1, '\0') + "\r" + std::string(static_cast<std::size_t>(i % 7), 'z');
+  const std::string rests[] = {std::string(4094, 'r'),    std::string(4095, 'r'),
+                               std::string(4096, 'r'),    std::string(4097, 'r'),
+                               std::string(1 << 20, 'r'), noisy};
+  for (const std::string &rest : rests) {
+    const std::string line = "25" + std::string(VALUEIO_ECHO_MAX, ' ') + rest;
+    std::FILE *in = input_of(line + "\n3\n");
+    std::FILE *out = std::tmpfile();
+    double first = 0, second = 0;
+    EXPECT_EQ(valueio_prompt(in, out, "a", &first, sizeof first, "lf", 1, ""), VALUEIO_TYPED);
+    EXPECT_EQ(std::ftell(in), static_cast<long>(line.size() + 1)) << rest.size();
+    EXPECT_EQ(valueio_prompt(in, out, "b", &second, sizeof second, "lf", 1, ""), VALUEIO_TYPED);
+    EXPECT_EQ(first, 25);
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(file_contents(out), "a [1] ? " + line.substr(0, VALUEIO_ECHO_MAX) + "\nb [1] ? 3\n");
+    std::fclose(in);
+    std::fclose(out);
+  }
+  // A long last line without a newline: the input's end ends it.
+  std::FILE *in = input_of("4" + std::string(3 * VALUEIO_ECHO_MAX, 'r'));
+  std::FILE *out = std::tmpfile();
+  double v = 0;
+  EXPECT_EQ(valueio_prompt(in, out, "a", &v, sizeof v, "lf", 1, ""), VALUEIO_TYPED);
+  EXPECT_EQ(v, 4);
+  EXPECT_EQ(valueio_prompt(in, out, "b", &v, sizeof v, "lf", 1, ""), VALUEIO_END);
   std::fclose(in);
   std::fclose(out);
 }

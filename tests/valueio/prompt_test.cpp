@@ -198,6 +198,9 @@ TEST(Prompt, RealLines) {
       {"3/0", 7},
       {"1-3/", 7},
       {"1.5/2", 7},
+      // A denominator beyond the exact doubles: 1 / (2^53 + 1) lies just
+      // below 2^-53, nearer 2^-53 - 2^-106.
+      {"1/9007199254740993", 0x1p-53 - 0x1p-106},
   };
   for (const Case &c : cases) {
     double v = 0;

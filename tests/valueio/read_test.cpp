@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Reading typed texts without a stream: the number scanner that the
 // prompt and the protractor's options share, and valueio_read.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,162 @@ TEST(ScanNumber, FractionsAreTheNearestDouble) {
     expect_nearest(w, n, d, true);
     expect_nearest(0, n, d, false);
   }
+}
+
+__extension__ typedef unsigned __int128 uint128;
+
+// A whole number in base 10^9, the least significant limb first: the
+// test's own exact arithmetic, apart from the library's.
+class Decimal {
+public:
+  explicit Decimal(const std::string &digits) {
+    for (std::size_t end = digits.size(); end > 0; end = end < 9 ? 0 : end - 9) {
+      const std::size_t begin = end < 9 ? 0 : end - 9;
+      limbs_.push_back(static_cast<std::uint32_t>(std::stoul(digits.substr(begin, end - begin))));
+    }
+    trim();
+  }
+  explicit Decimal(std::uint64_t n) : Decimal(std::to_string(n)) {}
+
+  // Times m, which is below 2^64.
+  Decimal &operator*=(std::uint64_t m) {
+    uint128 carry = 0;
+    for (std::uint32_t &limb : limbs_) {
+      const auto product = static_cast<uint128>(limb) * m + carry;
+      limb = static_cast<std::uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    for (; carry != 0; carry /= kBase)
+      limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+    return *this;
+  }
+  Decimal &times_power_of_two(int k) {
+    for (; k >= 32; k -= 32)
+      *this *= std::uint64_t{1} << 32;
+    return *this *= std::uint64_t{1} << k;
+  }
+
+  std::string text() const {
+    std::string digits = limbs_.empty() ? "0" : std::to_string(limbs_.back());
+    for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
+      const std::string limb = std::to_string(limbs_[i]);
+      digits += std::string(9 - limb.size(), '0') + limb;
+    }
+    return digits;
+  }
+
+  friend int compare(const Decimal &a, const Decimal &b) {
+    if (a.limbs_.size() != b.limbs_.size())
+      return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+    for (std::size_t i = a.limbs_.size(); i-- > 0;)
+      if (a.limbs_[i] != b.limbs_[i])
+        return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    return 0;
+  }
+
+private:
+  static constexpr std::uint64_t kBase = 1000000000;
+  void trim() {
+    while (!limbs_.empty() && limbs_.back() == 0)
+      limbs_.pop_back();
+  }
+  std::vector<std::uint32_t> limbs_;
+};
+
+// Whether x, positive and finite, is the double nearest n / d (d written
+// in decimal), ties to even: n / d lies between the points halfway to
+// x's neighbours. With x = m * 2^-s, such a point is (2m +- 1) * 2^-(s+1)
+// (4m - 1) * 2^-(s+2) below a power of two), and n / d is compared with
+// a / 2^k as n * 2^k with a * d.
+bool is_nearest(double x, std::uint64_t n, const std::string &d) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int s = biased == 0 ? 1074 : 1075 - biased;
+  // n / d against a / 2^k: below 0, equal, above.
+  auto against = [&](std::uint64_t a, int k) {
+    Decimal scaled_n(n);
+    scaled_n.times_power_of_two(k);
+    Decimal scaled_d(d);
+    scaled_d *= a;
+    return compare(scaled_n, scaled_d);
+  };
+  const bool power_of_two = fraction == 0 && biased > 1;
+  const int below = power_of_two ? against(4 * m - 1, s + 2) : against(2 * m - 1, s + 1);
+  const int above = against(2 * m + 1, s + 1);
+  const bool even = (m & 1) == 0;
+  return (below > 0 || (below == 0 && even)) && (above < 0 || (above == 0 && even));
+}
+
+// Fractions whose denominator is too large for an exact double, while
+// W * D + N stays below 2^53 (so W is 0): N / D rounded once, in every
+// form that writes one, against exact rational arithmetic. The quotients
+// reach below the normal range.
+TEST(ScanNumber, FractionsWithHugeDenominatorsAreTheNearestDouble) {
+  const std::string two53_plus_1 = "9007199254740993";
+  struct Fraction {
+    std::uint64_t n;
+    std::string d;
+  };
+  std::vector<Fraction> fractions = {
+      {1, two53_plus_1},
+      {9007199254740991, two53_plus_1},
+      {3, "9007199254740992"},
+      {1, "1" + std::string(30, '0')},
+      {1, "1" + std::string(308, '0')},
+      {7, "17976931348623157" + std::string(292, '0')},
+      {9007199254740991, "17976931348623157" + std::string(292, '0')},
+      {1, "0000" + two53_plus_1},
+  };
+  // Denominators next to powers of two and ten, where the quotient's
+  // binade changes; and random ones of every length.
+  for (int k = 53; k < 1024; k += 5) {
+    // 2^k ends in 2, 4, 6 or 8: one less or more changes its last digit only.
+    const std::string power = Decimal(1).times_power_of_two(k).text();
+    for (const char change : {-1, 0, 1}) {
+      std::string d = power;
+      d.back() = static_cast<char>(d.back() + change);
+      fractions.push_back({1, d});
+      fractions.push_back({9007199254740991, d});
+    }
+  }
+  for (int k = 16; k <= 308; k += 4) {
+    fractions.push_back({3, std::string(static_cast<std::size_t>(k), '9')});
+    fractions.push_back({1, "1" + std::string(static_cast<std::size_t>(k - 1), '0') + "1"});
+  }
+  std::mt19937_64 random(53);
+  for (int i = 0; i < 3000; ++i) {
+    const int length = 16 + static_cast<int>(random() % 293);
+    std::string d(1, static_cast<char>('1' + random() % 9));
+    for (int j = 1; j < length; ++j)
+      d += static_cast<char>('0' + random() % 10);
+    if (length == 16 && d < two53_plus_1)
+      continue;
+    const std::uint64_t n = 1 + (random() >> (11 + random() % 53));
+    fractions.push_back({n, d});
+  }
+  int failures = 0;
+  for (const Fraction &f : fractions) {
+    const std::string n = std::to_string(f.n);
+    for (const std::string &text : {n + "/" + f.d, "-0-" + n + "/" + f.d, "0 " + n + "/" + f.d}) {
+      double value = 0;
+      const std::size_t taken = valueio_scan_number(text.c_str(), &value);
+      const double magnitude = std::fabs(value);
+      if ((taken != text.size() || std::signbit(value) != (text[0] == '-') ||
+           !is_nearest(magnitude, f.n, f.d)) &&
+          ++failures <= 10)
+        ADD_FAILURE() << text << " read " << std::hexfloat << value;
+      // The same through a line, where it fits one.
+      double read = 0;
+      if (text.size() <= VALUEIO_LINE_MAX &&
+          (valueio_read(text.c_str(), &read, sizeof read, "lf") != 1 ||
+           std::bit_cast<std::uint64_t>(read) != std::bit_cast<std::uint64_t>(value)) &&
+          ++failures <= 10)
+        ADD_FAILURE() << text << " through valueio_read: " << std::hexfloat << read;
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(ScanNumber, PartsBeyondTheDoubleRange) {

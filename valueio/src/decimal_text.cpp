@@ -3,32 +3,12 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
-
-#include "decimals.hpp" // uint128
-#include "text.hpp"
-#include "triples.hpp" // kPowers, of ten
 
 namespace valueio::detail {
 namespace {
 
-// The powers of five kept, 5^kMinPower to 5^kMaxPower: below, even the
-// largest 19 digits give a subnormal; above, every nonzero text overflows.
-constexpr int kMinPower = -342;
-constexpr int kMaxPower = 308;
-constexpr int kFivePowers = kMaxPower - kMinPower + 1;
-
 // Up to here 5^q fits in 128 bits, and its entry holds it whole.
 constexpr int kLastWholePower = 55;
-
-// 5^q as the 128 bits high:low, the top one set, times 2^-shift: the
-// bits below those kept are cut off, so the entry is never above 5^q and
-// less than one unit of its last bit below it.
-struct PowerOfFive {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  int shift = 0;
-};
 
 // A fixed-size unsigned integer for building the table at compile time,
 // its limbs from the least significant.
@@ -98,7 +78,11 @@ constexpr std::array<PowerOfFive, kFivePowers> make_powers() {
   return powers;
 }
 
+} // namespace
+
 constexpr std::array<PowerOfFive, kFivePowers> kPowersOfFive = make_powers();
+
+namespace {
 
 static_assert(kPowersOfFive[0 - kMinPower].high == std::uint64_t{1} << 63 &&
               kPowersOfFive[0 - kMinPower].shift == 127);
@@ -106,8 +90,6 @@ static_assert(kPowersOfFive[1 - kMinPower].high == std::uint64_t{5} << 61);
 static_assert(kPowersOfFive[-1 - kMinPower].high == 0xcccccccccccccccc &&
               kPowersOfFive[-1 - kMinPower].low == 0xcccccccccccccccc);
 
-constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
-constexpr int kExponentBias = 1023;
 constexpr int kMaxBiasedExponent = 2046;
 
 // 53 bits rounded from a 192-bit number: mantissa times 2^unit, the
@@ -138,56 +120,6 @@ struct Rounded {
   return r;
 }
 
-// Eight characters as one integer, the first in the lowest byte.
-std::uint64_t eight_bytes(const char *p) noexcept {
-  std::uint64_t v = 0;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big)
-    v = __builtin_bswap64(v);
-  return v;
-}
-
-// Eight digits as their number, the first the most significant: each
-// byte less '0', then pairs, then fours, combined in the lanes of one
-// 64-bit integer.
-std::uint32_t eight_digits(std::uint64_t v) noexcept {
-  v -= 0x3030303030303030;
-  v = v * 10 + (v >> 8); // bytes 0, 2, 4 and 6: two digits each
-  constexpr std::uint64_t kLanes = 0x000000ff000000ff;
-  constexpr std::uint64_t kFirst = 100 + (std::uint64_t{1000000} << 32);
-  constexpr std::uint64_t kSecond = 1 + (std::uint64_t{10000} << 32);
-  return static_cast<std::uint32_t>(((v & kLanes) * kFirst + ((v >> 16) & kLanes) * kSecond) >> 32);
-}
-
-// The digits of the run at p appended to digits (modulo 2^64); returns
-// the run's end. The first eight, all the digits of most runs, are taken
-// as they are found; the run's end is found with them. A longer run goes
-// on eight at a time: a character is looked at only once the one before
-// it has shown that the text goes on, and eight digits found so are
-// converted at once.
-const char *append_digits(const char *p, std::uint64_t &digits) noexcept {
-  std::uint32_t first = 0;
-  int n = 0;
-  for (; n < 8 && is_digit(p[n]); ++n)
-    first = first * 10 + static_cast<unsigned>(p[n] - '0');
-  digits = digits * kPowers[n] + first;
-  p += n;
-  if (n < 8)
-    return p;
-  for (;;) {
-    n = 0;
-    while (n < 8 && is_digit(p[n]))
-      ++n;
-    if (n < 8) {
-      for (const char *end = p + n; p < end; ++p)
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-      return p;
-    }
-    digits = digits * kPowers[8] + eight_digits(eight_bytes(p));
-    p += 8;
-  }
-}
-
 // The text with more digits than a 64-bit integer surely holds: those
 // after the leading zeros, the point not counted.
 bool has_long_digits(const char *p, const char *digits_end) noexcept {
@@ -205,12 +137,12 @@ DecimalText split_decimal(const char *p) noexcept {
   DecimalText text;
   // The digits wrap past 19; is_long then says so.
   std::uint64_t digits = 0;
-  const char *q = append_digits(p, digits);
+  const char *q = append_digits<false>(p, nullptr, digits);
   text.integer_end = q;
   long exponent = 0;
   if (*q == '.') {
     const char *fraction = q + 1;
-    q = append_digits(fraction, digits);
+    q = append_digits<false>(fraction, nullptr, digits);
     exponent = -(q - fraction);
   }
   text.is_long = q - p > 19 && has_long_digits(p, q);
@@ -241,10 +173,7 @@ DecimalText split_decimal(const char *p) noexcept {
 // its scale, or is P itself where the entry holds 5^q whole. Where both
 // ends round alike, so does the exact product; they part only where it
 // lies next to a half-way point, rarely.
-bool nearest_double(std::uint64_t significand, long exponent, double &value) noexcept {
-  if (significand == 0 || exponent < kMinPower || exponent > kMaxPower)
-    return false;
-  const int q = static_cast<int>(exponent);
+bool nearest_double_by_both_halves(std::uint64_t significand, int q, double &value) noexcept {
   const PowerOfFive &power = kPowersOfFive[q - kMinPower];
   const int leading = std::countl_zero(significand);
   const std::uint64_t w = significand << leading;

@@ -125,6 +125,9 @@ public:
     return count_ < VALUEIO_ECHO_MAX ? out_.ok() : end() && out_.flush();
   }
 
+  // Whether no later character of the line is echoed.
+  bool done() const noexcept { return !on_ || count_ == VALUEIO_ECHO_MAX; }
+
   // Writes what is held back at the end of the echo; false when the write
   // failed.
   bool end() noexcept {
@@ -207,6 +210,8 @@ public:
     line_[length_] = '\0';
     return line_;
   }
+  // Whether no later character changes the line.
+  bool full() const noexcept { return length_ == VALUEIO_LINE_MAX; }
 
 private:
   template <class Sink> bool keep(char c, Sink &sink) noexcept {
@@ -235,6 +240,32 @@ int next_char(std::FILE *in, bool marked_before) noexcept {
   }
 }
 
+// Reads and drops the rest of a line, a buffer at a time rather than a
+// character at a time; returns '\n' when its newline was read, EOF at the
+// end of input and on a read error (retried after a signal, as next_char
+// does).
+int discard_rest(std::FILE *in, bool marked_before) noexcept {
+  char chunk[4096];
+  for (;;) {
+    // A mark in every byte: fgets ends what it stores with a zero byte,
+    // and the last zero byte then tells where, even in a line that holds
+    // zero bytes of its own.
+    constexpr char kMark = '\n';
+    std::memset(chunk, kMark, sizeof chunk);
+    errno = 0;
+    if (std::fgets(chunk, sizeof chunk, in) == nullptr) {
+      if (errno == EINTR && !marked_before && std::ferror(in) != 0) {
+        std::clearerr(in);
+        continue;
+      }
+      return EOF;
+    }
+    const auto *end = static_cast<const char *>(memrchr(chunk, '\0', sizeof chunk));
+    if (end > chunk && end[-1] == '\n')
+      return '\n';
+  }
+}
+
 // Reads one line from in into line, echoing it to out when in is not a
 // terminal (a terminal echoes it itself). On a terminal an end of input
 // (Ctrl-D) ends the line as Enter would: its newline, which the terminal
@@ -250,6 +281,11 @@ LineEnd read_line(std::FILE *in, Output &out, LineBuilder &line) noexcept {
     any = true;
     if (!line.add(static_cast<char>(c), echo))
       return LineEnd::WriteError;
+    // The rest of a long line is read in bulk once nothing of it counts.
+    if (line.full() && echo.done()) {
+      c = discard_rest(in, marked_before);
+      break;
+    }
   }
   if (!echo.end())
     return LineEnd::WriteError;
@@ -394,72 +430,49 @@ bool is_refused(int kind, const void *var, const char *unit) noexcept {
 
 namespace {
 
-// valueio_read of a real number straight from text, without the copy of
-// its line, where that gives the same: when the line ends (at a newline
-// or the text's end) within VALUEIO_LINE_MAX characters, with no carriage
-// return before, the scanner sees the line's own characters up to its
-// end, and takes the end's newline for a terminator as it takes the zero
-// byte, unless it skips it as leading white space (the line is then
-// blank). 1 with the value read, 0 where the line holds none, -1 where
-// the line must be copied.
-int read_real_in_place(const char *text, double &value) noexcept {
-  const std::size_t taken = scan_real(text, value);
-  auto is_line_end = [](char c) { return c == '\0' || c == '\n' || c == '\r'; };
-  // A number holds no line end: the end is looked for in the white space
-  // ahead of it, then from where it ends.
-  std::size_t end = 0;
-  while (end < taken && is_space(text[end]) && !is_line_end(text[end]))
-    ++end;
-  if (end < taken && !is_space(text[end]))
-    end = taken;
-  while (end <= VALUEIO_LINE_MAX && !is_line_end(text[end]))
-    ++end;
-  if (end > VALUEIO_LINE_MAX || text[end] == '\r')
-    return -1;
-  return taken == 0 || taken > end ? 0 : 1;
-}
-
-// The kind of a text, the commonest known without summing up its letters.
-int kind_of_read(const char *conv) noexcept {
-  if (conv != nullptr && conv[0] == 'l' && conv[1] == 'f' && conv[2] == '\0')
-    return kKindDouble;
-  return valueio::kind_of_text(conv);
+// Copies the line at text's start as valueio_read takes it: up to its
+// first newline or its end, at most VALUEIO_LINE_MAX characters, a
+// carriage return ending it dropped. Nothing beyond the characters that
+// count is looked at, but for the one after a carriage return among them
+// at the cut, which tells whether that return ends the line.
+void copy_line(const char *text, LineBuilder &line) noexcept {
+  auto ignore = [](char) { return true; };
+  auto is_line_end = [](char c) { return c == '\0' || c == '\n'; };
+  std::size_t n = 0;
+  for (; n < VALUEIO_LINE_MAX && !is_line_end(text[n]); ++n)
+    line.add(text[n], ignore);
+  if (n == VALUEIO_LINE_MAX && text[n - 1] == '\r' && !is_line_end(text[n]))
+    line.add(text[n], ignore);
 }
 
 } // namespace
 
-int valueio::detail::read_text(const char *text, void *var, size_t var_size,
-                               const char *conv) noexcept {
-  const int kind = kind_of_read(conv);
+int valueio::detail::read_typed_line(const char *text, void *var, std::size_t var_size,
+                                     const char *conv, bool in_place_tried) noexcept {
+  const int kind = valueio::kind_of_text(conv);
   if (text == nullptr || var == nullptr || !is_valid_kind(kind) || var_size != width_of(kind))
     return VALUEIO_REFUSED;
-  // A double read in place needs no guard of its own: the scanner guards
-  // what it must.
-  if (kind == kKindDouble) {
+  // A real number read in place needs no guard of its own: the scanner
+  // guards what it must.
+  if (is_real_kind(kind) && !in_place_tried) {
     double value = 0.0;
-    const int read = read_real_in_place(text, value);
-    if (read == 1)
-      std::memcpy(var, &value, sizeof value);
-    if (read >= 0)
-      return read;
+    if (read_line_real(text, value) == 1) {
+      if (kind == kKindSingle) {
+        // The rounding to single is the SSE unit's work.
+        const NearestArithmetic nearest;
+        const float single = to_single(value);
+        std::memcpy(var, &single, sizeof single);
+      } else {
+        std::memcpy(var, &value, sizeof value);
+      }
+      return 1;
+    }
   }
   // The rest does floating-point work only in reading real numbers, all of
   // it the SSE unit's, such as the rounding to single.
   const NearestArithmetic nearest;
-  if (kind == kKindSingle) {
-    double value = 0.0;
-    const int read = read_real_in_place(text, value);
-    if (read == 1) {
-      const float single = to_single(value);
-      std::memcpy(var, &single, sizeof single);
-    }
-    if (read >= 0)
-      return read;
-  }
   LineBuilder line;
-  auto ignore = [](char) { return true; };
-  for (const char *p = text; *p != '\0' && *p != '\n'; ++p)
-    line.add(*p, ignore);
+  copy_line(text, line);
   const char *typed = line.text();
   if (kind == kKindText)
     return store_line(typed, var, kind, Scalar{}) ? 1 : 0;
