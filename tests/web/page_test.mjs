@@ -119,7 +119,7 @@ const lines = (text) => text.split("\n").filter((l) => l !== "").map((l) => JSON
 // nearly equal lengths, so the last bits are those of the answer's
 // largest magnitude; and an angle is a difference of angles up to 180°
 // (the protractor's full opening less its closed angle), so never less
-// than those of 360°.
+// than those of 360°, or of 360° in seconds for a figure in seconds.
 function largest(value) {
   if (typeof value === "number") return Math.abs(value);
   if (value === null || typeof value !== "object") return 0;
@@ -129,7 +129,10 @@ function largest(value) {
 function sameAnswers(got, expected, label, path = "", scale = null) {
   if (scale === null && !Array.isArray(expected)) scale = Math.max(largest(expected), 360);
   if (typeof expected === "number" && typeof got === "number") {
-    const close = Math.abs(got - expected) <= 8 * Number.EPSILON * Math.max(scale, Math.abs(expected));
+    // A figure in arcseconds may be a difference of such angles, in seconds.
+    const floor = /arcsec/.test(path) ? 360 * 3600 : 0;
+    const close = Math.abs(got - expected) <=
+                  8 * Number.EPSILON * Math.max(scale, floor, Math.abs(expected));
     assert.ok(got === expected || close, `${label}: ${path} is ${got}, natively ${expected}`);
   } else if (expected !== null && typeof expected === "object") {
     assert.equal(typeof got, "object", `${label}: ${path}`);
