@@ -14,7 +14,9 @@
 #include "cli/options.hpp"
 #include "dialogue/dialogue.hpp"
 #include "output/answer_output.hpp"
+#include "output/compound_output.hpp"
 #include "output/svg.hpp"
+#include "output/taper_output.hpp"
 
 namespace {
 
@@ -40,10 +42,27 @@ void write_picture(const CommandLine &line) {
 }
 
 void run_answers(const CommandLine &line) {
-  protractor::print_answers(stdout, *line.tool, line.questions, line.layout,
-                            line.blocks ? &*line.blocks : nullptr);
+  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  if (line.compound)
+    protractor::print_compound_answers(stdout, *line.compound, line.compound_questions, line.layout,
+                                       blocks);
+  else
+    protractor::print_answers(stdout, *line.tool, line.questions, line.layout, blocks);
   if (!line.svg.empty())
     write_picture(line);
+}
+
+void run_dialogue(const CommandLine &line) {
+  const protractor::GaugeBlocks *blocks = line.blocks ? &*line.blocks : nullptr;
+  const protractor::Tolerances *tolerances =
+      line.layout.uncertainty ? &*line.layout.uncertainty : nullptr;
+  if (line.compound)
+    protractor::run_compound_dialogue(
+        {*line.compound, line.layout.unit, line.layout.angles, blocks, tolerances});
+  else
+    protractor::run_dialogue({*line.tool, line.layout.unit, line.layout.angles, blocks, tolerances,
+                              line.layout.indicator ? &*line.layout.indicator : nullptr,
+                              line.layout.taper});
 }
 
 [[noreturn]] void usage_error(const std::string &message) {
@@ -78,13 +97,12 @@ void run(int argc, char **argv) {
                                           protractor::AngleBlocks(listed.angle_blocks),
                                           protractor::locale_is_utf8());
     break;
-  case CommandLine::answers: run_answers(line); break;
-  case CommandLine::dialogue:
-    protractor::run_dialogue({*line.tool, line.layout.unit, line.layout.angles,
-                              line.blocks ? &*line.blocks : nullptr,
-                              line.layout.uncertainty ? &*line.layout.uncertainty : nullptr,
-                              line.layout.indicator ? &*line.layout.indicator : nullptr});
+  case CommandLine::list_tapers: protractor::print_tapers(stdout, line.layout); break;
+  case CommandLine::rolls:
+    protractor::print_measured_tapers(stdout, line.measured, line.layout);
     break;
+  case CommandLine::answers: run_answers(line); break;
+  case CommandLine::dialogue: run_dialogue(line); break;
   }
 }
 

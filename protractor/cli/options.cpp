@@ -34,6 +34,11 @@ constexpr int kWear = 269;
 constexpr int kListBlocks = 270;
 constexpr int kJson = 271;
 constexpr int kSvg = 272;
+constexpr int kTaperPerFoot = 320;
+constexpr int kTaperPerInch = 321;
+constexpr int kTaper = 322;
+constexpr int kListTapers = 323;
+constexpr int kRolls = 324;
 constexpr int kIndicator = 280;
 constexpr int kAngleBlocks = 281;
 constexpr int kAngleGrade = 282;
@@ -56,10 +61,18 @@ constexpr int kDescribedOptions = 1024;
 
 // What an option that a tool's description brings stands for.
 struct Role {
-  enum Kind { picks_tool, sets_parameter, sets_tolerance, sets_form_error } kind;
+  enum Kind { picks_tool, sets_parameter, sets_tolerance, sets_form_error, asks } kind;
   const ToolDescription *tool; // the tool; for a tolerance or an own error, the first that has it
   std::size_t parameter;       // for a parameter or a tolerance, in the tool's order; for an own
-                               // error, in the tool's form_errors
+                               // error, in the tool's form_errors; for a question, its pair of
+                               // the tool's
+  bool second = false;         // a question's: the second of its pair
+
+  // The option of a two-axis tool's question, as its description has it.
+  const PairedOption &paired() const {
+    const AskedPair &pair = tool->axes->pairs[parameter];
+    return second ? pair.second : pair.first;
+  }
 };
 
 // The most trials a Monte Carlo evaluation takes: a double each.
@@ -79,13 +92,21 @@ public:
     add('a', "angle", required_argument);
     add('p', "separation", required_argument);
     add('t', "table", required_argument);
+    add(kTaperPerFoot, "taper-per-foot", required_argument);
+    add(kTaperPerInch, "taper-per-inch", required_argument);
     add(kCsv, "csv", no_argument);
     add(kJson, "json", no_argument);
     add('b', "blocks", required_argument);
-    for (const ToolDescription *tool : tool_descriptions())
+    for (const ToolDescription *tool : tool_descriptions()) {
       if (tool->option != nullptr)
         add_described(tool->option, 0, {Role::picks_tool, tool, 0});
+      for (std::size_t k = 0; tool->axes != nullptr && k < tool->axes->pairs.size(); ++k) {
+        add_described(tool->axes->pairs[k].first.name, 0, {Role::asks, tool, k, false});
+        add_described(tool->axes->pairs[k].second.name, 0, {Role::asks, tool, k, true});
+      }
+    }
     add(kDms, "dms", no_argument);
+    add(kTaper, "taper", no_argument);
     add(kGrade, "grade", required_argument);
     add(kBlockTolerance, "block-tolerance", required_argument);
     for (const ToolDescription *tool : tool_descriptions())
@@ -112,6 +133,8 @@ public:
     add(kWear, "wear", required_argument);
     add(kMaxBlocks, "max-blocks", required_argument);
     add(kListBlocks, "list-blocks", optional_argument);
+    add(kListTapers, "list-tapers", no_argument);
+    add(kRolls, "rolls", required_argument);
     add(kSvg, "svg", required_argument);
     add(kIndicator, "indicator", required_argument);
     add(kAngleBlocks, "angle-blocks", optional_argument);
@@ -179,6 +202,8 @@ const OptionTable &options() {
 // What getopt_long collected, before any value is read.
 struct Collected {
   bool help = false, version = false, csv = false, json = false, millimetres = false, dms = false;
+  bool taper = false, list_tapers = false;
+  std::vector<const char *> rolls; // each --rolls's value, in order
   const char *blocks = nullptr;
   // The tool of the last tool option given, its value and the option; or
   // none, for the default tool.
@@ -208,7 +233,7 @@ struct Collected {
   const char *listed_set = nullptr; // of --list-blocks=NAME
   const char *svg = nullptr;        // the picture's file
   struct Asked {
-    int id; // 'a', 'p' or 't'
+    int id; // 'a', 'p', 't', a taper's, or a two-axis tool's question's
     const char *text;
   };
   std::vector<Asked> asked;
@@ -290,6 +315,8 @@ void collect_one(int id, Collected &c) {
       c.tool = role->tool;
       c.tool_value = optarg;
       c.tool_id = id;
+    } else if (role->kind == Role::asks) {
+      c.asked.push_back({id, optarg});
     } else {
       c.described.push_back({id, optarg});
     }
@@ -303,6 +330,9 @@ void collect_one(int id, Collected &c) {
   case kCsv: c.csv = true; break;
   case kJson: c.json = true; break;
   case kDms: c.dms = true; break;
+  case kTaper: c.taper = true; break;
+  case kListTapers: c.list_tapers = true; break;
+  case kRolls: c.rolls.push_back(optarg); break;
   case kUncertainty: c.uncertainty = true; break;
   case kBudget: c.budget = true; break;
   case kGrade: c.grade = optarg; break;
@@ -377,26 +407,40 @@ bool is_infinity(const char *text) {
   return strcasecmp(text, "inf") == 0 || strcasecmp(text, "infinity") == 0;
 }
 
-enum class Reading { finite, not_number, not_finite, not_dms };
+enum class Reading { finite, not_number, not_finite, not_dms, not_taper, not_ratio };
 
 const char *reading_text(Reading reading) {
   switch (reading) {
   case Reading::not_number: return "not a number";
   case Reading::not_finite: return "not a finite number";
+  case Reading::not_taper: return "not a named taper (--list-tapers lists them)";
+  case Reading::not_ratio: return "not a taper a:b, with a not below 0 and b above 0";
   default: return "not degrees, minutes and seconds";
   }
 }
 
+// "a:b" with something on both sides: meant as a taper's ratio, well formed
+// or not.
+bool looks_like_ratio(const char *text) {
+  const char *colon = std::strchr(text, ':');
+  return colon != nullptr && colon != text && colon[1] != '\0';
+}
+
 // How a value reads: a finite number (an angle may also be given in
-// degrees, minutes and seconds), or why not.
+// degrees, minutes and seconds, or as a taper, for its included angle),
+// or why not.
 Reading read_value(const char *text, double &value, bool angle) {
   if (read_number(text, value))
     return std::isfinite(value) ? Reading::finite : Reading::not_finite;
-  if (angle && read_dms(text, value))
+  if (angle && (read_dms(text, value) || read_taper(text, value)))
     return Reading::finite;
   if (is_infinity(text))
     return Reading::not_finite;
-  return angle && looks_like_dms(text) ? Reading::not_dms : Reading::not_number;
+  if (angle && looks_like_dms(text))
+    return Reading::not_dms;
+  if (angle && looks_like_taper(text))
+    return Reading::not_taper;
+  return angle && looks_like_ratio(text) ? Reading::not_ratio : Reading::not_number;
 }
 
 bool read_finite(int id, const char *text, double &value, std::string &message,
@@ -530,13 +574,40 @@ bool read_table(const Tool &tool, const char *text, Question &q, std::string &me
   return false;
 }
 
+// A taper per foot or per inch (T, not below 0): the length for its
+// included angle, which the tool's angles must take.
+bool read_taper_question(const Tool &tool, int id, const char *text, Question &q,
+                         std::string &message) {
+  q.kind = Question::length_for_angle;
+  double taper = 0;
+  if (!read_finite(id, text, taper, message))
+    return false;
+  if (taper < 0) {
+    message = value_error(id, text, "must not be below 0");
+    return false;
+  }
+  const double angle =
+      id == kTaperPerFoot ? taper_per_foot_angle(taper) : taper_per_inch_angle(taper);
+  const Span span = tool.angle_span();
+  if (!span.accepts(angle)) {
+    message = value_error(id, text,
+                          printed("an included angle of %.*f deg, %s", kPrintedDecimals, angle,
+                                  angle_limits(tool).c_str()));
+    return false;
+  }
+  q.value = span.clamped(angle);
+  return true;
+}
+
 bool read_questions(const Collected &c, const Tool &tool, Unit unit,
                     std::vector<Question> &questions, std::string &message) {
   for (const Collected::Asked &asked : c.asked) {
     Question q{};
     const bool read = asked.id == 'a'   ? read_angle(tool, asked.text, q, message)
                       : asked.id == 'p' ? read_length(tool, unit, asked.text, q, message)
-                                        : read_table(tool, asked.text, q, message);
+                      : asked.id == 't'
+                          ? read_table(tool, asked.text, q, message)
+                          : read_taper_question(tool, asked.id, asked.text, q, message);
     if (!read)
       return false;
     questions.push_back(q);
@@ -693,6 +764,117 @@ std::string conflict(int id, int other) {
   return printed("option '--%s' cannot be used with '--%s'", long_name(id), long_name(other));
 }
 
+// The questions of a tool of one axis: -a, -p, -t and the tapers.
+bool asks_one_axis(int id) {
+  return id == 'a' || id == 'p' || id == 't' || id == kTaperPerFoot || id == kTaperPerInch;
+}
+
+// A two-axis tool's questions: "--front and --side, or --tilt and --rotation".
+std::string paired_questions(const ToolDescription &tool) {
+  std::string text;
+  for (const AskedPair &pair : tool.axes->pairs)
+    text +=
+        printed("%s--%s and --%s", text.empty() ? "" : ", or ", pair.first.name, pair.second.name);
+  return text;
+}
+
+// Each question asked of the tool that the run has: a two-axis tool's
+// options with it alone, and its tool takes neither -a, -p, -t, the
+// tapers nor --taper.
+bool check_questions_fit(const Collected &c, const ToolDescription &chosen, std::string &message) {
+  for (const Collected::Asked &asked : c.asked) {
+    const Role *role = options().role(asked.id);
+    const bool theirs = role != nullptr && role->tool != &chosen;
+    if (theirs && c.tool != nullptr)
+      message = conflict(asked.id, c.tool_id);
+    else if (theirs)
+      message = printed("option '--%s' needs '--%s'", long_name(asked.id), role->tool->option);
+    else if (chosen.axes != nullptr && asks_one_axis(asked.id))
+      message = conflict(asked.id, c.tool_id);
+    else
+      continue;
+    return false;
+  }
+  if (chosen.axes != nullptr && c.taper) {
+    message = conflict(kTaper, c.tool_id);
+    return false;
+  }
+  return true;
+}
+
+// A two-axis tool's questions: each value read as an angle and checked,
+// then the k-th of each pair's first option joined to the k-th of its
+// second, the question standing where the first of the two was given.
+bool read_compound_questions(const Collected &c, const ToolDescription &tool,
+                             std::vector<CompoundQuestion> &questions, std::string &message) {
+  struct Value {
+    std::size_t place;
+    double value;
+  };
+  const std::size_t pairs = tool.axes->pairs.size();
+  std::vector<std::vector<Value>> given(2 * pairs);
+  for (std::size_t place = 0; place < c.asked.size(); ++place) {
+    const Collected::Asked &asked = c.asked[place];
+    const Role &role = *options().role(asked.id);
+    double value = 0;
+    if (!read_finite(asked.id, asked.text, value, message, true))
+      return false;
+    if (!role.paired().accepts(value)) {
+      message = value_error(asked.id, asked.text, role.paired().limits);
+      return false;
+    }
+    given[2 * role.parameter + role.second].push_back({place, value});
+  }
+  std::vector<std::pair<std::size_t, CompoundQuestion>> placed;
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const AskedPair &pair = tool.axes->pairs[k];
+    const std::vector<Value> &first = given[2 * k], &second = given[2 * k + 1];
+    if (first.size() != second.size()) {
+      const bool more_first = first.size() > second.size();
+      message =
+          printed("option '--%s' needs '--%s'", more_first ? pair.first.name : pair.second.name,
+                  more_first ? pair.second.name : pair.first.name);
+      return false;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i)
+      placed.push_back({std::min(first[i].place, second[i].place),
+                        {pair.given, first[i].value, second[i].value}});
+  }
+  std::sort(placed.begin(), placed.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (const auto &[place, question] : placed)
+    questions.push_back(question);
+  return true;
+}
+
+// --rolls=M1,M2,DH: three numbers, the diameters above 0 and DH above 0.
+bool read_rolls(const char *text, RollsMeasurement &rolls, std::string &message) {
+  const std::string whole = text;
+  const std::size_t first = whole.find(','), second = whole.find(',', first + 1);
+  if (first == std::string::npos || second == std::string::npos ||
+      whole.find(',', second + 1) != std::string::npos) {
+    message = value_error(kRolls, text, "not M1,M2,DH");
+    return false;
+  }
+  const std::string parts[] = {whole.substr(0, first), whole.substr(first + 1, second - first - 1),
+                               whole.substr(second + 1)};
+  const char *names[] = {"M1", "M2", "DH"};
+  double values[3] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Reading reading = read_value(parts[i].c_str(), values[i], false);
+    if (reading != Reading::finite)
+      message =
+          value_error(kRolls, text, printed("'%s' is %s", parts[i].c_str(), reading_text(reading)));
+    else if (!(values[i] > 0))
+      message = value_error(kRolls, text, printed("%s must be above 0", names[i]));
+    else
+      continue;
+    return false;
+  }
+  rolls = {values[0], values[1], values[2]};
+  return true;
+}
+
 bool any_tolerance(const Collected &c) {
   return c.grade != nullptr || c.block_tolerance != nullptr || c.asme_grade != nullptr ||
          c.certificate != nullptr || c.correlation != nullptr || c.monte_carlo ||
@@ -740,35 +922,38 @@ std::string not_the_tools(const Collected &c, int id) {
 }
 
 // Each tolerance of the tool's, for a parameter that the tool has, and
-// each ± of its own errors.
-bool read_tool_tolerances(const Collected &c, const Tool &tool, Tolerances &t,
+// each ± of its own errors. The one option is the ± of every parameter
+// whose option it is (both plates' lengths of a compound plate).
+bool read_tool_tolerances(const Collected &c, const ToolDescription &chosen, Tolerances &t,
                           std::string &message) {
-  const ToolDescription &chosen = tool.description();
   for (const auto &[id, role] : options().roles()) {
     const bool tolerance = role.kind == Role::sets_tolerance;
     const char *text = tolerance || role.kind == Role::sets_form_error ? c.text_of(id) : nullptr;
     if (text == nullptr)
       continue;
     const char *name = long_name(id);
-    double *value = nullptr;
+    bool found = false;
     if (tolerance) {
-      const auto list = chosen.parameters();
-      const auto found = std::find_if(list.begin(), list.end(), [&](const ParameterDescription &p) {
-        return std::strcmp(p.tolerance_option, name) == 0;
-      });
-      if (found != list.end())
-        value = &t.parameters[static_cast<std::size_t>(found - list.begin())];
+      for (std::size_t k = 0; k < chosen.parameter_count; ++k) {
+        if (std::strcmp(chosen.parameter_items[k].tolerance_option, name) != 0)
+          continue;
+        if (!read_tolerance(id, text, t.parameters[k], message))
+          return false;
+        found = true;
+      }
     } else {
       for (const FormErrorDescription &e : chosen.form_errors)
-        if (std::strcmp(e.option, name) == 0)
-          value = &t.form[static_cast<std::size_t>(e.error)].emplace();
+        if (std::strcmp(e.option, name) == 0) {
+          if (!read_tolerance(id, text, t.form[static_cast<std::size_t>(e.error)].emplace(),
+                              message))
+            return false;
+          found = true;
+        }
     }
-    if (value == nullptr) {
+    if (!found) {
       message = not_the_tools(c, id);
       return false;
     }
-    if (!read_tolerance(id, text, *value, message))
-      return false;
   }
   return true;
 }
@@ -1002,10 +1187,15 @@ bool read_trials(const Collected &c, std::size_t &trials, std::string &message) 
   return true;
 }
 
-bool check_budget(const Collected &c, std::string &message) {
+// A two-axis tool's one answer is one pair of its options.
+bool check_budget(const Collected &c, const ToolDescription &chosen, std::string &message) {
+  const std::size_t one = chosen.axes != nullptr ? 2 : 1;
   if (c.budget && c.csv)
     message = conflict(kBudget, kCsv);
-  else if (c.budget && (c.asked.size() != 1 || c.asked.front().id == 't'))
+  else if (c.budget && chosen.axes != nullptr && c.asked.size() != one)
+    message =
+        printed("option '--budget' needs exactly one answer: %s", paired_questions(chosen).c_str());
+  else if (c.budget && (c.asked.size() != one || c.asked.front().id == 't'))
     message = "option '--budget' needs exactly one answer: --angle or --separation";
   else if (c.monte_carlo && c.asked.empty())
     message = "option '--monte-carlo' needs an answer: --angle, --separation or --table";
@@ -1015,9 +1205,10 @@ bool check_budget(const Collected &c, std::string &message) {
 }
 
 // Sensitivity and uncertainty when asked for, or implied by a tolerance.
-bool read_uncertainty(const Collected &c, CommandLine &line, std::string &message) {
+bool read_uncertainty(const Collected &c, const ToolDescription &chosen, CommandLine &line,
+                      std::string &message) {
   Tolerances t;
-  if (!check_budget(c, message) || !read_tool_tolerances(c, *line.tool, t, message) ||
+  if (!check_budget(c, chosen, message) || !read_tool_tolerances(c, chosen, t, message) ||
       !read_block_tolerances(c, line.blocks, t, message) || !read_thermal(c, t, message) ||
       !read_trials(c, line.layout.monte_carlo, message))
     return false;
@@ -1025,6 +1216,42 @@ bool read_uncertainty(const Collected &c, CommandLine &line, std::string &messag
     line.layout.uncertainty = t;
   line.layout.budget = c.budget;
   return true;
+}
+
+// The values that a tool's option gives: its whole value for the one
+// parameter without an option of its own; where there are more, the
+// value's parts split by commas, each one left out the same as the one
+// before. False where there are more parts than parameters.
+bool option_values(const ToolDescription &chosen, const char *text,
+                   std::vector<std::string> &parts) {
+  std::size_t count = 0;
+  for (const ParameterDescription &p : chosen.parameters())
+    count += p.option == nullptr;
+  if (count <= 1) {
+    parts.assign(count, text);
+    return true;
+  }
+  const std::string whole = text;
+  for (std::size_t at = 0;; at = whole.find(',', at) + 1) {
+    parts.push_back(whole.substr(at, whole.find(',', at) - at));
+    if (whole.find(',', at) == std::string::npos)
+      break;
+  }
+  if (parts.size() > count)
+    return false;
+  parts.resize(count, parts.back());
+  return true;
+}
+
+// "LEN", or "LEN or LEN,LEN" for an option that gives two lengths.
+std::string option_metavars(const ToolDescription &chosen) {
+  std::size_t count = 0;
+  for (const ParameterDescription &p : chosen.parameters())
+    count += p.option == nullptr;
+  std::string one = "LEN", all = "LEN";
+  for (std::size_t i = 1; i < count; ++i)
+    all += ",LEN";
+  return count > 1 ? one + " or " + all : one;
 }
 
 // An angle-block set file: one block a line, in degrees or in degrees,
@@ -1172,9 +1399,14 @@ constexpr const char *kHelpAnswers = R"(Answers:
   -p, --separation=LEN         the opening for this pin separation
   -t, --table=FROM:TO:STEP     the separation for each opening from FROM to
                                TO (at most 100000 rows)
+      --taper-per-foot=T       the separation for the included angle of a
+                               taper of T per foot, 2 atan(T/24)
+      --taper-per-inch=T       the same for T per inch, 2 atan(T/2)
       --csv                    comma-separated values instead of a table
       --json                   JSON Lines instead: one object per answer
       --dms                    angles in degrees, minutes and seconds
+      --taper                  the taper of each angle as its included angle,
+                               per foot, or as 1:x with --mm
   -b, --blocks=SET             the fewest gauge blocks for each separation:
                                81 (inch), M87, M103, M112 (mm), in any
                                case, or a file with one block size per line
@@ -1184,6 +1416,11 @@ constexpr const char *kHelpAnswers = R"(Answers:
                                (with -b)
       --list-blocks[=SET]      list the built-in sets, or this set, with
                                every block size, and exit
+      --list-tapers            list the named tapers with their included and
+                               half angles, and exit
+      --rolls=M1,M2,DH         the taper measured over equal rolls, diameters
+                               M1 and M2 at heights DH apart, and the named
+                               taper nearest it, and exit
       --svg=FILE               a picture of the set-up of the one -a or -p,
                                drawn to scale, into FILE as SVG
       --indicator=DS/LEN       a dial indicator reads DS more at the far end
@@ -1243,6 +1480,12 @@ largest next block, and so on. Where no stack makes it, the nearest stack
 below and the nearest above are shown, each with how far it is off. The
 stack angle is the opening that the stack really sets.
 
+An angle may also be a taper, for its included angle: a named taper (MT0
+to MT7, Jarno, BS, BS10, metric, in any case; see --list-tapers) or a ratio
+of diameter change to length, 1:20 or 7:24 (not in -t, whose parts ':'
+divides). A taper on a sine bar sets its included angle, between sine
+centres half of it.
+
 Examples:
   protractor -a 30 -p 1-1/2          the separation for 30 deg, and the
                                      opening for 1 1/2 in
@@ -1254,6 +1497,12 @@ Examples:
   protractor --dms -p 1              the opening in degrees, minutes, seconds
   protractor --sine-bar=5 -b 81 --grade 0 -a 30
                                      how well grade 0 blocks set 30 deg
+  protractor --compound-plate=5 --front=30 --side=20
+                                     both plates' settings for a compound angle
+  protractor --sine-centres=5 -b 81 -a MT3
+                                     the stack for a Morse 3 taper between
+                                     centres
+  protractor --rolls=1.0000,1.0502,1  the taper measured over rolls
 
 Exit status: 0 when done, 1 when the output cannot be written, the input
 cannot be read or the memory runs out, 2 for a wrong command line.
@@ -1306,7 +1555,11 @@ void append_tool_help(std::string &help) {
     else if (tool->heading != nullptr)
       help += printed("\n%s (not with %s):\n", tool->heading, default_tool_options().c_str());
     if (tool->option != nullptr) {
-      append_help_line(help, 0, tool->option, "LEN", tool->option_help);
+      const std::string metavar = option_metavars(*tool) == "LEN" ? "LEN" : "LEN[,LEN]";
+      append_help_line(help, 0, tool->option, metavar.c_str(), tool->option_help);
+      for (std::size_t k = 0; tool->axes != nullptr && k < tool->axes->pairs.size(); ++k)
+        for (const PairedOption *o : {&tool->axes->pairs[k].first, &tool->axes->pairs[k].second})
+          append_help_line(help, 0, o->name, "DEG", o->help);
       continue;
     }
     std::string millimetres;
@@ -1370,7 +1623,7 @@ bool check_value(const ParameterDescription &p, int id, const char *text, double
 // The tool of the run: the one of the last tool option given, else the
 // default, on its defaults in the unit and the values given. Each value is
 // read first, then each checked on its own, then all together.
-bool make_tool(const Collected &c, Unit unit, std::unique_ptr<Tool> &tool, std::string &message) {
+bool make_tool(const Collected &c, Unit unit, CommandLine &line, std::string &message) {
   const ToolDescription &chosen = c.tool != nullptr ? *c.tool : default_tool_description();
   // A value for another tool's parameter does not belong to this one.
   for (const ToolDescription *other : tool_descriptions())
@@ -1385,17 +1638,27 @@ bool make_tool(const Collected &c, Unit unit, std::unique_ptr<Tool> &tool, std::
   std::array<const char *, kMaxToolParameters> texts{};
   std::array<int, kMaxToolParameters> ids{};
   std::array<bool, kMaxToolParameters> given{};
-  for (std::size_t k = 0; k < chosen.parameter_count; ++k) {
+  std::vector<std::string> parts; // of the tool's option's value
+  if (c.tool_value != nullptr && !option_values(chosen, c.tool_value, parts)) {
+    message = value_error(c.tool_id, c.tool_value, "not " + option_metavars(chosen));
+    return false;
+  }
+  for (std::size_t k = 0, part = 0; k < chosen.parameter_count; ++k) {
     values[k] = chosen.default_value(k, unit);
     ids[k] = parameter_option(chosen, k);
     texts[k] = ids[k] != 0 ? c.text_of(ids[k]) : nullptr;
+    const char *read = texts[k];
     if (ids[k] == 0) { // the tool's own option gives it
       ids[k] = c.tool_id;
       texts[k] = c.tool_value;
+      read = texts[k] != nullptr ? parts[part++].c_str() : nullptr;
     }
     given[k] = texts[k] != nullptr;
-    if (given[k] && !read_finite(ids[k], texts[k], values[k], message))
+    const Reading reading = given[k] ? read_value(read, values[k], false) : Reading::finite;
+    if (reading != Reading::finite) {
+      message = value_error(ids[k], texts[k], reading_text(reading));
       return false;
+    }
   }
   for (std::size_t k = 0; k < chosen.parameter_count; ++k)
     if (!check_value(chosen.parameter_items[k], ids[k], texts[k], values[k], message))
@@ -1412,7 +1675,10 @@ bool make_tool(const Collected &c, Unit unit, std::unique_ptr<Tool> &tool, std::
     message = sums_misfit(misfit, unit);
     return false;
   }
-  tool = chosen.make(v);
+  if (chosen.axes != nullptr)
+    line.compound = chosen.axes->make(v);
+  else
+    line.tool = chosen.make(v);
   return true;
 }
 
@@ -1424,8 +1690,18 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
     line.action = c.help ? CommandLine::help : CommandLine::version;
     return true;
   }
-  if (c.list_blocks && !c.asked.empty()) {
-    message = conflict(kListBlocks, c.asked.front().id); // it would answer nothing asked
+  // The lists and the measurement answer nothing asked, nor one another.
+  const int lone = c.list_blocks ? kListBlocks : c.list_tapers ? kListTapers : 0;
+  if (lone != 0 && !c.asked.empty()) {
+    message = conflict(lone, c.asked.front().id); // it would answer nothing asked
+    return false;
+  }
+  if ((c.list_blocks && c.list_tapers) || (lone != 0 && !c.rolls.empty())) {
+    message = conflict(c.rolls.empty() ? kListTapers : kRolls, lone);
+    return false;
+  }
+  if (!c.rolls.empty() && !c.asked.empty()) {
+    message = conflict(kRolls, c.asked.front().id);
     return false;
   }
   if (c.list_blocks) {
@@ -1438,28 +1714,59 @@ bool parse(int argc, char **argv, CommandLine &line, std::string &message) {
                        : c.json ? AnswerFormat::json
                                 : AnswerFormat::table;
   line.layout.angles = {c.dms ? AngleNotation::dms : AngleNotation::decimal, locale_is_utf8()};
+  line.layout.taper = c.taper;
+  if (c.list_tapers) {
+    line.action = CommandLine::list_tapers;
+    return true;
+  }
+  if (!c.rolls.empty()) {
+    if (c.csv && c.json) {
+      message = conflict(kJson, kCsv);
+      return false;
+    }
+    line.action = CommandLine::rolls;
+    for (const char *text : c.rolls)
+      if (!read_rolls(text, line.measured.emplace_back(), message))
+        return false;
+    return true;
+  }
   line.action = c.asked.empty() ? CommandLine::dialogue : CommandLine::answers;
-  if (!make_tool(c, unit, line.tool, message))
+  if (!make_tool(c, unit, line, message))
     return false;
+  const ToolDescription &chosen = c.tool != nullptr ? *c.tool : default_tool_description();
   if (c.csv && c.json) {
     message = conflict(kJson, kCsv);
     return false;
   }
   if ((c.csv || c.json) && c.asked.empty()) {
-    message = printed("option '--%s' needs an answer: --angle, --separation or --table",
-                      c.csv ? "csv" : "json");
+    message = printed("option '--%s' needs an answer: %s", c.csv ? "csv" : "json",
+                      chosen.axes != nullptr ? paired_questions(chosen).c_str()
+                                             : "--angle, --separation or --table");
     return false;
   }
-  if (!read_questions(c, *line.tool, unit, line.questions, message))
+  if (!check_questions_fit(c, chosen, message))
+    return false;
+  if (chosen.axes != nullptr ? !read_compound_questions(c, chosen, line.compound_questions, message)
+                             : !read_questions(c, *line.tool, unit, line.questions, message))
     return false;
   if (!load_blocks(c, unit, line.blocks, message))
     return false;
+  // What a one-axis answer has and a two-axis tool's has not yet.
+  if (chosen.axes != nullptr &&
+      (c.indicator != nullptr || c.angle_blocks || c.svg != nullptr || c.monte_carlo)) {
+    message = conflict(c.indicator != nullptr ? kIndicator
+                       : c.angle_blocks       ? kAngleBlocks
+                       : c.svg != nullptr     ? kSvg
+                                              : kMonteCarlo,
+                       c.tool_id);
+    return false;
+  }
   if (c.svg != nullptr && (c.asked.size() != 1 || c.asked.front().id == 't')) {
     message = "option '--svg' needs exactly one answer: --angle or --separation";
     return false;
   }
   line.svg = c.svg != nullptr ? c.svg : "";
-  return read_uncertainty(c, line, message) && read_indicator(c, line, message) &&
+  return read_uncertainty(c, chosen, line, message) && read_indicator(c, line, message) &&
          read_angle_blocks(c, line, message);
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "model/answers.hpp"
+#include "model/compound_answers.hpp"
 #include "model/gauge_set.hpp"
+#include "model/tapers.hpp"
 #include "model/tool.hpp"
 #include "model/units.hpp"
 #include "output/answer_output.hpp"
@@ -25,14 +27,26 @@ struct ListedSet {
 };
 
 struct CommandLine {
-  enum Action { dialogue, answers, help, version, list_blocks } action = dialogue;
-  AnswerLayout layout;             // the unit, the answers' format and the angles' notation
-  std::unique_ptr<Tool> tool;      // its values given, or the unit's defaults
+  enum Action {
+    dialogue,
+    answers,
+    help,
+    version,
+    list_blocks,
+    list_tapers,
+    rolls
+  } action = dialogue;
+  AnswerLayout layout; // the unit, the answers' format and the angles' notation
+  // The tool, its values given or the unit's defaults: one axis, or two.
+  std::unique_ptr<Tool> tool;
+  std::unique_ptr<CompoundTool> compound;
   std::vector<Question> questions; // in the order given, in the tool's spans
+  std::vector<CompoundQuestion> compound_questions;
   std::optional<GaugeBlocks> blocks;
   std::optional<AngleBlocks> angle_blocks; // layout.angle_blocks points here
   std::vector<ListedSet> listed;           // for list_blocks
   std::string svg;                         // the file for the picture of the one answer, or empty
+  std::vector<RollsMeasurement> measured;  // for rolls, in the order given
 };
 
 // Reads argv. On a usage error returns false, with message set to its one

@@ -13,13 +13,12 @@
 #include "companions.hpp"
 #include "kept_values.hpp"
 #include "output/answer_output.hpp"
+#include "prompts.hpp"
 #include "text/number_text.hpp"
 
 namespace protractor {
 namespace {
 
-constexpr std::int16_t kAlertHz = 440;
-constexpr std::int32_t kAlertMs = 100;
 // A value prompt's text: its label, the default as printed and the unit.
 constexpr std::size_t kPromptSize = 1024;
 
@@ -40,6 +39,7 @@ struct Dialogue {
   const GaugeBlocks *blocks;
   const Tolerances *tolerances;
   const IndicatorReading *indicator;
+  bool taper;
   platform::LineHistory &history; // the lines typed at each prompt, for Up and Down
 
   // The indicator check is offered where there are blocks to correct the
@@ -105,6 +105,8 @@ Typed typed_line(platform::LineHistory &history, const char *label, const char *
   }
 }
 
+} // namespace
+
 // Every value the dialogue asks for comes through here.
 void ask(platform::LineHistory &history, const char *label, double &value, double def,
          const char *unit) {
@@ -131,6 +133,15 @@ void ask_angle(platform::LineHistory &history, const char *label, double &value,
       !read_typed_angle(text, value))
     value = def;
 }
+
+void wrong_key() {
+  constexpr std::int16_t kAlertHz = 440;
+  constexpr std::int32_t kAlertMs = 100;
+  tone(kAlertHz, kAlertMs);
+  std::puts("NOT A VALID OPTION");
+}
+
+namespace {
 
 // Asks for each of the tool's values and reports its closed angle, if it
 // has one. Until the first A or D pass the tool stands at rest.
@@ -180,7 +191,10 @@ void run_check(const Pass &p, const Dialogue &d) {
 // a wrong key shows the last answer again.
 void run_choice(Pass &p, const Dialogue &d, char key) {
   const ToolWords &words = p.tool->words();
-  Answerer answers({*p.tool, {}, d.unit_kind, d.blocks, d.tolerances});
+  AnswerRequest request{*p.tool, {}, d.unit_kind, d.blocks, d.tolerances};
+  request.complement = d.tolerances != nullptr;
+  request.taper = d.taper;
+  Answerer answers(request);
   const Answer *answer = nullptr;
   if (key == 'a') {
     ask(d.history, words.length, p.length, d.default_length, d.unit);
@@ -191,13 +205,13 @@ void run_choice(Pass &p, const Dialogue &d, char key) {
     p.angle = kept_angle(*p.tool, p.angle, d.angles);
     answer = &answers.for_angle(p.angle);
   } else {
-    tone(kAlertHz, kAlertMs);
-    std::puts("NOT A VALID OPTION");
+    wrong_key();
     answer = &answers.for_setting(p.angle, p.length);
   }
   p.angle = answer->angle;
   p.length = answer->length;
-  const AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
+  AnswerLayout layout{d.unit_kind, AnswerFormat::table, d.angles, std::nullopt, false, {}};
+  layout.taper = d.taper;
   print_dialogue_answer(stdout, *answer, {*p.tool, layout, d.blocks});
 }
 
@@ -211,6 +225,7 @@ void run(const DialogueSettings &settings) {
                    settings.blocks,
                    settings.tolerances,
                    settings.indicator,
+                   settings.taper,
                    history};
   scrinit();
   std::printf("%s\n\n", d.tool.words().title);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/answers.hpp"
+#include "model/compound.hpp"
 #include "model/gauge_set.hpp"
 #include "model/tool.hpp"
 #include "model/uncertainty.hpp"
@@ -26,8 +27,22 @@ struct DialogueSettings {
   // The defaults of the indicator check's prompts; with blocks or a
   // reading the menu offers the check (C).
   const IndicatorReading *indicator = nullptr;
+  bool taper = false; // the taper of each angle too
 };
 
 void run_dialogue(const DialogueSettings &settings);
+
+// The same for a tool of two axes: it asks for both axes' values, then A
+// asks for both lengths (the stack heights) and D for the face's two
+// projected angles, and both give both settings and the true slope.
+struct CompoundDialogueSettings {
+  const CompoundTool &tool;
+  Unit unit = Unit::inch;
+  AngleStyle angles;
+  const GaugeBlocks *blocks = nullptr;
+  const Tolerances *tolerances = nullptr;
+};
+
+void run_compound_dialogue(const CompoundDialogueSettings &settings);
 
 } // namespace protractor

@@ -57,12 +57,17 @@ double kept_angle(const Tool &tool, double angle, AngleStyle angles) {
 
 double kept_setting(const Tool &tool, std::size_t parameter, double value, double def,
                     const char *unit) {
-  const ParameterDescription &p = tool.description().parameter_items[parameter];
+  return kept_setting(tool.description(), parameter, value, def, unit);
+}
+
+double kept_setting(const ToolDescription &description, std::size_t parameter, double value,
+                    double def, const char *unit) {
+  const ParameterDescription &p = description.parameter_items[parameter];
   const char *fault = !std::isfinite(value)                                ? "be finite"
                       : p.check == ValueCheck::above_zero && !(value > 0)  ? "be above 0"
                       : p.check == ValueCheck::not_below_zero && value < 0 ? "not be below 0"
                                                                            : nullptr;
-  if (fault == nullptr || !keeps_to_the_tool(tool))
+  if (fault == nullptr || description.dialogue_values != DialogueValues::kept_to_the_tool)
     return value;
   char shown[VALUEIO_TEXT_BUFFER_SIZE];
   valueio_format(shown, sizeof shown, "", &def, "lf"); // as the prompt showed it

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "model/tool.hpp"
+#include "model/tool_description.hpp"
 #include "text/angle_text.hpp"
 
 namespace protractor {
@@ -25,5 +26,8 @@ double kept_angle(const Tool &tool, double angle, AngleStyle angles);
 // "SINE BAR LENGTH MUST BE ABOVE 0: 5 IN USED", or "MUST BE FINITE".
 double kept_setting(const Tool &tool, std::size_t parameter, double value, double def,
                     const char *unit);
+// The same by a tool's description, for a tool of two axes.
+double kept_setting(const ToolDescription &description, std::size_t parameter, double value,
+                    double def, const char *unit);
 
 } // namespace protractor

@@ -2,8 +2,11 @@
 #include "answers.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
+#include "tapers.hpp"
 #include "tool_math.hpp"
 
 namespace protractor {
@@ -20,10 +23,28 @@ bool drop_beyond(const Tool &tool, GaugeStack &stack) {
   return true;
 }
 
+// A length of 0 as printed on a tool that needs no blocks for it: the
+// empty stack sets it exactly.
+bool rests(const Tool &tool, double length, StackChoice &a) {
+  std::int64_t count = 0;
+  if (tool.words().resting == nullptr || !printed_count(length, count) || count != 0)
+    return false;
+  GaugeStack &stack = a.stack.stack;
+  stack.missing = NoStack::none;
+  stack.blocks.clear();
+  stack.block_lengths.clear();
+  stack.wear = false;
+  stack.length = 0;
+  stack.deviation = 0;
+  a.stack.angle = tool.angle_for(0);
+  a.fit = StackFit::resting;
+  return true;
+}
+
 // The stacks for the answer's length, each with the angle it sets, and
-// which of them is set.
+// which of them is set: searched here, or taken from searched.
 void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double angle,
-                 double length, StackChoice &a) {
+                 double length, FoundStacks *searched, StackChoice &a) {
   GaugeStack &stack = a.stack.stack;
   GaugeStack &other = a.other.stack;
   other.missing = NoStack::above_set; // none, unless the search finds one
@@ -34,13 +55,24 @@ void find_stacks(const Tool &tool, const GaugeBlocks &blocks, bool both, double 
     a.fit = StackFit::none;
     return;
   }
-  const bool made = blocks.stacks_for(length, stack, both ? &other : nullptr);
+  if (rests(tool, length, a))
+    return;
+  bool made = false;
+  if (searched != nullptr) {
+    // Swapped rather than copied: each keeps the other's room.
+    std::swap(stack, searched->stack);
+    std::swap(other, searched->other);
+    made = searched->exact;
+  } else {
+    made = blocks.stacks_for(length, stack, both ? &other : nullptr);
+  }
+  const bool have_other = both || searched != nullptr;
   bool exact = false;
   if (!drop_beyond(tool, stack)) {
     exact = made;
   } else if (!made) {
     // The nearer stack does not fit; the other side may, and is then set.
-    if (!both)
+    if (!have_other)
       blocks.stacks_for(length, stack, &other);
     std::swap(stack, other);
     other.missing = NoStack::beyond_tool;
@@ -76,9 +108,15 @@ void correct(const AnswerRequest &r, double set_length, IndicatorCorrection &c) 
   c.correction = c.length - set_length;
   c.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
-    find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, c);
+    find_stacks(tool, *r.blocks, r.both_nearest, c.angle, c.length, nullptr, c);
   const double left = tool.angle_for(c.setting_length(c.length)) - c.angle;
   c.rise_after = reading.travel * std::tan(left / kDegreesPerRadian);
+}
+
+// Seconds of arc that one resolution step of the length moves the angle,
+// as a budget counts them.
+double sensitivity_at(const Tool &tool, double length, Unit unit) {
+  return make_budget(tool, length, {}, unit, Tolerances{}).sensitivity;
 }
 
 void build_angle(const AnswerRequest &r, double angle, AngleBlockAnswer &b) {
@@ -107,16 +145,16 @@ double table_angle(const TableSteps &t, std::size_t row) {
   return std::min(t.from + static_cast<double>(row) * t.step, t.to);
 }
 
-const Answer &Answerer::for_angle(double angle) {
-  return complete(Given::angle, angle, request_.tool.length_for(angle));
+const Answer &Answerer::for_angle(double angle, FoundStacks *found) {
+  return complete(Given::angle, angle, request_.tool.length_for(angle), found);
 }
 
-const Answer &Answerer::for_length(double length) {
-  return complete(Given::length, request_.tool.angle_for(length), length);
+const Answer &Answerer::for_length(double length, FoundStacks *found) {
+  return complete(Given::length, request_.tool.angle_for(length), length, found);
 }
 
 const Answer &Answerer::for_setting(double angle, double length) {
-  return complete(Given::setting, angle, length);
+  return complete(Given::setting, angle, length, nullptr);
 }
 
 // A stack's length as set: corrected by its certificate, where there is one.
@@ -135,7 +173,7 @@ double tempered_angle(const Tool &tool, double length, const Tolerances *t) {
   return tool.angle_for(length * ratio);
 }
 
-const Answer &Answerer::complete(Given given, double angle, double length) {
+const Answer &Answerer::complete(Given given, double angle, double length, FoundStacks *found) {
   const AnswerRequest &r = request_;
   Answer &a = answer_;
   a.given = given;
@@ -143,7 +181,14 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   a.length = length;
   a.fit = StackFit::not_asked;
   if (r.blocks != nullptr)
-    find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, a);
+    find_stacks(r.tool, *r.blocks, r.both_nearest, angle, length, found, a);
+  if (r.taper)
+    a.taper = {angle_taper_per_foot(angle), angle_taper_ratio(angle)};
+  a.complement.reset();
+  if (r.complement)
+    if (const std::optional<double> better = r.tool.better_setting(angle))
+      a.complement = Complement{*better, sensitivity_at(r.tool, r.tool.length_for(*better), r.unit),
+                                sensitivity_at(r.tool, a.setting_length(length), r.unit)};
   a.monte_carlo.reset();
   if (r.indicator == nullptr) {
     a.correction.reset();
@@ -186,6 +231,10 @@ const Answer &Answerer::complete(Given given, double angle, double length) {
   if (!a.budget)
     a.budget.emplace();
   make_budget(model, *a.budget);
+  // A roll resting on the plate is a stack set, of no blocks: its budget
+  // is stated as any stack's is.
+  if (a.fit == StackFit::resting && a.budget->unstated == Unstated::no_stack)
+    a.budget->unstated = Unstated::none;
   a.budget_angle = a.budget->angle;
   if (r.monte_carlo_trials > 0)
     a.monte_carlo = protractor::monte_carlo(model, r.monte_carlo_trials, kDefaultSeed, trials_);

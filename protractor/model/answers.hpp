@@ -88,6 +88,10 @@ struct AnswerRequest {
   // With tolerances, a Monte Carlo evaluation of each answer's budget with
   // this many trials; none for 0.
   std::size_t monte_carlo_trials = 0;
+  // The better setting where the tool has one, with both sensitivities.
+  bool complement = false;
+  // The taper whose included angle each answer's angle is.
+  bool taper = false;
 };
 
 // Which of the pair an answer was given.
@@ -104,6 +108,8 @@ enum class StackFit {
   nearest,   // none does: stack is the nearer of the nearest two (the one below when
              // equally near), other the second
   none,      // no stack that the tool can take
+  resting,   // a length of 0 as printed, which needs no blocks (the tool's words say
+             // why): stack is empty, its length and deviation 0
 };
 
 // One stack of an answer and the angle it sets.
@@ -113,6 +119,29 @@ struct AnswerStack {
   // With a certificate: the stack's length corrected by its blocks'
   // deviations, which angle is set by; else stack.length.
   double length = 0;
+};
+
+// Stacks for a length found before the answer is made, as
+// GaugeBlocks::stacks_for gives them with both sides: where a tool of two
+// axes takes both of its stacks from the one set at once.
+struct FoundStacks {
+  bool exact = false;
+  GaugeStack stack, other;
+};
+
+// Another angle that sets the work more accurately (Tool::better_setting),
+// and the sensitivity there and at the answer's own setting, in arcseconds
+// per resolution step, as a budget gives it.
+struct Complement {
+  double angle = 0;       // deg
+  double sensitivity = 0; // at the complement
+  double own = 0;         // at the setting answered: its stack's length where one is set
+};
+
+// A taper of the answer's angle as its included angle: inches (or any
+// unit) per foot, and the x of 1:x, infinite at 0.
+struct TaperOf {
+  double per_foot = 0, ratio = 0;
 };
 
 // The stacks chosen for one length: the one to set and, where none is
@@ -130,7 +159,9 @@ struct StackChoice {
   // The length that is set: the stack's where there is one, else the
   // length asked for.
   double setting_length(double asked) const {
-    return fit == StackFit::exact || fit == StackFit::nearest ? stack.stack.length : asked;
+    return fit == StackFit::exact || fit == StackFit::nearest || fit == StackFit::resting
+               ? stack.stack.length
+               : asked;
   }
 
 private:
@@ -196,6 +227,8 @@ struct Answer : StackChoice {
   std::optional<IndicatorCorrection> correction;
   // With angle blocks: the stack of them that builds the angle.
   std::optional<AngleBlockAnswer> angle_blocks;
+  std::optional<Complement> complement; // where asked for and the tool has one
+  TaperOf taper;                        // where asked for
 };
 
 // Makes answers for a request, each in the one Answer that every answer
@@ -209,15 +242,16 @@ public:
 
   // The length across the tool that sets the angle. Angles and lengths
   // beyond the tool's spans are answered by the dialogue's rules (see
-  // Tool), with no stack.
-  const Answer &for_angle(double angle);
+  // Tool), with no stack. found, where given, holds the stacks for the
+  // length, already searched; the answer takes them over.
+  const Answer &for_angle(double angle, FoundStacks *found = nullptr);
   // The angle that the length sets.
-  const Answer &for_length(double length);
+  const Answer &for_length(double length, FoundStacks *found = nullptr);
   // An angle and a length that belong together, as the dialogue holds them.
   const Answer &for_setting(double angle, double length);
 
 private:
-  const Answer &complete(Given given, double angle, double length);
+  const Answer &complete(Given given, double angle, double length, FoundStacks *found);
 
   AnswerRequest request_;
   Answer answer_;

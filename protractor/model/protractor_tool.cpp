@@ -83,7 +83,7 @@ the pin separation when the protractor is closed (default 0.22 in,
 5.588 mm).
 )",
     {"SINEBAR-LIKE PROTRACTOR", "Pin separation", "pin separation", "separation", "separations",
-     "openings", "Angle between pins when closed"},
+     "openings", "Angle between pins when closed", nullptr},
     {{{"R", "Radius on which pins are mounted", "radius", 'r',
        "radius on which the pins are mounted", 3.0, 76.2, ValueCheck::above_zero,
        "radius-tolerance"},
@@ -97,6 +97,7 @@ the pin separation when the protractor is closed (default 0.22 in,
     ToolPicture::pins_on_arms,
     kPinErrors,
     DialogueValues::as_typed,
+    nullptr,
 };
 
 std::size_t index(FormError error) { return static_cast<std::size_t>(error); }

@@ -37,8 +37,15 @@ constexpr FormErrorDescription kBarErrors[] = {
 
 std::size_t index(FormError error) { return static_cast<std::size_t>(error); }
 
-constexpr ToolWords kWords{"SINE BAR",      "Stack height", "stack height", "height",
-                           "stack heights", "angles",       nullptr};
+constexpr ToolWords kWords{
+    "SINE BAR",      "Stack height", "stack height", "height",
+    "stack heights", "angles",       nullptr,        "the roll rests on the plate"};
+
+// Above this angle the complement is worth setting instead: the slope
+// dθ/dH = 1 / (L cos θ) is the smaller at the complement beyond 45 deg
+// already, but by 60 deg it has doubled, and the gain pays for turning the
+// work through a right angle.
+constexpr double kComplementFrom = 60.0;
 
 const ToolDescription kSineBar{
     "sine-bar",
@@ -64,6 +71,8 @@ or
     make_bar,
     ToolPicture::rolls_on_plate,
     kBarErrors,
+    DialogueValues::kept_to_the_tool,
+    nullptr,
 };
 
 const ToolDescription kSinePlate{
@@ -80,6 +89,8 @@ const ToolDescription kSinePlate{
     make_plate,
     ToolPicture::rolls_on_plate,
     kBarErrors,
+    DialogueValues::kept_to_the_tool,
+    nullptr,
 };
 
 class SineBar final : public Tool {
@@ -113,6 +124,12 @@ public:
     a.per_length = kDegreesPerRadian * asin_slope(q) / length_;
     a.per_parameter[0] = -q * a.per_length;
     return a;
+  }
+
+  std::optional<double> better_setting(double angle) const override {
+    if (angle > kComplementFrom && angle <= kRightAngle)
+      return kRightAngle - angle;
+    return std::nullopt;
   }
 
   // The lifted roll's axis stands H + dd/2 + the plate's rise above the
@@ -161,6 +178,10 @@ const ToolDescription &sine_plate_description() { return kSinePlate; }
 
 std::unique_ptr<Tool> make_sine_bar(double length) {
   return std::make_unique<SineBar>(kSineBar, length);
+}
+
+std::unique_ptr<Tool> make_sine_plate(double length) {
+  return std::make_unique<SineBar>(kSinePlate, length);
 }
 
 } // namespace protractor

@@ -12,6 +12,8 @@ namespace protractor {
 const ToolDescription &protractor_description();
 const ToolDescription &sine_bar_description();
 const ToolDescription &sine_plate_description();
+const ToolDescription &sine_centres_description();
+const ToolDescription &compound_plate_description();
 
 bool Span::accepts(double value) const {
   return value >= low - kPrintedHalfDigit && value <= high + kPrintedHalfDigit;
@@ -21,12 +23,13 @@ double Span::clamped(double value) const { return std::clamp(value, low, high); 
 
 const ToolWords &Tool::words() const { return description().words; }
 
+std::optional<double> Tool::better_setting(double) const { return std::nullopt; }
+
 std::span<const ToolDescription *const> tool_descriptions() {
   // The order of --help, the manual and completion.
   static const ToolDescription *const kTools[] = {
-      &protractor_description(),
-      &sine_bar_description(),
-      &sine_plate_description(),
+      &protractor_description(),   &sine_bar_description(),       &sine_plate_description(),
+      &sine_centres_description(), &compound_plate_description(),
   };
   return kTools;
 }

@@ -51,6 +51,9 @@ struct ToolWords {
   const char *lengths;      // span errors: "outside the separations ..."
   const char *angles;       // span errors: "outside the openings ..."
   const char *closed_label; // "Angle between pins when closed", or null: no such line
+  // Why a length of 0 as printed needs no blocks ("the roll rests on the
+  // plate"), or null where such a length is stacked as any other.
+  const char *resting;
 };
 
 // One of the values that fix a tool, as the dialogue's set-up asks for it.
@@ -147,12 +150,22 @@ public:
   // of length; 0 for errors the tool has not (its description lists those
   // it has), and for those whose effect has no first-order part.
   virtual FormErrors per_form_error(double length) const;
+
+  // Another angle that sets the work more accurately where the tool has
+  // one: on a sine bar above 60 deg, the complement, set with the work
+  // turned through a right angle, where a step of the stack moves the
+  // angle less. None by default.
+  virtual std::optional<double> better_setting(double angle) const;
 };
 
 // The protractor on these dimensions.
 std::unique_ptr<Tool> make_protractor(const Dimensions &dimensions);
 
-// A sine bar whose rolls stand length apart.
+// A sine bar whose rolls stand length apart, and a sine plate.
 std::unique_ptr<Tool> make_sine_bar(double length);
+std::unique_ptr<Tool> make_sine_plate(double length);
+
+// Sine centres whose rolls stand length apart; angles are included angles.
+std::unique_ptr<Tool> make_sine_centres(double length);
 
 } // namespace protractor

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 
+#include "compound.hpp"
 #include "tool.hpp"
 #include "units.hpp"
 
@@ -88,6 +89,29 @@ enum class DialogueValues {
   as_typed,
 };
 
+// An option that asks a tool of two axes for a setting, one of a pair
+// given together (--front with --side): its check, and what a usage error
+// says of a value it refuses.
+struct PairedOption {
+  const char *name; // "front"
+  const char *help; // --help's words, lines split by '\n'
+  bool (*accepts)(double value);
+  const char *limits; // "must be above -90 and below 90 deg"
+};
+
+struct AskedPair {
+  CompoundGiven given; // what the two values are
+  PairedOption first, second;
+};
+
+// What a tool of two axes adds to its description: its words, the pairs of
+// options that ask for its settings, and the tool itself.
+struct AxesDescription {
+  CompoundWords words;
+  std::array<AskedPair, 2> pairs;
+  std::unique_ptr<CompoundTool> (*make)(std::span<const double> values);
+};
+
 struct ToolDescription {
   const char *kind;        // in JSON and on the page: "protractor", "sine-bar"
   const char *option;      // the option that picks the tool, its value the first
@@ -105,7 +129,8 @@ struct ToolDescription {
   // Whether values that each pass their own check make the tool; given
   // tells which were set by an option (and so may take the blame).
   Misfit (*misfit)(std::span<const double> values, std::span<const bool> given);
-  // The tool on these values, which pass every check.
+  // The tool on these values, which pass every check; null for a tool of
+  // two axes, which axes->make makes.
   std::unique_ptr<Tool> (*make)(std::span<const double> values);
   ToolPicture picture;
 
@@ -113,6 +138,12 @@ struct ToolDescription {
   // tools share is listed by each.
   std::span<const FormErrorDescription> form_errors = {};
   DialogueValues dialogue_values = DialogueValues::kept_to_the_tool;
+
+  // A tool of two axes: the rest of its description; null for one axis.
+  // The parameters that its option gives (those without an option of
+  // their own) are then given together, split by commas, each one left
+  // out the same as the one before: "5" or "5,4".
+  const AxesDescription *axes = nullptr;
 
   std::span<const ParameterDescription> parameters() const {
     return {parameter_items.data(), parameter_count};

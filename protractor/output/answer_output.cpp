@@ -12,11 +12,12 @@
 #include <string_view>
 #include <utility>
 
+#include "answer_lines.hpp"
 #include "json_output.hpp"
 #include "text/number_text.hpp"
 
 namespace protractor {
-namespace {
+namespace lines {
 
 constexpr const char *kColumnGap = "  ";
 constexpr const char *kStackIndent = "  ";
@@ -39,7 +40,7 @@ void append_fixed(std::string &text, double value, int decimals) {
 // "1.000 + 0.550 = 1.5500 in (2 blocks)"; with a certificate the length
 // as certified, "= 1.55000394 in (2 blocks, certified)".
 void append_stack(std::string &text, const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit,
-                  const double *certified_length = nullptr) {
+                  const double *certified_length) {
   const std::size_t count = stack.block_lengths.size();
   blocks.append_blocks_text(text, stack, " + ");
   text += " = ";
@@ -64,11 +65,17 @@ bool certified(const Answer &a) { return a.budget && a.budget->certified; }
 
 // The stacks chosen for the length, appended.
 void append_table_stack(std::string &text, const StackChoice &a, double length,
-                        const AnswerLayout &layout, const GaugeBlocks &blocks,
-                        bool certified = false) {
+                        const AnswerFace &face, bool certified) {
+  const AnswerLayout &layout = face.layout;
+  const GaugeBlocks &blocks = *face.blocks;
   const char *unit = unit_symbol(layout.unit);
   text += kStackIndent;
   switch (a.fit) {
+  case StackFit::resting:
+    text += "Gauge blocks none: ";
+    text += face.tool.words().resting;
+    text += '\n';
+    return;
   case StackFit::exact:
     text += "Gauge blocks ";
     append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, certified));
@@ -243,7 +250,6 @@ void append_uncertainty(std::string &text, const Answer &a, const AnswerLayout &
     text += thermal_text(*budget.thermal, layout, "\"");
     text += '\n';
   }
-  const char *pm = plus_minus(layout);
   text += kStackIndent;
   if (std::isfinite(budget.sensitivity)) {
     text += "Sensitivity  ";
@@ -254,6 +260,17 @@ void append_uncertainty(std::string &text, const Answer &a, const AnswerLayout &
   } else {
     text += "Sensitivity  infinite, at the end of the span\n";
   }
+  append_budget_figures(text, budget, layout);
+  if (a.monte_carlo) {
+    text += kStackIndent;
+    text += "Monte Carlo  ";
+    text += monte_carlo_text(*a.monte_carlo, "\"");
+    text += '\n';
+  }
+}
+
+void append_budget_figures(std::string &text, const Budget &budget, const AnswerLayout &layout) {
+  const char *pm = plus_minus(layout);
   text += kStackIndent;
   text += "Uncertainty  ";
   if (has_figures(budget)) {
@@ -265,12 +282,6 @@ void append_uncertainty(std::string &text, const Answer &a, const AnswerLayout &
     text += "\"\n";
   } else {
     text += unstated_text(budget, "\"");
-    text += '\n';
-  }
-  if (a.monte_carlo) {
-    text += kStackIndent;
-    text += "Monte Carlo  ";
-    text += monte_carlo_text(*a.monte_carlo, "\"");
     text += '\n';
   }
 }
@@ -357,10 +368,14 @@ const char *row_name(const BudgetComponent &c) {
 // its contribution |c|·u in arcseconds, then u_c, U and W; 76 columns.
 // Temperatures and expansions follow under headers of their own units.
 void print_budget(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
-  const Budget &budget = *a.budget;
+  print_budget_table(out, *a.budget, "Budget at", a.budget_angle, layout);
+}
+
+void print_budget_table(std::FILE *out, const Budget &budget, const char *title, double angle,
+                        const AnswerLayout &layout) {
   const char *pm = plus_minus(layout);
-  std::fprintf(out, "%sBudget at %s\n", kStackIndent,
-               angle_with_unit(a.budget_angle, layout.angles).c_str());
+  std::fprintf(out, "%s%s %s\n", kStackIndent, title,
+               angle_with_unit(angle, layout.angles).c_str());
   std::optional<Quantity> shown;
   for (const BudgetComponent &c : budget.components()) {
     const QuantityColumns q = columns_of(c.quantity, layout.unit);
@@ -456,8 +471,9 @@ std::string corrected_text(const IndicatorCorrection &c, Unit unit) {
 //   "  Corrected    2.4988 in, take away 0.0012 in"
 // and with blocks the corrected length's stacks and
 //   "  Then reads   0.0000 in over 4.0000 in".
-void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
-                            const AnswerLayout &layout, const GaugeBlocks *blocks) {
+void print_table_correction(std::FILE *out, const IndicatorCorrection &c, const AnswerFace &face) {
+  const AnswerLayout &layout = face.layout;
+  const GaugeBlocks *blocks = face.blocks;
   std::fprintf(out, "%sIndicator    %s: %s\n", kStackIndent,
                reading_text(c.reading.rise, c.reading.travel, layout.unit).c_str(),
                error_text(c, layout).c_str());
@@ -465,7 +481,7 @@ void print_table_correction(std::FILE *out, const IndicatorCorrection &c,
   if (blocks == nullptr)
     return;
   std::string stacks;
-  append_table_stack(stacks, c, c.length, layout, *blocks);
+  append_table_stack(stacks, c, c.length, face);
   std::fputs(stacks.c_str(), out);
   std::fprintf(out, "%sThen reads   %s\n", kStackIndent,
                reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
@@ -521,21 +537,41 @@ void append_right(std::string &text, std::string_view value, int columns, int wi
 }
 
 struct TableWidths {
-  int angle, length;
+  int angle, length, taper;
 };
 
-// The widths from the answers' angles and lengths alone: no stacks, no budgets.
+// The widths from the answers' angles, lengths and tapers alone: no
+// stacks, no budgets.
 TableWidths table_widths(const AnswerRequest &request, const AnswerLayout &layout, int angle_header,
-                         int length_header) {
-  TableWidths widths{angle_header, length_header};
+                         int length_header, int taper_header) {
+  TableWidths widths{angle_header, length_header, taper_header};
   AnswerRequest bare{request.tool, request.questions, request.unit};
+  bare.taper = request.taper;
   AnswerStream answers(bare);
   while (const Answer *a = answers.next()) {
     widths.angle = std::max(widths.angle, dms(layout) ? angle_text(a->angle, layout.angles).columns
                                                       : printed_width(a->angle));
     widths.length = std::max(widths.length, printed_width(a->length));
+    if (request.taper)
+      widths.taper = std::max(widths.taper, printed_width(taper_value(a->taper, layout.unit)));
   }
   return widths;
+}
+
+// Under an answer above 60 deg on a sine bar: "  Complement   20.0000 deg
+// sets it more accurately: 4.4" per 0.0001 in against 12.1"".
+void append_complement(std::string &text, const Complement &c, const AnswerLayout &layout,
+                       std::string_view step) {
+  text += kStackIndent;
+  text += "Complement   ";
+  text += angle_with_unit(c.angle, layout.angles).c_str();
+  text += " sets it more accurately: ";
+  append_tenths(text, c.sensitivity);
+  text += "\" per ";
+  text += step;
+  text += " against ";
+  append_tenths(text, c.own);
+  text += "\"\n";
 }
 
 void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace &face) {
@@ -543,14 +579,21 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
   const char *angle_header = dms(layout) ? "Angle" : "Angle (deg)";
   const std::string length_header =
       std::string(face.tool.words().length) + " (" + unit_symbol(layout.unit) + ")";
+  const char *taper_header = layout.taper ? taper_words(layout.unit).header : "";
   const auto angle_columns = static_cast<int>(std::strlen(angle_header));
   const auto length_columns = static_cast<int>(length_header.size());
-  const TableWidths widths = table_widths(request, layout, angle_columns, length_columns);
+  const auto taper_columns = static_cast<int>(std::strlen(taper_header));
+  const TableWidths widths =
+      table_widths(request, layout, angle_columns, length_columns, taper_columns);
   BlockWriter block(out);
   std::string &text = block.text();
   append_right(text, angle_header, angle_columns, widths.angle);
   text += kColumnGap;
   append_right(text, length_header, length_columns, widths.length);
+  if (layout.taper) {
+    text += kColumnGap;
+    append_right(text, taper_header, taper_columns, widths.taper);
+  }
   text += '\n';
   const std::string step = step_text(layout.unit);
   std::string cell; // kept for every row: its room stays
@@ -568,17 +611,25 @@ void print_table(std::FILE *out, const AnswerRequest &request, const AnswerFace 
     cell.clear();
     append_printed(cell, a->length);
     append_right(text, cell, static_cast<int>(cell.size()), widths.length);
+    if (layout.taper) {
+      text += kColumnGap;
+      cell.clear();
+      append_printed(cell, taper_value(a->taper, layout.unit));
+      append_right(text, cell, static_cast<int>(cell.size()), widths.taper);
+    }
     text += '\n';
     if (face.blocks != nullptr)
-      append_table_stack(text, *a, a->length, layout, *face.blocks, certified(*a));
+      append_table_stack(text, *a, a->length, face, certified(*a));
     if (a->angle_blocks)
       append_table_angle_blocks(text, *a->angle_blocks, layout);
     if (a->correction) {
       block.flush();
-      print_table_correction(out, *a->correction, layout, face.blocks);
+      print_table_correction(out, *a->correction, face);
     }
     if (a->budget) {
       append_uncertainty(text, *a, layout, step);
+      if (a->complement)
+        append_complement(text, *a->complement, layout, step);
       if (layout.budget) {
         block.flush();
         print_budget(out, *a, layout);
@@ -608,7 +659,7 @@ void append_csv_angle(std::string &row, double angle, const AnswerLayout &layout
 // The stack columns: the stack to set, and its deviation; empty for none.
 void append_csv_stack(std::string &row, const Answer &a, const AnswerLayout &layout,
                       const GaugeBlocks &blocks) {
-  if (a.fit != StackFit::exact && a.fit != StackFit::nearest) {
+  if (a.fit != StackFit::exact && a.fit != StackFit::nearest && a.fit != StackFit::resting) {
     row += dms(layout) ? ",,,,," : ",,,,";
     return;
   }
@@ -666,6 +717,8 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
   const char *symbol = unit_symbol(layout.unit);
   const char *dms_column = dms(layout) ? ",angle_dms" : "";
   std::fprintf(out, "angle_deg%s,%s_%s", dms_column, face.tool.words().length_csv, symbol);
+  if (layout.taper)
+    std::fprintf(out, ",%s", taper_words(layout.unit).csv);
   if (face.blocks != nullptr)
     std::fprintf(out, ",stack_%s,stack_angle_deg%s,blocks,deviation_%s", symbol,
                  dms(layout) ? ",stack_angle_dms" : "", symbol);
@@ -689,6 +742,10 @@ void print_csv(std::FILE *out, const AnswerRequest &request, const AnswerFace &f
     append_csv_angle(row, a->angle, layout);
     row += ',';
     append_printed(row, a->length);
+    if (layout.taper) {
+      row += ',';
+      append_printed(row, taper_value(a->taper, layout.unit));
+    }
     if (face.blocks != nullptr)
       append_csv_stack(row, *a, layout, *face.blocks);
     if (a->budget) {
@@ -748,7 +805,13 @@ void print_json(std::FILE *out, const AnswerRequest &request, const AnswerFace &
 // "Uncertainty = ±0.6" (k=2), worst case ±0.7"", or in ASCII
 // "Uncertainty = +/-0.6 arcsec (k=2), worst case +/-0.7 arcsec".
 void print_dialogue_uncertainty(std::FILE *out, const Answer &a, const AnswerLayout &layout) {
-  const Budget &budget = *a.budget;
+  print_dialogue_figures(out, *a.budget, layout);
+  if (a.monte_carlo)
+    std::fprintf(out, "Monte Carlo = %s\n",
+                 monte_carlo_text(*a.monte_carlo, layout.angles.utf8 ? "\"" : " arcsec").c_str());
+}
+
+void print_dialogue_figures(std::FILE *out, const Budget &budget, const AnswerLayout &layout) {
   const char *pm = plus_minus(layout);
   const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
   if (budget.thermal && budget.thermal->shifted)
@@ -759,13 +822,16 @@ void print_dialogue_uncertainty(std::FILE *out, const Answer &a, const AnswerLay
                  fixed_text(budget.worst, 1).c_str(), seconds);
   else
     std::fprintf(out, "Uncertainty = %s\n", unstated_text(budget, seconds).c_str());
-  if (a.monte_carlo)
-    std::fprintf(out, "Monte Carlo = %s\n", monte_carlo_text(*a.monte_carlo, seconds).c_str());
 }
 
-void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBlocks &blocks,
-                           const AnswerLayout &layout, bool certified = false) {
+void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const AnswerFace &face,
+                           bool certified) {
+  const GaugeBlocks &blocks = *face.blocks;
+  const AnswerLayout &layout = face.layout;
   switch (a.fit) {
+  case StackFit::resting:
+    std::fprintf(out, "Gauge blocks = none: %s\n", face.tool.words().resting);
+    return;
   case StackFit::exact: {
     std::string text = "Gauge blocks = ";
     append_stack(text, blocks, a.stack.stack, layout.unit, shown_length(a.stack, certified));
@@ -792,7 +858,28 @@ void print_dialogue_stacks(std::FILE *out, const StackChoice &a, const GaugeBloc
   }
 }
 
-} // namespace
+// "Complement = 20.0000 deg sets it more accurately: 4.4" per 0.0001 in
+// against 12.1"", with " arcsec" for '"' where the locale is not UTF-8.
+void print_dialogue_complement(std::FILE *out, const Complement &c, const AnswerLayout &layout) {
+  const char *seconds = layout.angles.utf8 ? "\"" : " arcsec";
+  std::fprintf(out, "Complement = %s sets it more accurately: %.1f%s per %s against %.1f%s\n",
+               angle_with_unit(c.angle, layout.angles).c_str(), c.sensitivity, seconds,
+               step_text(layout.unit).c_str(), c.own, seconds);
+}
+
+const TaperWords &taper_words(Unit unit) {
+  static constexpr TaperWords kInch{"Taper per foot", "taper_per_foot", "Taper per foot", ""};
+  static constexpr TaperWords kMillimetre{"Taper (1:x)", "taper_ratio", "Taper", "1:"};
+  return unit == Unit::inch ? kInch : kMillimetre;
+}
+
+double taper_value(const TaperOf &taper, Unit unit) {
+  return unit == Unit::inch ? taper.per_foot : taper.ratio;
+}
+
+} // namespace lines
+
+using namespace lines;
 
 AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &questions,
                              const AnswerLayout &layout, const GaugeBlocks *blocks) {
@@ -805,7 +892,9 @@ AnswerRequest answer_request(const Tool &tool, const std::vector<Question> &ques
           layout.indicator ? &*layout.indicator : nullptr,
           layout.angle_blocks,
           layout.angle_block_tolerance,
-          layout.uncertainty ? layout.monte_carlo : 0};
+          layout.uncertainty ? layout.monte_carlo : 0,
+          layout.uncertainty.has_value(),
+          layout.taper};
 }
 
 std::string stack_text(const GaugeBlocks &blocks, const GaugeStack &stack, Unit unit) {
@@ -819,10 +908,16 @@ void print_dialogue_answer(std::FILE *out, const Answer &a, const AnswerFace &fa
   std::fprintf(out, "%s = %s %s\n", face.tool.words().length, fixed_text(a.length).c_str(),
                unit_symbol(layout.unit));
   std::fprintf(out, "Angle = %s\n", angle_with_unit(a.angle, layout.angles).c_str());
+  if (layout.taper)
+    std::fprintf(out, "%s = %s%.*f\n", taper_words(layout.unit).dialogue,
+                 taper_words(layout.unit).prefix, kPrintedDecimals,
+                 taper_value(a.taper, layout.unit));
   if (face.blocks != nullptr)
-    print_dialogue_stacks(out, a, *face.blocks, layout, certified(a));
+    print_dialogue_stacks(out, a, face, certified(a));
   if (a.budget)
     print_dialogue_uncertainty(out, a, layout);
+  if (a.complement)
+    print_dialogue_complement(out, *a.complement, layout);
 }
 
 void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
@@ -833,7 +928,7 @@ void print_dialogue_correction(std::FILE *out, const IndicatorCorrection &c,
                corrected_text(c, layout.unit).c_str());
   if (face.blocks == nullptr)
     return;
-  print_dialogue_stacks(out, c, *face.blocks, layout);
+  print_dialogue_stacks(out, c, face);
   std::fprintf(out, "Then reads = %s\n",
                reading_text(c.rise_after, c.reading.travel, layout.unit).c_str());
 }

@@ -39,7 +39,8 @@ struct AnswerLayout {
   const AngleBlocks *angle_blocks = nullptr;
   double angle_block_tolerance = 0;
   std::size_t monte_carlo =
-      0; // with uncertainty, a Monte Carlo evaluation of each by so many trials
+      0;              // with uncertainty, a Monte Carlo evaluation of each by so many trials
+  bool taper = false; // the taper of each angle: per foot in inches, 1:x in millimetres
 };
 
 // What a sink writes beside the answers' own values: the tool's words and

@@ -104,8 +104,16 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
   line = start_;
   append_key(line, "given");
   append_json_string(line, given_text(a.given));
+  append_answer(a, line);
+  line += '}';
+}
+
+void JsonAnswers::append_answer(const Answer &a, std::string &line) const {
   append_angle(line, "angle_deg", "angle_dms", a.angle, face_);
   append_member(line, "length", a.length);
+  if (face_.layout.taper)
+    append_member(line, face_.layout.unit == Unit::inch ? "taper_per_foot" : "taper_ratio",
+                  face_.layout.unit == Unit::inch ? a.taper.per_foot : a.taper.ratio);
   if (face_.blocks != nullptr)
     append_stacks(line, a, a.budget && a.budget->certified);
   if (a.budget)
@@ -114,7 +122,14 @@ void JsonAnswers::write(const Answer &a, std::string &line) const {
     append_angle_blocks(line, *a.angle_blocks);
   if (a.correction)
     append_correction(line, *a.correction);
-  line += '}';
+  if (a.complement) {
+    append_key(line, "complement");
+    line += '{';
+    append_angle(line, "angle_deg", "angle_dms", a.complement->angle, face_);
+    line.erase(line.rfind('{') + 1, 1); // the first member's comma
+    append_member(line, "sensitivity_arcsec", a.complement->sensitivity);
+    line += '}';
+  }
 }
 
 void JsonAnswers::append_angle_stack(std::string &line, const char *key,
@@ -165,9 +180,11 @@ void JsonAnswers::append_angle_blocks(std::string &line, const AngleBlockAnswer 
 }
 
 void JsonAnswers::append_stacks(std::string &line, const StackChoice &c, bool certified) const {
-  const bool set = c.fit == StackFit::exact || c.fit == StackFit::nearest;
-  append_stack(line, "stack", set ? &c.stack : nullptr, c.fit == StackFit::exact, certified);
-  if (c.fit != StackFit::exact) {
+  // A length of 0 that needs no blocks is set exactly, by none.
+  const bool exact = c.fit == StackFit::exact || c.fit == StackFit::resting;
+  const bool set = exact || c.fit == StackFit::nearest;
+  append_stack(line, "stack", set ? &c.stack : nullptr, exact, certified);
+  if (!exact) {
     append_stack(line, "below", c.below(), false, certified);
     append_stack(line, "above", c.above(), false, certified);
   }
@@ -272,26 +289,30 @@ void JsonAnswers::append_uncertainty(std::string &line, const Answer &a) const {
     append_member(line, "at_length", b.length);
     append_member(line, "at_angle_deg", a.budget_angle);
     append_key(line, "budget");
-    char separator = '[';
-    for (const BudgetComponent &c : b.components()) {
-      line += separator;
-      separator = ',';
-      line += "{\"name\":";
-      append_json_string(line, c.name);
-      append_member(line, "tolerance", c.tolerance);
-      append_member(line, "standard_uncertainty", c.standard);
-      append_member(line, "coefficient_arcsec_per_unit", c.coefficient);
-      append_member(line, "contribution_arcsec", c.contribution);
-      // Temperatures and expansions say their quantity; lengths are in the unit.
-      if (c.quantity != Quantity::length) {
-        append_key(line, "quantity");
-        append_json_string(line, c.quantity == Quantity::temperature ? "K" : "1/K");
-      }
-      line += '}';
-    }
-    line += separator == '[' ? "[]" : "]";
+    append_json_components(line, b.components());
   }
   line += '}';
+}
+
+void append_json_components(std::string &line, std::span<const BudgetComponent> components) {
+  char separator = '[';
+  for (const BudgetComponent &c : components) {
+    line += separator;
+    separator = ',';
+    line += "{\"name\":";
+    append_json_string(line, c.name);
+    append_member(line, "tolerance", c.tolerance);
+    append_member(line, "standard_uncertainty", c.standard);
+    append_member(line, "coefficient_arcsec_per_unit", c.coefficient);
+    append_member(line, "contribution_arcsec", c.contribution);
+    // Temperatures and expansions say their quantity; lengths are in the unit.
+    if (c.quantity != Quantity::length) {
+      append_key(line, "quantity");
+      append_json_string(line, c.quantity == Quantity::temperature ? "K" : "1/K");
+    }
+    line += '}';
+  }
+  line += separator == '[' ? "[]" : "]";
 }
 
 } // namespace protractor

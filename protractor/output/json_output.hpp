@@ -30,11 +30,15 @@
 //            "deviation_arcsec"} or null, and with a tolerance
 //            "uncertainty": {"combined_arcsec", "expanded_arcsec", "k",
 //            "worst_arcsec"}}.
+//   with --taper, "taper_per_foot" (inch) or "taper_ratio" (mm) after
+//            "length"; with uncertainty above 60 deg on a sine bar,
+//            "complement": {"angle_deg", "angle_dms", "sensitivity_arcsec"}.
 // Numbers are the shortest that read back as the answer's doubles; a
 // figure that is not finite (an infinite slope at a span's end) is null.
 // Texts are escaped as JSON needs; the degree mark stays UTF-8.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +53,9 @@ public:
 
   // The answer's object, without a line end, into line (cleared first).
   void write(const Answer &answer, std::string &line) const;
+  // Its members from "angle_deg" on, each after a comma, appended: what
+  // an axis of a two-axis answer holds.
+  void append_answer(const Answer &answer, std::string &line) const;
 
 private:
   void append_stack(std::string &line, const char *key, const AnswerStack *stack, bool exact,
@@ -66,6 +73,9 @@ private:
 
 // A text as a JSON string, quotes included, appended.
 void append_json_string(std::string &text, std::string_view value);
+
+// A budget's components as a JSON list, appended.
+void append_json_components(std::string &text, std::span<const BudgetComponent> components);
 
 // A number as JSON writes it, appended: the shortest text that reads back
 // as the same double (0 for minus zero, which no output writes), or null

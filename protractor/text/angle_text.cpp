@@ -15,6 +15,7 @@
 #include <valueio/valueio.h>
 
 #include "model/decimals.hpp"
+#include "model/tapers.hpp"
 #include "number_text.hpp"
 
 namespace protractor {
@@ -227,9 +228,48 @@ bool looks_like_dms(std::string_view text) {
   return any_mark_length(text.substr(length)) > 0;
 }
 
+bool read_taper(std::string_view text, double &degrees) {
+  text = trim(text);
+  if (const NamedTaper *taper = find_taper(text)) {
+    degrees = taper_per_foot_angle(taper->per_foot);
+    return true;
+  }
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos)
+    return false;
+  // Each side one whole number, as the option reads one.
+  const auto whole_number = [](std::string_view part, double &value) {
+    char digits[64];
+    if (part.empty() || part.size() >= sizeof digits)
+      return false;
+    part.copy(digits, part.size());
+    digits[part.size()] = '\0';
+    return valueio_scan_number(digits, &value) == part.size() && std::isfinite(value);
+  };
+  double a = 0, b = 0;
+  if (!whole_number(trim(text.substr(0, colon)), a) ||
+      !whole_number(trim(text.substr(colon + 1)), b) || a < 0 || !(b > 0))
+    return false;
+  degrees = taper_ratio_angle(a, b);
+  return true;
+}
+
+bool looks_like_taper(std::string_view text) {
+  text = trim(text);
+  const auto starts = [&](std::string_view series) {
+    if (text.size() <= series.size())
+      return false;
+    for (std::size_t i = 0; i < series.size(); ++i)
+      if ((text[i] | 0x20) != series[i])
+        return false;
+    return text.find_first_not_of("0123456789", series.size()) == std::string_view::npos;
+  };
+  return starts("mt") || starts("bs");
+}
+
 bool read_typed_angle(const char *line, double &degrees) {
   const std::string_view text(line, std::strcspn(line, "\n"));
-  if (read_dms(trim(text), degrees))
+  if (read_dms(trim(text), degrees) || read_taper(text, degrees))
     return true;
   if (looks_like_dms(text))
     return false;

@@ -63,9 +63,19 @@ bool read_exact_angle(std::string_view text, ExactNumber &degrees);
 // "30 deg" and "30deg" do not.
 bool looks_like_dms(std::string_view text);
 
+// A taper given for its included angle: a named taper (MT0 to MT7, Jarno,
+// BS, BS10, metric, in any case) or a ratio of diameter change to length,
+// "1:20" or "7:24" (both numbers as the prompts read them, the length
+// above 0), with blanks around it allowed.
+bool read_taper(std::string_view text, double &degrees);
+
+// Whether the text is a word that names no taper but looks as one would
+// ("MT9", "bs12"): the start of a named taper's series and a number.
+bool looks_like_taper(std::string_view text);
+
 // A line typed at the angle prompt: degrees, minutes and seconds when the
-// line holds them (blanks around them allowed), else a number read as the
-// value prompt reads one. False, with degrees untouched, when it holds
+// line holds them (blanks around them allowed), a taper, else a number
+// read as the value prompt reads one. False, with degrees untouched, when it holds
 // neither, or malformed degrees, minutes and seconds: the prompt's
 // default counts then.
 bool read_typed_angle(const char *line, double &degrees);

@@ -175,6 +175,14 @@ TEST(Answerer, StacksAgainstEverySubset) {
         SCOPED_TRACE(testing::Message()
                      << "bar " << bar << ", length " << length << ", both " << both);
         const Answer &a = answers.for_length(length);
+        if (std::llround(length * 10000) == 0) {
+          // A height of 0 needs no blocks: the roll rests on the plate.
+          EXPECT_EQ(a.fit, StackFit::resting);
+          EXPECT_TRUE(a.stack.stack.block_lengths.empty());
+          EXPECT_EQ(a.stack.stack.length, 0.0);
+          EXPECT_EQ(a.stack.angle, 0.0);
+          continue;
+        }
         const Expected e = expected_for(length, bar);
         if (e.set < 0) {
           EXPECT_EQ(a.fit, StackFit::none);
@@ -291,6 +299,10 @@ TEST(Answerer, IndicatorCorrectionAgainstEverySubset) {
       const double target = sine_bar_degrees(set, 1) - error;
       EXPECT_NEAR(c.length, std::sin(target * std::numbers::pi / 180), 1e-12);
       EXPECT_NEAR(c.correction, c.length - set, 1e-12);
+      if (std::llround(c.length * 10000) == 0 && target > -0.5e-4) {
+        EXPECT_EQ(c.fit, StackFit::resting); // a height of 0 needs no blocks
+        continue;
+      }
       const Expected e = expected_for(c.length, 1);
       if (e.set < 0 || target < 0) { // a sine bar sets no angle below 0
         EXPECT_EQ(c.fit, StackFit::none);
@@ -372,6 +384,74 @@ TEST(AnswerStream, NoAllocationPerAnswerWithEveryInput) {
   EXPECT_EQ(std::get<0>(many), 1001u);
   EXPECT_EQ(std::get<2>(many), 1001u);
   EXPECT_EQ(std::get<1>(many), std::get<1>(few));
+}
+
+TEST(Answerer, TheComplementAboveSixtyDegrees) {
+  // dθ/dH = 1 / (L cos θ) radians per inch, in arcseconds per 0.0001 in.
+  const auto per_step = [](double length, double angle) {
+    return 1e-4 * 180 * 3600 / std::numbers::pi /
+           (length * std::cos(angle * std::numbers::pi / 180));
+  };
+  const auto bar = make_sine_bar(5);
+  AnswerRequest request{*bar};
+  request.complement = true;
+  Answerer answers(request);
+  for (const double angle : {0.0, 30.0, 60.0, 60.0001, 75.0, 89.9}) {
+    SCOPED_TRACE(angle);
+    const Answer &a = answers.for_angle(angle);
+    if (angle <= 60) {
+      EXPECT_FALSE(a.complement);
+      continue;
+    }
+    ASSERT_TRUE(a.complement);
+    EXPECT_NEAR(a.complement->angle, 90 - angle, 1e-12);
+    EXPECT_NEAR(a.complement->sensitivity, per_step(5, 90 - angle), 1e-9);
+    EXPECT_NEAR(a.complement->own, per_step(5, angle), 1e-6 * per_step(5, angle));
+    EXPECT_LT(a.complement->sensitivity, a.complement->own);
+  }
+  // Not asked for, or a tool without one: none.
+  Answerer plain({*bar});
+  EXPECT_FALSE(plain.for_angle(75).complement);
+  for (const auto &tool : {make_sine_centres(5), make_protractor(default_dimensions(Unit::inch))}) {
+    AnswerRequest asked{*tool};
+    asked.complement = true;
+    EXPECT_FALSE(Answerer(asked).for_angle(150).complement);
+  }
+}
+
+TEST(Answerer, TheTaperOfEachAngle) {
+  const auto bar = make_sine_bar(5);
+  AnswerRequest request{*bar};
+  request.taper = true;
+  Answerer answers(request);
+  for (const double angle : {0.5, 2.8754, 16.5943, 45.0}) {
+    const double half = angle / 2 * std::numbers::pi / 180;
+    const Answer &a = answers.for_angle(angle);
+    EXPECT_NEAR(a.taper.per_foot, 24 * std::tan(half), 1e-12) << angle;
+    EXPECT_NEAR(a.taper.ratio, 1 / (2 * std::tan(half)), 1e-9) << angle;
+  }
+}
+
+TEST(Answerer, NoBlocksUnderARollAtRest) {
+  GaugeSet set;
+  ASSERT_TRUE(builtin_gauge_set("81", set));
+  const GaugeBlocks worn(set, "0.050");
+  for (const auto &tool : {make_sine_bar(5), make_sine_centres(5)}) {
+    Answerer answers({*tool, {}, Unit::inch, &worn});
+    // 0, and a height that prints as 0: no blocks, not even the wear pair.
+    for (const Answer *a : {&answers.for_angle(0), &answers.for_length(0.00004)}) {
+      EXPECT_EQ(a->fit, StackFit::resting);
+      EXPECT_TRUE(a->stack.stack.block_lengths.empty());
+      EXPECT_EQ(a->stack.stack.length, 0.0);
+      EXPECT_EQ(a->stack.stack.deviation, 0.0);
+    }
+    // The least height that prints as more than 0 is stacked as any other.
+    EXPECT_EQ(answers.for_length(0.00005).fit, StackFit::nearest);
+  }
+  // A pin separation of 0 is a stack like any other length.
+  const auto protractor = make_protractor(default_dimensions(Unit::inch));
+  Answerer pins({*protractor, {}, Unit::inch, &worn});
+  EXPECT_EQ(pins.for_length(0).fit, StackFit::nearest);
 }
 
 } // namespace

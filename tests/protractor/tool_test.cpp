@@ -36,6 +36,25 @@ TEST(SineBar, FormulasBothWays) {
   EXPECT_EQ(bar->length_for(INFINITY), 0.0); // sin(inf) is not a number
 }
 
+TEST(SineCentres, TheStackSetsHalfTheIncludedAngle) {
+  // H = L sin(α/2), worked in long double; MT3 (0.60235 in per foot) on
+  // 5 in centres is the worked example: 2°52'31.5", 0.1255 in.
+  const auto centres = protractor::make_sine_centres(5.0);
+  const long double mt3 = 2 * std::atan(0.60235L / 24) * 180 / kPi;
+  EXPECT_NEAR(static_cast<double>(mt3), 2 + 52 / 60.0 + 31.5 / 3600, 0.05 / 3600);
+  for (const long double angle : {0.0L, 1.0L, mt3, 30.0L, 90.0L, 179.0L, 180.0L}) {
+    const long double height = 5 * std::sin(angle / 2 * kPi / 180);
+    EXPECT_NEAR(centres->length_for(static_cast<double>(angle)), static_cast<double>(height),
+                1e-14)
+        << angle;
+    EXPECT_NEAR(centres->angle_for(static_cast<double>(height)), static_cast<double>(angle), 1e-6)
+        << angle;
+  }
+  EXPECT_NEAR(centres->length_for(static_cast<double>(mt3)), 0.1255, 0.00005);
+  EXPECT_EQ(centres->angle_span().high, 180.0);
+  EXPECT_EQ(centres->length_span().high, 5.0);
+}
+
 TEST(Tools, SpansAndRest) {
   const auto bar = protractor::make_sine_bar(125.0);
   EXPECT_EQ(bar->angle_span().low, 0.0);
@@ -113,6 +132,8 @@ TEST(Derivatives, AgainstCentralDifferences) {
   check_derivatives(*protractor::make_protractor({1.0, 0.5, 1.2}));
   check_derivatives(*protractor::make_sine_bar(5.0));
   check_derivatives(*protractor::make_sine_bar(200.0));
+  check_derivatives(*protractor::make_sine_centres(5.0));
+  check_derivatives(*protractor::make_sine_centres(100.0));
 }
 
 TEST(Derivatives, SineBarInClosedForm) {

@@ -298,11 +298,13 @@ async function shown() {
 }
 
 // The tools' formulas, written here from the geometry: a sine bar's
-// height L sin θ; the protractor's separation 2R sin((θ0 + θ)/2) - D,
-// θ0 the angle between the pins when closed, 2 asin((D + S0) / 2R).
+// height L sin θ, sine centres' L sin(α/2) for the included angle α; the
+// protractor's separation 2R sin((θ0 + θ)/2) - D, θ0 the angle between the
+// pins when closed, 2 asin((D + S0) / 2R).
 function formulaLength(answer) {
   const p = answer.tool.parameters;
   const rad = (answer.angle_deg * Math.PI) / 180;
+  if (answer.tool.kind === "sine-centres") return p.L * Math.sin(rad / 2);
   if ("L" in p) return p.L * Math.sin(rad);
   if ("R" in p && "D" in p && "S0" in p) {
     const closed = 2 * Math.asin((p.D + p.S0) / (2 * p.R));
