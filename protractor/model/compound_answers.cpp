@@ -175,13 +175,40 @@ const CompoundAnswer &CompoundAnswerer::answer(const CompoundQuestion &q) {
   return a;
 }
 
-// Each stack is taken on its own, by a search of its own over the whole
-// set, so that the two between them may hold a block more often than the
-// set does.
+namespace {
+
+// Whether two stacks hold one of the set's blocks between them (each
+// index is one block of the set).
+bool share_a_block(const GaugeStack &a, const GaugeStack &b) {
+  if (a.missing != NoStack::none || b.missing != NoStack::none)
+    return false;
+  for (const std::size_t block : a.blocks)
+    if (std::find(b.blocks.begin(), b.blocks.end(), block) != b.blocks.end())
+      return true;
+  return false;
+}
+
+} // namespace
+
+// Each stack first by a search of its own, with the nearest on both sides;
+// where the two so found share no block, they are the fewest there are.
+// Otherwise the pair that the set makes together, using each block no
+// more often than it holds it, with the fewest blocks in all; the other
+// nearest side of a pair's stack is not looked for.
 void two_stacks(const GaugeBlocks &blocks, const std::array<double, kAxes> &lengths,
                 std::array<FoundStacks, kAxes> &found) {
   for (std::size_t i = 0; i < kAxes; ++i)
     found[i].exact = blocks.stacks_for(lengths[i], found[i].stack, &found[i].other);
+  if (!share_a_block(found[0].stack, found[1].stack))
+    return;
+  StackPair pair;
+  blocks.stack_pair_for(lengths[0], lengths[1], pair);
+  found[0].stack = std::move(pair.first);
+  found[0].exact = pair.first_exact;
+  found[1].stack = std::move(pair.second);
+  found[1].exact = pair.second_exact;
+  for (FoundStacks &f : found)
+    f.other.missing = NoStack::above_set;
 }
 
 } // namespace protractor

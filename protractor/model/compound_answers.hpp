@@ -71,9 +71,11 @@ private:
   CompoundAnswer answer_;
 };
 
-// Both stacks of a two-axis setting, from the one set: for each length,
-// what GaugeBlocks::stacks_for gives it, the nearest on both sides where no
-// stack is exact.
+// Both stacks of a two-axis setting, from the one set at the same time:
+// for each length what GaugeBlocks::stacks_for gives it (the nearest on
+// both sides where no stack is exact) where the two share no block, else
+// the pair that GaugeBlocks::stack_pair_for makes, which together use each
+// block no more often than the set holds it, with the fewest in all.
 void two_stacks(const GaugeBlocks &blocks, const std::array<double, kAxes> &lengths,
                 std::array<FoundStacks, kAxes> &found);
 

@@ -227,6 +227,37 @@ class Csv(unittest.TestCase):
                 self.assertEqual(len(both), len(set(both)))
                 self.assertEqual(row["blocks_total"], str(total))
 
+    def test_two_stacks_that_compete_for_a_block(self):
+        # Both plates at heights whose fewest stacks, sought apart, would take
+        # the same block: together, every pair of disjoint subsets of the set
+        # says how few the two can be.
+        texts = ["0.1", "0.2", "0.3", "0.4", "0.5"]
+        sizes = [int(Decimal(t) * 10000) for t in texts]
+        sums = {mask: sum(z for i, z in enumerate(sizes) if mask >> i & 1)
+                for mask in range(1 << len(sizes))}
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "five.set"), "w") as f:
+                f.write("\n".join(texts) + "\n")
+            for lower, upper in ((5000, 5000), (9000, 5000), (5000, 9000)):
+                with self.subTest(lower=lower, upper=upper):
+                    a = math.asin(lower / 10000 / 5)
+                    c = math.asin(upper / 10000 / 5)
+                    side = math.degrees(math.atan(math.tan(c) / math.cos(a)))
+                    _, rows = csv_table("--compound-plate=5", "-b", "five.set",
+                                        f"--front={math.degrees(a):.12f}", f"--side={side:.12f}",
+                                        cwd=folder)
+                    row = rows[0]
+                    best = min(bin(m1).count("1") + bin(m2).count("1")
+                               for m1 in sums if sums[m1] == lower
+                               for m2 in sums if sums[m2] == upper and not m1 & m2)
+                    stacks = [row[f"{axis}_blocks"].split("+") for axis in ("lower", "upper")]
+                    for blocks, height in zip(stacks, (lower, upper)):
+                        self.assertEqual(sum(int(Decimal(b) * 10000) for b in blocks), height)
+                    # Each block of the set at most once between the two.
+                    both = stacks[0] + stacks[1]
+                    self.assertEqual(len(both), len(set(both)))
+                    self.assertEqual(int(row["blocks_total"]), best)
+
     def test_the_true_angles_uncertainty(self):
         # One ± for every block and one for both plates' lengths: γ's slopes
         # by each input, from the formulas by central differences.
