@@ -556,6 +556,22 @@ class JsonAnswers(unittest.TestCase):
                 self.assertIn(f'"angle_dms":"30{mark}30\'00.0\\""', out)
                 self.assertEqual(json.loads(out)["angle_dms"], f"30{mark}30'00.0\"")
 
+    def test_angle_blocks_and_the_indicator_fit_the_schema(self):
+        # answers() validates each object; here the sums are checked too.
+        for args in (["--angle-blocks", "-a", "31d17m04s", "-a", "0"],
+                     ["--angle-blocks=11", "--angle-grade=toolroom", "-a", "31d17m04s"],
+                     ["--sine-bar=5", "-b", "81", "--indicator=0.001/4", "-a", "30"]):
+            for answer in self.answers(args):
+                blocks = answer.get("angle_blocks")
+                if blocks is None:
+                    self.assertIn("indicator", answer)
+                    continue
+                stack = blocks["stack"]
+                signed = sum(-b["arcsec"] if b["subtracted"] else b["arcsec"] for b in stack["blocks"])
+                self.assertEqual(signed, stack["angle_arcsec"])
+                self.assertEqual(stack["angle_arcsec"] - blocks["aim_arcsec"], stack["deviation_arcsec"])
+                self.assertEqual(blocks["aim_arcsec"], round(answer["angle_deg"] * 3600))
+
     def test_stack_of_wear_blocks_alone(self):
         # 0.1 in is two 0.050 in wear blocks and no block of the set.
         answer, = self.answers(["-b", "81", "--wear=0.050", "-p", "0.1"])
