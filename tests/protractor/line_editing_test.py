@@ -223,7 +223,9 @@ class LineEditing(unittest.TestCase):
         # last column free: the line scrolls sideways about the cursor.
         s = Session()
         fcntl.ioctl(s.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
-        s.initial_stty = terminal_test.stty(s.slave)  # the size is the test's, not the program's
+        # The size is the test's, not the program's: the settings found before
+        # the start, with this size (the program may be in key mode by now).
+        s.initial_stty = re.sub(rb"rows \d+; columns \d+", b"rows 24; columns 40", s.initial_stty)
         s.to_first_menu()
         room = 40 - 1 - len(SEPARATION)
         line = "1.5" + "0" * 40
