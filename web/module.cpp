@@ -222,6 +222,11 @@ PAGE_EXPORT(protractor_run) PageRun *protractor_run(PageSession *session, int ar
   }
   switch (line.action) {
   case protractor::CommandLine::answers:
+    if (!line.tool) { // a two-axis tool: not on the page yet
+      run->status = 2;
+      run->message = copy_of("the page does not answer a compound plate yet");
+      break;
+    }
     if (line.blocks && session->blocks && same_blocks(*line.blocks, *session->blocks))
       line.blocks = std::move(session->blocks);
     answer(line, *run);
@@ -229,13 +234,18 @@ PAGE_EXPORT(protractor_run) PageRun *protractor_run(PageSession *session, int ar
       session->blocks = std::move(line.blocks);
     break;
   case protractor::CommandLine::list_blocks:
-    run->status = capture(run->listing,
-                          [&](std::FILE *out) {
-                            for (const protractor::ListedSet &listed : line.listed)
-                              protractor::print_gauge_set(out, listed.name, listed.set);
-                          })
-                      ? 0
-                      : 1;
+    run->status =
+        capture(run->listing,
+                [&](std::FILE *out) {
+                  for (const protractor::ListedSet &listed : line.listed)
+                    if (listed.angle_blocks.empty())
+                      protractor::print_gauge_set(out, listed.name, listed.set);
+                    else
+                      protractor::print_angle_block_set(
+                          out, listed.name, protractor::AngleBlocks(listed.angle_blocks), true);
+                })
+            ? 0
+            : 1;
     break;
   default: // the dialogue, --help and --version are for the terminal
     run->status = 2;
