@@ -235,23 +235,8 @@ public:
       : face_(face), axis_faces_{axis_face(face, 0), axis_face(face, 1)},
         axes_{JsonAnswers(axis_faces_[0]), JsonAnswers(axis_faces_[1])} {
     const CompoundTool &tool = face.tool;
-    start_ = "{\"tool\":{\"kind\":";
-    append_json_string(start_, tool.description().kind);
-    append_key(start_, "length_name");
-    append_json_string(start_, tool.words().length_csv);
-    append_key(start_, "parameters");
-    char separator = '{';
-    const ToolParameters parameters = tool.parameters(); // alive while its list is read
-    for (const ToolParameter &p : parameters.list()) {
-      start_ += separator;
-      separator = ',';
-      append_json_string(start_, p.symbol);
-      start_ += ':';
-      append_json_number(start_, p.value);
-    }
-    start_ += "}}";
-    append_key(start_, "unit");
-    append_json_string(start_, unit_symbol(face.layout.unit));
+    append_json_object_start(start_, tool.description().kind, tool.words().length_csv,
+                             tool.parameters(), face.layout.unit);
   }
 
   void write(const CompoundAnswer &a, std::string &line) const {

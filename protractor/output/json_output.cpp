@@ -79,25 +79,30 @@ void append_json_number(std::string &text, double value) {
     append_shortest(text, value);
 }
 
+void append_json_object_start(std::string &text, const char *kind, const char *length_name,
+                              const ToolParameters &parameters, Unit unit) {
+  text += "{\"tool\":{\"kind\":";
+  append_json_string(text, kind);
+  append_key(text, "length_name");
+  append_json_string(text, length_name);
+  append_key(text, "parameters");
+  char separator = '{';
+  for (const ToolParameter &p : parameters.list()) {
+    text += separator;
+    separator = ',';
+    append_json_string(text, p.symbol);
+    text += ':';
+    append_json_number(text, p.value);
+  }
+  text += separator == '{' ? "{}}" : "}}";
+  append_key(text, "unit");
+  append_json_string(text, unit_symbol(unit));
+}
+
 JsonAnswers::JsonAnswers(const AnswerFace &face) : face_(face) {
   const Tool &tool = face.tool;
-  start_ = "{\"tool\":{\"kind\":";
-  append_json_string(start_, tool.description().kind);
-  append_key(start_, "length_name");
-  append_json_string(start_, tool.words().length_csv);
-  append_key(start_, "parameters");
-  char separator = '{';
-  const ToolParameters parameters = tool.parameters();
-  for (const ToolParameter &p : parameters.list()) {
-    start_ += separator;
-    separator = ',';
-    append_json_string(start_, p.symbol);
-    start_ += ':';
-    append_json_number(start_, p.value);
-  }
-  start_ += separator == '{' ? "{}}" : "}}";
-  append_key(start_, "unit");
-  append_json_string(start_, unit_symbol(face.layout.unit));
+  append_json_object_start(start_, tool.description().kind, tool.words().length_csv,
+                           tool.parameters(), face.layout.unit);
 }
 
 void JsonAnswers::write(const Answer &a, std::string &line) const {

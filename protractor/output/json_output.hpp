@@ -74,6 +74,12 @@ private:
 // A text as a JSON string, quotes included, appended.
 void append_json_string(std::string &text, std::string_view value);
 
+// What every answer's object begins with, appended: the tool
+// ({"kind", "length_name", "parameters"}) and the unit, without the
+// closing brace: {"tool":{...},"unit":"in"
+void append_json_object_start(std::string &text, const char *kind, const char *length_name,
+                              const ToolParameters &parameters, Unit unit);
+
 // A budget's components as a JSON list, appended.
 void append_json_components(std::string &text, std::span<const BudgetComponent> components);
 
